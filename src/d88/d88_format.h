@@ -1,0 +1,62 @@
+// The D88 disk image layout as this tool reads it: every field offset and size in one place,
+// and the little-endian helpers that decode them from raw bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace d88music {
+
+// A D88 file is one or more disk images back to back, with no file header and no image count.
+// Image k+1 starts at (start of image k) + (size field of image k).
+//
+// Image header, 688 bytes, offsets from the start of the image:
+//   0x00   16  disk name, NUL-terminated when shorter than 16 bytes
+//   0x10   10  name terminator and reserved bytes (not read)
+//   0x1A    1  write-protect flag (not read)
+//   0x1B    1  media type code
+//   0x1C    4  image size in bytes, header included (LE32)
+//   0x20  656  track offset table: 164 entries of LE32, from the start of the image;
+//              0 marks an absent track
+inline constexpr int kImageHeaderSize = 688;
+inline constexpr int kDiskNameOffset = 0x00;
+inline constexpr int kDiskNameSize = 16;
+inline constexpr int kMediaTypeOffset = 0x1B;
+inline constexpr int kImageSizeOffset = 0x1C;
+inline constexpr int kTrackTableOffset = 0x20;
+inline constexpr int kTrackEntrySize = 4;
+inline constexpr int kTrackCount = 164;
+
+// The most images taken from one file; anything after them is ignored.
+inline constexpr int kMaxImages = 64;
+
+// Track data: sector records follow one another with no gap, in recorded order. Each record is
+// a 16-byte sector header followed by its data bytes:
+//   0   1  C, cylinder of the sector ID
+//   1   1  H, head of the sector ID
+//   2   1  R, record (sector) number
+//   3   1  N, size code: nominal data length 128 << N
+//   4   2  number of sectors in this track (LE16), repeated in every header
+//   6   1  density (not read)
+//   7   1  deleted-data mark (not read)
+//   8   1  status (not read)
+//   9   5  reserved (not read)
+//   14  2  data size: bytes of data that follow this header (LE16)
+inline constexpr int kSectorHeaderSize = 16;
+inline constexpr int kSectorIdOffset = 0;  // C, H, R, N at 0, 1, 2, 3
+inline constexpr int kSectorIdSize = 4;
+inline constexpr int kSectorCountOffset = 4;
+inline constexpr int kSectorDataSizeOffset = 14;
+
+// A 16-bit little-endian field, 0..65535.
+inline int ReadLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// A 32-bit little-endian field, taken as signed: offsets and sizes are used as signed values.
+inline int32_t ReadLe32(const unsigned char* p) {
+  const uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  // Two's complement wrap, spelled out so it does not lean on the compiler's conversion rules.
+  if (value <= 0x7FFFFFFFu) return static_cast<int32_t>(value);
+  return static_cast<int32_t>(value - 0x80000000u) - 0x7FFFFFFF - 1;
+}
+
+}  // namespace d88music

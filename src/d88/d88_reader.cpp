@@ -1,0 +1,184 @@
+// D88Reader: the image scan, the selection of one image, and sector access by ID.
+#include "d88/d88_reader.h"
+
+#include <cstring>
+
+#include "d88/file_io.h"
+
+namespace d88music {
+
+namespace {
+
+// The running offset of the scan may not pass this: offsets are kept as signed 32-bit values.
+constexpr int64_t kLargestOffset = 0x7FFFFFFF;
+
+// 128 << n stays a positive 32-bit value up to n = 23.
+constexpr int32_t kLargestSizeCode = 23;
+
+bool SameId(const unsigned char* header, int32_t c, int32_t h, int32_t r, int32_t n) {
+  const unsigned char* id = header + kSectorIdOffset;
+  return id[0] == c && id[1] == h && id[2] == r && id[3] == n;
+}
+
+}  // namespace
+
+D88Reader::~D88Reader() { Close(); }
+
+bool D88Reader::Open(const char* path) {
+  Close();
+  if (path == nullptr) return true;
+
+  std::FILE* opened = OpenForReading(path);
+  if (opened == nullptr) return false;
+  // A directory opens as a stream on POSIX systems but fails at its first read.
+  std::fgetc(opened);
+  if (std::ferror(opened) != 0) {
+    std::fclose(opened);
+    return false;
+  }
+  file = opened;
+  ScanImages();
+  return true;
+}
+
+void D88Reader::Close() {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+  imageCount = 0;
+  currentImage = -1;
+  mediaType = -1;
+}
+
+// Images follow one another by their size fields. An image counts once its header is read
+// whole; the scan ends at the first offset where no full header can be read.
+void D88Reader::ScanImages() {
+  int64_t offset = 0;
+  imageCount = 0;
+  while (imageCount < kMaxImages) {
+    imageOffsets[imageCount] = static_cast<int32_t>(offset);
+    unsigned char header[kImageHeaderSize];
+    if (!ReadImageHeader(offset, header)) return;
+    offset += ReadLe32(header + kImageSizeOffset);
+    ++imageCount;
+    // Past the 32-bit range, or before the start of the file, no further header can be read.
+    if (offset < 0 || offset > kLargestOffset) return;
+  }
+}
+
+bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
+  return SeekFromStart(file, offset) && ReadBytes(file, header, kImageHeaderSize) == kImageHeaderSize;
+}
+
+void D88Reader::ClearSelection() {
+  imageOffset = -1;
+  currentImage = -1;
+  mediaType = -1;
+  imageSize = 0;
+  std::memset(diskName, 0, sizeof diskName);
+}
+
+bool D88Reader::SelectImage(int32_t index) {
+  if (file == nullptr) return false;
+  ClearSelection();
+  if (index < 0 || index >= imageCount) return false;
+
+  unsigned char header[kImageHeaderSize];
+  if (!ReadImageHeader(imageOffsets[index], header)) return false;
+
+  for (int t = 0; t < kTrackCount; ++t) {
+    trackOffsets[t] = ReadLe32(header + kTrackTableOffset + t * kTrackEntrySize);
+  }
+  mediaType = header[kMediaTypeOffset];
+  imageSize = ReadLe32(header + kImageSizeOffset);
+  // A name of all 16 bytes has no NUL in the header; diskName[16] stays the terminator.
+  for (int i = 0; i < kDiskNameSize && header[kDiskNameOffset + i] != 0; ++i) {
+    diskName[i] = static_cast<char>(header[kDiskNameOffset + i]);
+  }
+  imageOffset = imageOffsets[index];
+  currentImage = index;
+  return true;
+}
+
+// Positions the stream at the first sector header of `track`. Offsets of 0, below 0 or beyond
+// the image size mark an absent track; after a cleared selection imageSize is 0, so every
+// track is absent.
+bool D88Reader::SeekToTrack(int32_t track) {
+  if (file == nullptr) return false;
+  if (track < 0 || track >= kTrackCount) return false;
+  const int32_t offset = trackOffsets[track];
+  if (offset <= 0 || offset > imageSize) return false;
+  return SeekFromStart(file, static_cast<int64_t>(imageOffset) + offset);
+}
+
+bool D88Reader::ReadSectorHeader(unsigned char* header) {
+  return ReadBytes(file, header, kSectorHeaderSize) == kSectorHeaderSize;
+}
+
+// Disks record sectors interleaved, so the track is walked header by header and the sector is
+// found by its ID, not by its position.
+int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                              unsigned char* buffer, int32_t maxBytes) {
+  if (maxBytes <= 0) return 0;
+  if (!SeekToTrack(track)) return 0;
+  // The walk index is 64-bit: a damaged track may walk on to the end of a very large file.
+  for (int64_t i = 0;; ++i) {
+    unsigned char header[kSectorHeaderSize];
+    if (!ReadSectorHeader(header)) return 0;
+    // The count is taken from the header just read; damaged tracks may disagree with themselves.
+    const int32_t count = ReadLe16(header + kSectorCountOffset);
+    const int32_t size = ReadLe16(header + kSectorDataSizeOffset);
+    if (count == 0) return 0;
+    if (SameId(header, c, h, r, n)) {
+      const int32_t length = size < maxBytes ? size : maxBytes;
+      // The file may end inside the sector's data: report only what arrived.
+      return ReadBytes(file, buffer, length);
+    }
+    if (!SeekFromCurrent(file, size)) return 0;
+    if (i == count - 1) return 0;
+  }
+}
+
+int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                               unsigned char* buffer, int32_t length) {
+  if (n < 0 || n > kLargestSizeCode) return 0;
+  int32_t chunk = 128 << n;
+  int32_t total = 0;
+  while (total < length) {
+    if (length - total < chunk) chunk = length - total;
+    const int32_t got = ReadSector(track, c, h, r, n, buffer + total, chunk);
+    if (got < chunk) return total;
+    total += chunk;
+    // R is compared for equality only: a run that starts above lastSector never changes track.
+    if (r == lastSector) {
+      ++track;
+      if (h == 0) {
+        h = 1;
+      } else {
+        h = 0;
+        ++c;
+      }
+      r = firstSector;
+    } else {
+      ++r;
+    }
+  }
+  return total;
+}
+
+// Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is
+// full or a header cannot be read.
+int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length) {
+  if (!SeekToTrack(track)) return 0;
+  int32_t written = 0;
+  for (int64_t i = 0; length - written >= kSectorIdSize; ++i) {
+    unsigned char header[kSectorHeaderSize];
+    if (!ReadSectorHeader(header)) break;
+    std::memcpy(buffer + written, header + kSectorIdOffset, kSectorIdSize);
+    written += kSectorIdSize;
+    if (!SeekFromCurrent(file, ReadLe16(header + kSectorDataSizeOffset))) break;
+    if (i == ReadLe16(header + kSectorCountOffset) - 1) break;
+  }
+  return written;
+}
+
+}  // namespace d88music

@@ -1,0 +1,74 @@
+// D88Reader: opens a D88 file, finds the disk images in it, selects one and reads its sectors
+// by ID, singly or as runs that cross from track to track.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "d88/d88_format.h"
+
+namespace d88music {
+
+class D88Reader {
+ public:
+  D88Reader() = default;
+  ~D88Reader();
+  D88Reader(const D88Reader&) = delete;
+  D88Reader& operator=(const D88Reader&) = delete;
+
+  // Opens `path` for binary reading and scans it for images. False only when the file cannot be
+  // opened or read as a file; a file without a complete image gives true with no images.
+  // A null path closes the reader instead, and gives true.
+  bool Open(const char* path);
+
+  int32_t GetImageCount() const { return imageCount; }
+  int32_t GetCurrentImage() const { return currentImage; }
+  const char* GetDiskName() const { return diskName; }
+  int32_t GetMediaType() const { return mediaType; }
+
+  // Clears the selection, then makes image `index` the selected image. False (with nothing
+  // selected) when the reader is closed, the index is out of range or the header cannot be read.
+  bool SelectImage(int32_t index);
+
+  // The R numbers that start and end a track, for runs that move on to the next track.
+  void SetSectorRange(int32_t first, int32_t last) {
+    firstSector = first;
+    lastSector = last;
+  }
+
+  // Copies the data of the first sector in `track` whose ID is (c, h, r, n), at most maxBytes
+  // bytes. Gives the number of bytes copied; 0 when the sector is not found.
+  int32_t ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                     unsigned char* buffer, int32_t maxBytes);
+
+  // Reads `length` bytes as a run of sectors of size 128 << n from (c, h, r, n) on, moving to the
+  // next track after lastSector. Gives the bytes of the whole steps delivered.
+  int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                      unsigned char* buffer, int32_t length);
+
+  // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order.
+  // Gives the number of bytes written.
+  int32_t ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length);
+
+ private:
+  void Close();
+  void ScanImages();
+  void ClearSelection();
+  bool ReadImageHeader(int64_t offset, unsigned char* header);
+  bool SeekToTrack(int32_t track);
+  bool ReadSectorHeader(unsigned char* header);
+
+  std::FILE* file = nullptr;
+  int32_t currentImage = -1;
+  int32_t imageCount = 0;
+  int32_t firstSector = 1;
+  int32_t lastSector = 16;
+  int32_t imageOffsets[kMaxImages] = {};
+  int32_t imageSize = 0;
+  int32_t imageOffset = 0;
+  int32_t trackOffsets[kTrackCount] = {};
+  int32_t mediaType = -1;
+  char diskName[kDiskNameSize + 1] = {};
+};
+
+}  // namespace d88music

@@ -1,0 +1,140 @@
+// Opening a D88 file, the image scan and the selection of one image.
+#include "d88/d88_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace d88music {
+namespace {
+
+using d88test::Bytes;
+using d88test::ScratchDir;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Bytes Zeros(size_t count) { return Bytes(count, 0); }
+
+struct ScanCase {
+  const char* what;
+  Bytes file;
+  int32_t imageCount;
+};
+
+TEST(D88ReaderScan, CountsImagesAsTheSizeFieldsLead) {
+  const Bytes one = d88test::BareHeader(688);
+  Bytes many;
+  for (int i = 0; i < 70; ++i) many = Concat({many, one});
+  const ScanCase cases[] = {
+      {"empty file", {}, 0},
+      {"one byte", Zeros(1), 0},
+      {"687 bytes", Zeros(687), 0},
+      {"exactly one header", one, 1},
+      {"687 trailing bytes ignored", Concat({one, Zeros(687)}), 1},
+      {"688 trailing bytes are a header", Concat({one, d88test::BareHeader(5000)}), 2},
+      {"size 0 repeats the header up to 64", d88test::BareHeader(0), 64},
+      {"more than 64 images yield 64", many, 64},
+      {"size beyond the file ends the scan", d88test::BareHeader(100000), 1},
+      {"negative size ends the scan", Concat({one, d88test::BareHeader(-2000)}), 2},
+      {"size up to the 32-bit limit", d88test::BareHeader(0x7FFFFFFF), 1},
+      // 688 + 0x7FFFFFFF passes the 32-bit range: the image still counts, the scan ends.
+      {"size past the 32-bit range", Concat({one, d88test::BareHeader(0x7FFFFFFF), one}), 2},
+  };
+  ScratchDir dir;
+  for (const ScanCase& c : cases) {
+    D88Reader reader;
+    ASSERT_TRUE(reader.Open(dir.Write("scan.d88", c.file).c_str())) << c.what;
+    EXPECT_EQ(reader.GetImageCount(), c.imageCount) << c.what;
+    EXPECT_EQ(reader.GetCurrentImage(), -1) << c.what;
+  }
+}
+
+TEST(D88ReaderOpen, FailsOnMissingFileAndDirectory) {
+  ScratchDir dir;
+  D88Reader reader;
+  EXPECT_FALSE(reader.Open(dir.File("missing.d88").c_str()));
+  EXPECT_FALSE(reader.Open(dir.path().string().c_str()));
+  EXPECT_EQ(reader.GetImageCount(), 0);
+  EXPECT_FALSE(reader.SelectImage(0));
+}
+
+TEST(D88ReaderOpen, NullPathCloses) {
+  D88Reader fresh;
+  EXPECT_TRUE(fresh.Open(nullptr));
+  EXPECT_EQ(fresh.GetImageCount(), 0);
+
+  ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(dir.Write("one.d88", d88test::BareHeader(688)).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_TRUE(reader.Open(nullptr));
+  EXPECT_EQ(reader.GetImageCount(), 0);
+  EXPECT_EQ(reader.GetCurrentImage(), -1);
+  EXPECT_EQ(reader.GetMediaType(), -1);
+  EXPECT_FALSE(reader.SelectImage(0));
+}
+
+d88test::Image NamedImage(const std::string& name, uint8_t mediaType) {
+  d88test::Image image;
+  image.name = name;
+  image.mediaType = mediaType;
+  image.tracks[0] = d88test::SampleTrack(0);
+  return image;
+}
+
+TEST(D88ReaderSelect, FillsNameMediaTypeAndIndex) {
+  ScratchDir dir;
+  D88Reader reader;
+  const Bytes file = d88test::BuildFile({NamedImage("FIRST", 0x00), NamedImage("SECOND", 0x10),
+                                         NamedImage("ABCDEFGHIJKLMNOP", 0x20)});
+  ASSERT_TRUE(reader.Open(dir.Write("three.d88", file).c_str()));
+  ASSERT_EQ(reader.GetImageCount(), 3);
+
+  ASSERT_TRUE(reader.SelectImage(1));
+  EXPECT_EQ(reader.GetCurrentImage(), 1);
+  EXPECT_EQ(reader.GetMediaType(), 0x10);
+  EXPECT_STREQ(reader.GetDiskName(), "SECOND");
+
+  // 16 name bytes without a NUL: the name is all 16, byte 0x10 is not part of it.
+  ASSERT_TRUE(reader.SelectImage(2));
+  EXPECT_STREQ(reader.GetDiskName(), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(reader.GetMediaType(), 0x20);
+
+  // A shorter name after a longer one leaves nothing of the old name behind.
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_STREQ(reader.GetDiskName(), "FIRST");
+}
+
+TEST(D88ReaderSelect, FailedSelectionClearsEverything) {
+  ScratchDir dir;
+  D88Reader reader;
+  const Bytes file = d88test::BuildFile(
+      {NamedImage("A", 1), NamedImage("B", 2), NamedImage("C", 3)});
+  ASSERT_TRUE(reader.Open(dir.Write("three.d88", file).c_str()));
+  for (int32_t bad : {99, 3, -1}) {
+    ASSERT_TRUE(reader.SelectImage(2));
+    EXPECT_FALSE(reader.SelectImage(bad)) << bad;
+    EXPECT_EQ(reader.GetCurrentImage(), -1) << bad;
+    EXPECT_EQ(reader.GetMediaType(), -1) << bad;
+    EXPECT_STREQ(reader.GetDiskName(), "") << bad;
+    // The old track table may remain, but no sector of it can be read.
+    unsigned char buffer[256];
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0) << bad;
+  }
+}
+
+TEST(D88ReaderSelect, ClosedReaderChangesNothing) {
+  D88Reader reader;
+  EXPECT_FALSE(reader.SelectImage(0));
+  EXPECT_EQ(reader.GetCurrentImage(), -1);
+  EXPECT_EQ(reader.GetMediaType(), -1);
+  EXPECT_STREQ(reader.GetDiskName(), "");
+}
+
+}  // namespace
+}  // namespace d88music

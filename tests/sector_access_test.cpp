@@ -1,0 +1,259 @@
+// Sector access by ID: single sectors, runs across tracks and the list of a track's IDs.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "d88/d88_reader.h"
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace d88music {
+namespace {
+
+using d88test::Bytes;
+using d88test::Image;
+using d88test::Sector;
+
+Sector MakeSector(uint8_t c, uint8_t h, uint8_t r, uint8_t n, size_t size, uint8_t fill) {
+  Sector sector;
+  sector.c = c;
+  sector.h = h;
+  sector.r = r;
+  sector.n = n;
+  sector.data.assign(size, fill);
+  return sector;
+}
+
+class SectorAccess : public ::testing::Test {
+ protected:
+  // Opens the file, selects image 0 and sets the range 1..16, as the tool does.
+  void Load(const Bytes& file) {
+    ASSERT_TRUE(reader.Open(dir.Write("disk.d88", file).c_str()));
+    ASSERT_TRUE(reader.SelectImage(0));
+    reader.SetSectorRange(1, 16);
+  }
+  void Load(const Image& image) { Load(d88test::BuildImage(image)); }
+
+  Bytes ReadOne(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t maxBytes) {
+    Bytes buffer(1024, 0xEE);
+    const int32_t got = reader.ReadSector(track, c, h, r, n, buffer.data(), maxBytes);
+    // Nothing past the reported bytes may be touched.
+    for (size_t i = static_cast<size_t>(got); i < buffer.size(); ++i) {
+      EXPECT_EQ(buffer[i], 0xEE) << "byte " << i << " written past the result";
+    }
+    buffer.resize(static_cast<size_t>(got));
+    return buffer;
+  }
+
+  d88test::ScratchDir dir;
+  D88Reader reader;
+};
+
+TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
+  Image image;
+  // Interleaved: recorded order is not R order.
+  image.tracks[2] = d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
+                                                  8, 16});
+  // Two sectors with the same ID: the first in track order wins.
+  image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0x11), MakeSector(2, 0, 7, 1, 256, 0xA1),
+                     MakeSector(2, 0, 7, 1, 256, 0xA2)};
+  // A count of 0 in the first header ends the search at once, even on a matching ID.
+  image.tracks[6] = {MakeSector(3, 0, 1, 1, 256, 0x31), MakeSector(3, 0, 2, 1, 256, 0x32)};
+  image.tracks[6][0].countField = 0;
+  // A short sector and a sector of another size code.
+  image.tracks[8] = {MakeSector(4, 0, 1, 1, 100, 0x41), MakeSector(4, 0, 2, 0, 128, 0x42)};
+  // A count of 1 ends the walk after the first sector although more follow.
+  image.tracks[10] = {MakeSector(5, 0, 1, 1, 256, 0x51), MakeSector(5, 0, 2, 1, 256, 0x52)};
+  image.tracks[10][0].countField = 1;
+  Load(image);
+
+  struct Case {
+    const char* what;
+    int32_t track, c, h, r, n, maxBytes;
+    size_t size;
+    int fill;  // -1: compare with the sample pattern of (track, r)
+  };
+  const Case cases[] = {
+      {"interleaved R10", 2, 1, 0, 10, 1, 256, 256, -1},
+      {"interleaved R16, last recorded", 2, 1, 0, 16, 1, 256, 256, -1},
+      {"duplicate ID, first wins", 4, 2, 0, 7, 1, 256, 256, 0xA1},
+      {"count 0 on a matching ID", 6, 3, 0, 1, 1, 256, 0, 0},
+      {"count 0 before the wanted sector", 6, 3, 0, 2, 1, 256, 0, 0},
+      {"data shorter than maxBytes", 8, 4, 0, 1, 1, 256, 100, 0x41},
+      {"maxBytes below the data", 2, 1, 0, 5, 1, 40, 40, -1},
+      {"maxBytes 0", 2, 1, 0, 5, 1, 0, 0, 0},
+      {"maxBytes negative", 2, 1, 0, 5, 1, -5, 0, 0},
+      {"size code must match", 8, 4, 0, 2, 1, 256, 0, 0},
+      {"size code 0", 8, 4, 0, 2, 0, 256, 128, 0x42},
+      {"C must match", 2, 0, 0, 10, 1, 256, 0, 0},
+      {"H must match", 2, 1, 1, 10, 1, 256, 0, 0},
+      {"R not in the track", 2, 1, 0, 17, 1, 256, 0, 0},
+      {"walk ends at the count", 10, 5, 0, 2, 1, 256, 0, 0},
+      {"absent track, offset 0", 3, 1, 1, 1, 1, 256, 0, 0},
+      {"track -1", -1, 0, 0, 1, 1, 256, 0, 0},
+      {"track 164", 164, 82, 0, 1, 1, 256, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Bytes got = ReadOne(c.track, c.c, c.h, c.r, c.n, c.maxBytes);
+    ASSERT_EQ(got.size(), c.size) << c.what;
+    if (c.size == 0) continue;
+    Bytes want = c.fill < 0 ? d88test::SamplePattern(c.track, c.r) : Bytes(c.size, c.fill);
+    want.resize(c.size);
+    EXPECT_EQ(got, want) << c.what;
+  }
+}
+
+TEST_F(SectorAccess, TrackOffsetsBeyondTheImageSizeAreAbsent) {
+  Image image;
+  image.tracks[0] = d88test::SampleTrack(0);
+  image.tracks[1] = d88test::SampleTrack(1);
+  const Bytes whole = d88test::BuildImage(image);
+  const int32_t trackOneOffset = 688 + 16 * (16 + 256);
+
+  // The size field ends exactly where track 1 starts: an offset equal to the size is accepted.
+  image.sizeField = trackOneOffset;
+  Load(d88test::BuildImage(image));
+  EXPECT_EQ(ReadOne(1, 0, 1, 1, 1, 256), d88test::SamplePattern(1, 1));
+
+  // One byte less: track 1 now lies beyond the image and is absent.
+  image.sizeField = trackOneOffset - 1;
+  Load(d88test::BuildImage(image));
+  EXPECT_TRUE(ReadOne(1, 0, 1, 1, 1, 256).empty());
+  EXPECT_EQ(ReadOne(0, 0, 0, 1, 1, 256), d88test::SamplePattern(0, 1));
+
+  // A negative offset is absent too.
+  image.sizeField.reset();
+  image.trackOffsetFields[1] = -16;
+  Load(d88test::BuildImage(image));
+  EXPECT_TRUE(ReadOne(1, 0, 1, 1, 1, 256).empty());
+}
+
+TEST_F(SectorAccess, FileEndingInsideASectorGivesTheBytesCopied) {
+  Image image;
+  image.tracks[0] = d88test::SampleTrack(0);
+  Bytes file = d88test::BuildImage(image);
+  file.resize(file.size() - 200);  // R16 keeps 56 of its 256 bytes
+  Load(file);
+  Bytes want = d88test::SamplePattern(0, 16);
+  want.resize(56);
+  EXPECT_EQ(ReadOne(0, 0, 0, 16, 1, 256), want);
+
+  // A run through R16 stops before that short step.
+  Bytes buffer(16 * 256);
+  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, buffer.data(), 16 * 256), 15 * 256);
+}
+
+TEST_F(SectorAccess, DriverRunCrossesTracksHeadsAndCylinders) {
+  Load(d88test::SampleDisk());
+  Bytes buffer(10240);
+  // R9..R16 of track 55 (C 27, H 1), then tracks 56 (C 28, H 0) and 57 (C 28, H 1).
+  ASSERT_EQ(reader.ReadSectors(55, 27, 1, 9, 1, buffer.data(), 10240), 10240);
+  EXPECT_EQ(buffer, d88test::SampleRun(55, 9, 10240));
+}
+
+TEST_F(SectorAccess, RunLengthsAndEndings) {
+  Image image = d88test::SampleDisk();
+  // Track 20: R3 missing. Track 22: R2 short. Track 24: an extra R17 after R16.
+  image.tracks[20].erase(image.tracks[20].begin() + 2);
+  image.tracks[22][1].data.resize(100);
+  image.tracks[24].push_back(MakeSector(12, 0, 17, 1, 256, 0x77));
+  Load(image);
+
+  struct Case {
+    const char* what;
+    int32_t track, r, n, length, result;
+  };
+  const Case cases[] = {
+      {"300 bytes: a whole sector and 44 bytes", 10, 1, 1, 300, 300},
+      {"length 0", 10, 1, 1, 0, 0},
+      {"negative length", 10, 1, 1, -1, 0},
+      {"missing third sector", 20, 1, 1, 4096, 512},
+      {"short sector ends the run", 22, 1, 1, 4096, 256},
+      {"size code below 0", 10, 1, -1, 256, 0},
+      {"size code above 23", 10, 1, 24, 256, 0},
+      {"start above lastSector never changes track", 24, 17, 1, 512, 256},
+      {"run ends past the last track of the disk", 79, 1, 1, 8192, 4096},
+  };
+  for (const Case& c : cases) {
+    Bytes buffer(8192, 0xEE);
+    const int32_t got =
+        reader.ReadSectors(c.track, c.track >> 1, c.track & 1, c.r, c.n, buffer.data(), c.length);
+    EXPECT_EQ(got, c.result) << c.what;
+    if (c.track == 10 && got > 0) {
+      const Bytes want = d88test::SampleRun(c.track, c.r, got);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), buffer.begin())) << c.what;
+      EXPECT_EQ(buffer[static_cast<size_t>(got)], 0xEE) << c.what;
+    }
+  }
+}
+
+TEST_F(SectorAccess, SectorRangeDecidesWhereARunChangesTrack) {
+  Load(d88test::SampleDisk());
+  reader.SetSectorRange(3, 4);
+  Bytes buffer(4 * 256);
+  // R3, R4 of track 10, then R3, R4 of track 11.
+  ASSERT_EQ(reader.ReadSectors(10, 5, 0, 3, 1, buffer.data(), 1024), 1024);
+  Bytes want = d88test::SampleRun(10, 3, 512);
+  const Bytes next = d88test::SampleRun(11, 3, 512);
+  want.insert(want.end(), next.begin(), next.end());
+  EXPECT_EQ(buffer, want);
+}
+
+TEST_F(SectorAccess, TrackIdsInRecordedOrder) {
+  Image image;
+  image.tracks[2] = d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
+                                                  8, 16});
+  // Count 0 in every header: the walk runs on to the end of the data.
+  image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0), MakeSector(2, 0, 2, 1, 256, 0),
+                     MakeSector(2, 0, 3, 1, 256, 0)};
+  for (Sector& sector : image.tracks[4]) sector.countField = 0;
+  Load(image);
+
+  Bytes ids(128, 0xEE);
+  ASSERT_EQ(reader.ReadTrackIds(2, ids.data(), 128), 64);
+  const int order[] = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(ids[4 * i + 0], 1);
+    EXPECT_EQ(ids[4 * i + 1], 0);
+    EXPECT_EQ(ids[4 * i + 2], order[i]);
+    EXPECT_EQ(ids[4 * i + 3], 1);
+  }
+  EXPECT_EQ(ids[64], 0xEE);
+
+  EXPECT_EQ(reader.ReadTrackIds(2, ids.data(), 6), 4);
+  EXPECT_EQ(reader.ReadTrackIds(2, ids.data(), 3), 0);
+  EXPECT_EQ(reader.ReadTrackIds(4, ids.data(), 128), 12);
+  EXPECT_EQ(reader.ReadTrackIds(4, ids.data(), 8), 8);
+  EXPECT_EQ(reader.ReadTrackIds(3, ids.data(), 128), 0);
+  EXPECT_EQ(reader.ReadTrackIds(164, ids.data(), 128), 0);
+}
+
+TEST_F(SectorAccess, OperationsLeaveTheSelectionAlone) {
+  Image image = d88test::SampleDisk();
+  image.name = "KEEP";
+  image.mediaType = 0x20;
+  Load(image);
+  Bytes buffer(10240);
+  reader.ReadSector(3, 1, 1, 15, 1, buffer.data(), 256);
+  reader.ReadSectors(55, 27, 1, 9, 1, buffer.data(), 10240);
+  reader.ReadSector(200, 1, 1, 15, 1, buffer.data(), 256);
+  reader.ReadTrackIds(5, buffer.data(), 64);
+  EXPECT_EQ(reader.GetCurrentImage(), 0);
+  EXPECT_EQ(reader.GetImageCount(), 1);
+  EXPECT_EQ(reader.GetMediaType(), 0x20);
+  EXPECT_STREQ(reader.GetDiskName(), "KEEP");
+  // The run's addressing starts afresh: the same run gives the same bytes again.
+  ASSERT_EQ(reader.ReadSectors(55, 27, 1, 9, 1, buffer.data(), 10240), 10240);
+  EXPECT_EQ(buffer, d88test::SampleRun(55, 9, 10240));
+}
+
+TEST(SectorAccessClosed, ClosedReaderReadsNothing) {
+  D88Reader reader;
+  unsigned char buffer[256];
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
+  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, buffer, 256), 0);
+  EXPECT_EQ(reader.ReadTrackIds(0, buffer, 256), 0);
+}
+
+}  // namespace
+}  // namespace d88music

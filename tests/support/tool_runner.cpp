@@ -1,0 +1,138 @@
+// Scratch directories and the runner for end-to-end tests of the built binary.
+#include "tool_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#ifndef D88MUSIC_BINARY
+#error "D88MUSIC_BINARY must name the built tool"
+#endif
+
+namespace d88test {
+
+const char kRecognisedLine[] = u8"Game Disk を認識しました. \n";
+const char kCannotOpenLine[] = u8"ファイルをオープンできません.\n";
+
+namespace {
+
+int ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+std::wstring Quote(const std::string& text) { return L"\"" + Wide(text) + L"\""; }
+#else
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+#endif
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> serial{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("d88music-test-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::Write(const std::string& name, const Bytes& bytes) const {
+  WriteBytes(File(name), bytes);
+  return File(name);
+}
+
+bool ScratchDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / std::filesystem::u8path(name));
+}
+
+Bytes ScratchDir::Read(const std::string& name) const {
+  const std::string text = Slurp(path_ / name);
+  return Bytes(text.begin(), text.end());
+}
+
+std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().u8string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments) {
+  // Output is captured outside the directory under test, so it never shows among its files.
+  static std::atomic<int> serial{0};
+  const std::filesystem::path capture =
+      std::filesystem::temp_directory_path() /
+      ("d88music-capture-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++));
+  const std::string outPath = capture.string() + ".out";
+  const std::string errPath = capture.string() + ".err";
+
+  RunResult result;
+#ifdef _WIN32
+  std::wstring command = L"cd /d " + Quote(dir.path().string()) + L" && " + Quote(D88MUSIC_BINARY);
+  for (const std::string& argument : arguments) command += L" " + Quote(argument);
+  command += L" >" + Quote(outPath) + L" 2>" + Quote(errPath);
+  // cmd strips one pair of quotes around the whole line.
+  result.status = _wsystem((L"\"" + command + L"\"").c_str());
+#else
+  std::string command = "cd " + Quote(dir.path().string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
+  for (const std::string& argument : arguments) command += " " + Quote(argument);
+  command += " >" + Quote(outPath) + " 2>" + Quote(errPath);
+  const int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+  result.out = Slurp(outPath);
+  result.err = Slurp(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return result;
+}
+
+}  // namespace d88test

@@ -1,0 +1,46 @@
+// Helpers for tests that touch the file system: a scratch directory that removes itself, and a
+// runner that starts the built d88music binary in it and captures what it prints.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+
+namespace d88test {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  // Writes `bytes` to a file of that name here and gives its full path.
+  std::string Write(const std::string& name, const Bytes& bytes) const;
+  bool Exists(const std::string& name) const;
+  Bytes Read(const std::string& name) const;
+  // The names of the files here, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with `arguments` in `dir` (in the C locale: UTF-8 messages).
+RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments);
+
+// The Japanese texts as the tool writes them in UTF-8.
+extern const char kRecognisedLine[];
+extern const char kCannotOpenLine[];
+
+}  // namespace d88test
