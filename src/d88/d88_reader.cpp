@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "d88/file_io.h"
-
 namespace d88music {
 
 namespace {
@@ -22,28 +20,16 @@ bool SameId(const unsigned char* header, int32_t c, int32_t h, int32_t r, int32_
 
 }  // namespace
 
-D88Reader::~D88Reader() { Close(); }
-
 bool D88Reader::Open(const char* path) {
   Close();
   if (path == nullptr) return true;
-
-  std::FILE* opened = OpenForReading(path);
-  if (opened == nullptr) return false;
-  // A directory opens as a stream on POSIX systems but fails at its first read.
-  std::fgetc(opened);
-  if (std::ferror(opened) != 0) {
-    std::fclose(opened);
-    return false;
-  }
-  file = opened;
+  if (!file.Open(path)) return false;
   ScanImages();
   return true;
 }
 
 void D88Reader::Close() {
-  if (file != nullptr) std::fclose(file);
-  file = nullptr;
+  file.Close();
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
@@ -66,7 +52,7 @@ void D88Reader::ScanImages() {
 }
 
 bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
-  return SeekFromStart(file, offset) && ReadBytes(file, header, kImageHeaderSize) == kImageHeaderSize;
+  return file.ReadAt(offset, header, kImageHeaderSize) == kImageHeaderSize;
 }
 
 void D88Reader::ClearSelection() {
@@ -78,7 +64,7 @@ void D88Reader::ClearSelection() {
 }
 
 bool D88Reader::SelectImage(int32_t index) {
-  if (file == nullptr) return false;
+  if (!file.IsOpen()) return false;
   ClearSelection();
   if (index < 0 || index >= imageCount) return false;
 
@@ -99,19 +85,16 @@ bool D88Reader::SelectImage(int32_t index) {
   return true;
 }
 
-// Positions the stream at the first sector header of `track`. Offsets of 0, below 0 or beyond
+// Gives the file offset of the first sector header of `track`. Offsets of 0, below 0 or beyond
 // the image size mark an absent track; after a cleared selection imageSize is 0, so every
 // track is absent.
-bool D88Reader::SeekToTrack(int32_t track) {
-  if (file == nullptr) return false;
+bool D88Reader::FindTrack(int32_t track, int64_t& start) const {
+  if (!file.IsOpen()) return false;
   if (track < 0 || track >= kTrackCount) return false;
   const int32_t offset = trackOffsets[track];
   if (offset <= 0 || offset > imageSize) return false;
-  return SeekFromStart(file, static_cast<int64_t>(imageOffset) + offset);
-}
-
-bool D88Reader::ReadSectorHeader(unsigned char* header) {
-  return ReadBytes(file, header, kSectorHeaderSize) == kSectorHeaderSize;
+  start = static_cast<int64_t>(imageOffset) + offset;
+  return true;
 }
 
 // Disks record sectors interleaved, so the track is walked header by header and the sector is
@@ -119,21 +102,22 @@ bool D88Reader::ReadSectorHeader(unsigned char* header) {
 int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                               unsigned char* buffer, int32_t maxBytes) {
   if (maxBytes <= 0) return 0;
-  if (!SeekToTrack(track)) return 0;
+  int64_t position = 0;
+  if (!FindTrack(track, position)) return 0;
   // The walk index is 64-bit: a damaged track may walk on to the end of a very large file.
   for (int64_t i = 0;; ++i) {
     unsigned char header[kSectorHeaderSize];
-    if (!ReadSectorHeader(header)) return 0;
+    if (file.ReadAt(position, header, kSectorHeaderSize) != kSectorHeaderSize) return 0;
+    position += kSectorHeaderSize;
     // The count is taken from the header just read; damaged tracks may disagree with themselves.
     const int32_t count = ReadLe16(header + kSectorCountOffset);
     const int32_t size = ReadLe16(header + kSectorDataSizeOffset);
     if (count == 0) return 0;
     if (SameId(header, c, h, r, n)) {
-      const int32_t length = size < maxBytes ? size : maxBytes;
       // The file may end inside the sector's data: report only what arrived.
-      return ReadBytes(file, buffer, length);
+      return file.ReadAt(position, buffer, size < maxBytes ? size : maxBytes);
     }
-    if (!SeekFromCurrent(file, size)) return 0;
+    position += size;
     if (i == count - 1) return 0;
   }
 }
@@ -168,14 +152,15 @@ int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, i
 // Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is
 // full or a header cannot be read.
 int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length) {
-  if (!SeekToTrack(track)) return 0;
+  int64_t position = 0;
+  if (!FindTrack(track, position)) return 0;
   int32_t written = 0;
   for (int64_t i = 0; length - written >= kSectorIdSize; ++i) {
     unsigned char header[kSectorHeaderSize];
-    if (!ReadSectorHeader(header)) break;
+    if (file.ReadAt(position, header, kSectorHeaderSize) != kSectorHeaderSize) break;
     std::memcpy(buffer + written, header + kSectorIdOffset, kSectorIdSize);
     written += kSectorIdSize;
-    if (!SeekFromCurrent(file, ReadLe16(header + kSectorDataSizeOffset))) break;
+    position += kSectorHeaderSize + ReadLe16(header + kSectorDataSizeOffset);
     if (i == ReadLe16(header + kSectorCountOffset) - 1) break;
   }
   return written;

@@ -3,16 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "d88/d88_format.h"
+#include "d88/file_io.h"
 
 namespace d88music {
 
 class D88Reader {
  public:
   D88Reader() = default;
-  ~D88Reader();
   D88Reader(const D88Reader&) = delete;
   D88Reader& operator=(const D88Reader&) = delete;
 
@@ -55,10 +54,9 @@ class D88Reader {
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
-  bool SeekToTrack(int32_t track);
-  bool ReadSectorHeader(unsigned char* header);
+  bool FindTrack(int32_t track, int64_t& start) const;
 
-  std::FILE* file = nullptr;
+  ImageFile file;  // closes itself when the reader is destroyed
   int32_t currentImage = -1;
   int32_t imageCount = 0;
   int32_t firstSector = 1;
@@ -69,6 +67,7 @@ class D88Reader {
   int32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
+
 };
 
 }  // namespace d88music

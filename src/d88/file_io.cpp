@@ -1,5 +1,7 @@
-// 64-bit seeks and path opening for the reader; the platform differences stay in this file.
+// Windowed reads of the image file; the platform differences of opening and seeking stay here.
 #include "d88/file_io.h"
+
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -9,8 +11,10 @@
 
 namespace d88music {
 
+namespace {
+
 #ifdef _WIN32
-std::FILE* OpenForReading(const char* path) {
+std::FILE* OpenStream(const char* path) {
   wchar_t widePath[MAX_PATH * 4];
   if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath,
                           static_cast<int>(sizeof widePath / sizeof widePath[0])) == 0) {
@@ -19,28 +23,64 @@ std::FILE* OpenForReading(const char* path) {
   return _wfopen(widePath, L"rb");
 }
 
-bool SeekFromStart(std::FILE* file, int64_t offset) {
-  return offset >= 0 && _fseeki64(file, offset, SEEK_SET) == 0;
-}
-
-bool SeekFromCurrent(std::FILE* file, int64_t delta) {
-  return _fseeki64(file, delta, SEEK_CUR) == 0;
-}
+bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset, SEEK_SET) == 0; }
 #else
-std::FILE* OpenForReading(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* OpenStream(const char* path) { return std::fopen(path, "rb"); }
 
-bool SeekFromStart(std::FILE* file, int64_t offset) {
-  return offset >= 0 && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
-bool SeekFromCurrent(std::FILE* file, int64_t delta) {
-  return fseeko(file, static_cast<off_t>(delta), SEEK_CUR) == 0;
+bool SeekTo(std::FILE* stream, int64_t offset) {
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 #endif
 
-int32_t ReadBytes(std::FILE* file, unsigned char* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), file));
+}  // namespace
+
+bool ImageFile::Open(const char* path) {
+  Close();
+  std::FILE* opened = OpenStream(path);
+  if (opened == nullptr) return false;
+  // The window is the only buffer; the stream reads straight into it.
+  std::setvbuf(opened, nullptr, _IONBF, 0);
+  // A directory opens as a stream on POSIX systems but fails at its first read.
+  std::fgetc(opened);
+  if (std::ferror(opened) != 0) {
+    std::fclose(opened);
+    return false;
+  }
+  stream = opened;
+  return true;
+}
+
+void ImageFile::Close() {
+  if (stream != nullptr) std::fclose(stream);
+  stream = nullptr;
+  windowStart = 0;
+  windowLength = 0;
+}
+
+bool ImageFile::Fill(int64_t offset) {
+  windowStart = offset;
+  windowLength = 0;
+  if (!SeekTo(stream, offset)) return false;
+  windowLength = static_cast<int64_t>(std::fread(window, 1, kWindowSize, stream));
+  std::clearerr(stream);
+  return true;
+}
+
+int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
+  if (stream == nullptr || offset < 0 || count <= 0) return 0;
+  int32_t copied = 0;
+  while (copied < count) {
+    const int64_t at = offset + copied;
+    if (at < windowStart || at >= windowStart + windowLength) {
+      // The window ends at the end of the file: past it nothing more can arrive.
+      if (!Fill(at) || windowLength == 0) break;
+    }
+    const int64_t available = windowStart + windowLength - at;
+    const int32_t take = available < count - copied ? static_cast<int32_t>(available) : count - copied;
+    std::memcpy(buffer + copied, window + (at - windowStart), static_cast<size_t>(take));
+    copied += take;
+  }
+  return copied;
 }
 
 }  // namespace d88music

@@ -1,0 +1,77 @@
+// The floor for the tool's speed: the same reads and the same file writes as a run of d88music
+// over a file of sample disks, but at fixed, precomputed offsets with no searching at all.
+// Usage: bench_baseline FILE.d88 (run in the output directory).
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// Layout of the sample disk: header, then 80 tracks of 16 records of 16 + 256 bytes.
+constexpr int64_t kHeader = 688;
+constexpr int64_t kRecord = 16 + 256;
+constexpr int64_t kTrackBytes = 16 * kRecord;
+constexpr int64_t kImageBytes = kHeader + 80 * kTrackBytes;
+
+unsigned char buffer[0x50000];
+
+struct Cut {
+  int track, r, length;
+};
+constexpr Cut kCuts[] = {{55, 9, 10240}, {48, 1, 6656}, {36, 1, 6656}, {38, 1, 3072},
+                         {39, 1, 3072},  {40, 1, 3072}, {41, 1, 3072}, {42, 1, 3072},
+                         {43, 1, 3072},  {44, 1, 3072}, {46, 1, 3072}, {47, 1, 3072},
+                         {50, 1, 3072}};
+
+bool ReadAt(std::FILE* in, int64_t offset, unsigned char* to, size_t count) {
+  return fseeko(in, offset, SEEK_SET) == 0 && std::fread(to, 1, count, in) == count;
+}
+
+bool WriteReplacing(const char* name, int length) {
+  char temporary[64];
+  std::snprintf(temporary, sizeof temporary, "%s.tmp", name);
+  std::FILE* out = std::fopen(temporary, "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(buffer, 1, static_cast<size_t>(length), out) ==
+                       static_cast<size_t>(length);
+  return std::fclose(out) == 0 && written && std::rename(temporary, name) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  std::FILE* in = std::fopen(argv[1], "rb");
+  if (in == nullptr) return 1;
+  fseeko(in, 0, SEEK_END);
+  const int64_t images = ftello(in) / kImageBytes;
+  int music = 0;
+  for (int64_t image = 0; image < images; ++image) {
+    const int64_t base = image * kImageBytes;
+    if (!ReadAt(in, base, buffer, kHeader)) return 1;  // scan
+    if (!ReadAt(in, base, buffer, kHeader)) return 1;  // selection
+    if (!ReadAt(in, base + kHeader + 3 * kTrackBytes + 14 * kRecord + 16, buffer, 256)) return 1;
+    for (const Cut& cut : kCuts) {
+      int track = cut.track;
+      int r = cut.r;
+      for (int done = 0; done < cut.length; done += 256) {
+        const int64_t at = base + kHeader + track * kTrackBytes + (r - 1) * kRecord + 16;
+        if (!ReadAt(in, at, buffer + done, 256)) return 1;
+        if (r == 16) {
+          ++track;
+          r = 1;
+        } else {
+          ++r;
+        }
+      }
+      char name[16];
+      if (cut.track == 55) {
+        std::snprintf(name, sizeof name, "DRIVER");
+      } else {
+        std::snprintf(name, sizeof name, "MUS%02d", music++);
+      }
+      if (!WriteReplacing(name, cut.length)) return 1;
+    }
+  }
+  std::fclose(in);
+  return 0;
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Times d88music on a file of 64 sample disks (832 files cut) against the baseline that does the
+same reads and writes at fixed offsets; reports medians and the peak memory of each.
+
+Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS [RUNS]   (the `bench` target passes these)
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+PEAK_RSS = None
+
+
+def run_once(command, cwd):
+    """Wall time and peak resident memory (KiB) of one run, measured by the peak_rss wrapper."""
+    result = subprocess.run([PEAK_RSS] + command, cwd=cwd, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True)
+    status, seconds, peak = result.stderr.split()[-3:]
+    if status != "0":
+        sys.exit(f"{command[0]} failed with status {status}")
+    return float(seconds), int(peak)
+
+
+def measure(name, command, runs, workdir):
+    times, peaks = [], []
+    run_once(command, workdir)  # warm the page cache
+    for _ in range(runs):
+        seconds, peak = run_once(command, workdir)
+        times.append(seconds)
+        peaks.append(peak)
+    median = statistics.median(times)
+    print(f"{name:9s} median {median * 1000:8.2f} ms over {runs} runs, "
+          f"peak memory {max(peaks) / 1024:.2f} MiB")
+    return median, max(peaks)
+
+
+def main():
+    global PEAK_RSS
+    tool, baseline, writer, PEAK_RSS = sys.argv[1:5]
+    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 15
+    work = tempfile.mkdtemp(prefix="d88music-bench-")
+    try:
+        sample = os.path.join(work, "sample.d88")
+        subprocess.run([writer, sample], check=True, stdout=subprocess.DEVNULL)
+        with open(sample, "rb") as f:
+            disk = f.read()
+        many = os.path.join(work, "sample64.d88")
+        with open(many, "wb") as f:
+            f.write(disk * 64)
+        out = os.path.join(work, "out")
+        os.mkdir(out)
+        print(f"input: 64 sample disks, {len(disk) * 64} bytes, 832 files cut per run")
+        tool_time, tool_peak = measure("d88music", [tool, many], runs, out)
+        base_time, _ = measure("baseline", [baseline, many], runs, out)
+        _, one_peak = measure("1 image", [tool, sample], runs, out)
+        print(f"time ratio d88music/baseline: {tool_time / base_time:.2f} (goal <= 1.3)")
+        print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
+              f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
