@@ -17,10 +17,9 @@ unsigned char buffer[0x50000];
 struct Cut {
   int track, r, length;
 };
-constexpr Cut kCuts[] = {{55, 9, 10240}, {48, 1, 6656}, {36, 1, 6656}, {38, 1, 3072},
-                         {39, 1, 3072},  {40, 1, 3072}, {41, 1, 3072}, {42, 1, 3072},
-                         {43, 1, 3072},  {44, 1, 3072}, {46, 1, 3072}, {47, 1, 3072},
-                         {50, 1, 3072}};
+constexpr Cut kCuts[] = {{55, 9, 10240}, {48, 1, 6656}, {36, 1, 6656}, {38, 1, 3072}, {39, 1, 3072},
+                         {40, 1, 3072},  {41, 1, 3072}, {42, 1, 3072}, {43, 1, 3072}, {44, 1, 3072},
+                         {46, 1, 3072},  {47, 1, 3072}, {50, 1, 3072}};
 
 bool ReadAt(std::FILE* in, int64_t offset, unsigned char* to, size_t count) {
   return fseeko(in, offset, SEEK_SET) == 0 && std::fread(to, 1, count, in) == count;
@@ -31,8 +30,8 @@ bool WriteReplacing(const char* name, int length) {
   std::snprintf(temporary, sizeof temporary, "%s.tmp", name);
   std::FILE* out = std::fopen(temporary, "wb");
   if (out == nullptr) return false;
-  const bool written = std::fwrite(buffer, 1, static_cast<size_t>(length), out) ==
-                       static_cast<size_t>(length);
+  const bool written =
+      std::fwrite(buffer, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
   return std::fclose(out) == 0 && written && std::rename(temporary, name) == 0;
 }
 

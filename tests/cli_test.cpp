@@ -65,6 +65,18 @@ TEST(CommandLine, FilesWithoutTheGameDiskEndQuietlyWithZero) {
   EXPECT_EQ(dir.Names().size(), std::size(inputs));
 }
 
+#ifdef __linux__
+TEST(CommandLine, UnwritableStandardOutputIsAFailure) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = RunTool(dir, {"game.d88"}, "/dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "d88music: standard output: cannot write the progress lines\n");
+  // The files themselves are cut all the same.
+  EXPECT_EQ(dir.Read("MUS11"), d88test::SampleRun(50, 1, 3072));
+}
+#endif
+
 #ifndef _WIN32
 // Started with no argument vector at all, the tool must not crash nor print an empty name.
 TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {

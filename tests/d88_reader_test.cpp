@@ -113,8 +113,8 @@ TEST(D88ReaderSelect, FillsNameMediaTypeAndIndex) {
 TEST(D88ReaderSelect, FailedSelectionClearsEverything) {
   ScratchDir dir;
   D88Reader reader;
-  const Bytes file = d88test::BuildFile(
-      {NamedImage("A", 1), NamedImage("B", 2), NamedImage("C", 3)});
+  const Bytes file =
+      d88test::BuildFile({NamedImage("A", 1), NamedImage("B", 2), NamedImage("C", 3)});
   ASSERT_TRUE(reader.Open(dir.Write("three.d88", file).c_str()));
   for (int32_t bad : {99, 3, -1}) {
     ASSERT_TRUE(reader.SelectImage(2));

@@ -102,8 +102,8 @@ Image MarkedDisk(uint8_t mark) {
 
 TEST(Extraction, TwoGameDisksAndAnotherNumberOn) {
   ScratchDir dir;
-  dir.Write("set.d88", d88test::BuildFile({MarkedDisk('1'), d88test::SampleDisk(false),
-                                           MarkedDisk('2')}));
+  dir.Write("set.d88",
+            d88test::BuildFile({MarkedDisk('1'), d88test::SampleDisk(false), MarkedDisk('2')}));
   const RunResult result = RunTool(dir, {"set.d88"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, ImageOutput(0) + ImageOutput(12));

@@ -52,8 +52,8 @@ class SectorAccess : public ::testing::Test {
 TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
   Image image;
   // Interleaved: recorded order is not R order.
-  image.tracks[2] = d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
-                                                  8, 16});
+  image.tracks[2] =
+      d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16});
   // Two sectors with the same ID: the first in track order wins.
   image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0x11), MakeSector(2, 0, 7, 1, 256, 0xA1),
                      MakeSector(2, 0, 7, 1, 256, 0xA2)};
@@ -201,8 +201,8 @@ TEST_F(SectorAccess, SectorRangeDecidesWhereARunChangesTrack) {
 
 TEST_F(SectorAccess, TrackIdsInRecordedOrder) {
   Image image;
-  image.tracks[2] = d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
-                                                  8, 16});
+  image.tracks[2] =
+      d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16});
   // Count 0 in every header: the walk runs on to the end of the data.
   image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0), MakeSector(2, 0, 2, 1, 256, 0),
                      MakeSector(2, 0, 3, 1, 256, 0)};

@@ -12,9 +12,9 @@
 
 #include <string>
 #else
-#include <clocale>
-
 #include <langinfo.h>
+
+#include <clocale>
 #endif
 
 namespace d88music {
@@ -78,8 +78,9 @@ void WriteFormatted(std::FILE* stream, const char* format, va_list args) {
   WriteBytes(stream, text.data(), length);
 }
 #else
+// A failed write leaves the stream's error flag set; FlushConsole reports it at the end.
 void WriteFormatted(std::FILE* stream, const char* format, va_list args) {
-  std::vfprintf(stream, format, args);
+  (void)std::vfprintf(stream, format, args);
 }
 #endif
 
@@ -107,11 +108,11 @@ void InitConsole() {
 }
 
 void WriteText(std::FILE* stream, const LocalText& text) {
-  if (stream == stderr) std::fflush(stdout);
+  if (stream == stderr) (void)std::fflush(stdout);
 #ifdef _WIN32
   WriteBytes(stream, text.utf8, static_cast<int>(std::char_traits<char>::length(text.utf8)));
 #else
-  std::fputs(consoleEncoding == TextEncoding::kShiftJis ? text.shiftJis : text.utf8, stream);
+  (void)std::fputs(consoleEncoding == TextEncoding::kShiftJis ? text.shiftJis : text.utf8, stream);
 #endif
 }
 
@@ -123,7 +124,8 @@ void PrintProgress(const char* format, ...) {
 }
 
 void PrintError(const char* format, ...) {
-  std::fflush(stdout);
+  // Standard output goes first, so the two streams never interleave mid-line.
+  (void)std::fflush(stdout);
   va_list args;
   va_start(args, format);
   WriteFormatted(stderr, format, args);
@@ -138,5 +140,7 @@ void Report(const char* name, const char* format, ...) {
   va_end(args);
   PrintError("\n");
 }
+
+bool FlushConsole() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 }  // namespace d88music

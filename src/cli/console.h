@@ -33,4 +33,8 @@ void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reports a warning or an error about `name` on standard error as "d88music: NAME: reason".
 void Report(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Flushes standard output; false when any progress line could not be written (a closed pipe,
+// a full disk behind a redirection).
+bool FlushConsole();
+
 }  // namespace d88music

@@ -37,8 +37,8 @@ const d88music::LocalText kCannotOpen = {
 int Run(int argc, const char* const* argv) {
   d88music::InitConsole();
   if (argc != 2) {
-    const char* name = (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0]
-                                                                               : kFallbackName;
+    const char* name =
+        (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
     d88music::PrintError("Usage: %s [d88file]\n", name);
     return kExitFailure;
   }
@@ -55,6 +55,10 @@ int Run(int argc, const char* const* argv) {
     reader.SelectImage(i);
     reader.SetSectorRange(kFirstSector, kLastSector);
     clean &= d88music::RecognizeAndExtract(reader, musicCounter);
+  }
+  if (!d88music::FlushConsole()) {
+    d88music::Report("standard output", "cannot write the progress lines");
+    return kExitFailure;
   }
   return clean ? kExitSuccess : kExitFailure;
 }

@@ -55,8 +55,8 @@ inline int32_t ReadLe32(const unsigned char* p) {
   const uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   // Two's complement wrap, spelled out so it does not lean on the compiler's conversion rules.
-  if (value <= 0x7FFFFFFFu) return static_cast<int32_t>(value);
-  return static_cast<int32_t>(value - 0x80000000u) - 0x7FFFFFFF - 1;
+  if (value <= 0x7FFFFFFFU) return static_cast<int32_t>(value);
+  return static_cast<int32_t>(value - 0x80000000U) - 0x7FFFFFFF - 1;
 }
 
 }  // namespace d88music

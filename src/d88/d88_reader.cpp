@@ -72,7 +72,8 @@ bool D88Reader::SelectImage(int32_t index) {
   if (!ReadImageHeader(imageOffsets[index], header)) return false;
 
   for (int t = 0; t < kTrackCount; ++t) {
-    trackOffsets[t] = ReadLe32(header + kTrackTableOffset + t * kTrackEntrySize);
+    trackOffsets[t] =
+        ReadLe32(header + kTrackTableOffset + static_cast<ptrdiff_t>(t) * kTrackEntrySize);
   }
   mediaType = header[kMediaTypeOffset];
   imageSize = ReadLe32(header + kImageSizeOffset);

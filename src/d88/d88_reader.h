@@ -67,7 +67,6 @@ class D88Reader {
   int32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
-
 };
 
 }  // namespace d88music

@@ -39,11 +39,11 @@ bool ImageFile::Open(const char* path) {
   std::FILE* opened = OpenStream(path);
   if (opened == nullptr) return false;
   // The window is the only buffer; the stream reads straight into it.
-  std::setvbuf(opened, nullptr, _IONBF, 0);
+  (void)std::setvbuf(opened, nullptr, _IONBF, 0);
   // A directory opens as a stream on POSIX systems but fails at its first read.
-  std::fgetc(opened);
+  (void)std::fgetc(opened);
   if (std::ferror(opened) != 0) {
-    std::fclose(opened);
+    (void)std::fclose(opened);
     return false;
   }
   stream = opened;
@@ -51,7 +51,8 @@ bool ImageFile::Open(const char* path) {
 }
 
 void ImageFile::Close() {
-  if (stream != nullptr) std::fclose(stream);
+  // Closing a stream that was only read cannot lose data.
+  if (stream != nullptr) (void)std::fclose(stream);
   stream = nullptr;
   windowStart = 0;
   windowLength = 0;
@@ -76,7 +77,8 @@ int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) 
       if (!Fill(at) || windowLength == 0) break;
     }
     const int64_t available = windowStart + windowLength - at;
-    const int32_t take = available < count - copied ? static_cast<int32_t>(available) : count - copied;
+    const int32_t take =
+        available < count - copied ? static_cast<int32_t>(available) : count - copied;
     std::memcpy(buffer + copied, window + (at - windowStart), static_cast<size_t>(take));
     copied += take;
   }

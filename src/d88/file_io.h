@@ -31,7 +31,7 @@ class ImageFile {
 
   std::FILE* stream = nullptr;
   // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.
-  static constexpr size_t kWindowSize = 64 * 1024;
+  static constexpr size_t kWindowSize = size_t{64} * 1024;
   unsigned char window[kWindowSize];
   int64_t windowStart = 0;
   int64_t windowLength = 0;

@@ -57,8 +57,8 @@ bool RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter) {
   bool clean = CutFile(reader, kDriverName, kDriverTrack, kDriverC, kDriverH, kDriverR, kSizeCode,
                        0, kDriverBytes);
   for (const MusicFile* row = kMusicFiles; row->r != 0; ++row) {
-    char name[16];
-    std::snprintf(name, sizeof name, "MUS%02d", static_cast<int>(musicCounter));
+    char name[16];  // "MUS" and at most 11 characters of an int32
+    (void)std::snprintf(name, sizeof name, "MUS%02d", static_cast<int>(musicCounter));
     // A failed cut still uses up its number.
     ++musicCounter;
     clean &= CutFile(reader, name, row->track, row->track >> 1, row->track & 1, row->r, kSizeCode,

@@ -15,9 +15,8 @@ namespace {
 
 constexpr char kTemporarySuffix[] = ".tmp";
 
-void DescribeErrno(const char* step, const char* file, int error, char* reason,
-                   size_t reasonSize) {
-  std::snprintf(reason, reasonSize, "cannot %s %s: %s", step, file, std::strerror(error));
+void DescribeErrno(const char* step, const char* file, int error, char* reason, size_t reasonSize) {
+  (void)std::snprintf(reason, reasonSize, "cannot %s %s: %s", step, file, std::strerror(error));
 }
 
 // The rename must replace an existing file: std::rename does so on POSIX systems, but on
@@ -32,7 +31,7 @@ bool ReplaceFile(const char* from, const char* to, char* reason, size_t reasonSi
   for (DWORD i = length; i > 0 && (text[i - 1] == '\r' || text[i - 1] == '\n'); --i) {
     text[i - 1] = '\0';
   }
-  std::snprintf(reason, reasonSize, "cannot replace %s: %s", to, text);
+  (void)std::snprintf(reason, reasonSize, "cannot replace %s: %s", to, text);
   return false;
 #else
   if (std::rename(from, to) == 0) return true;
@@ -47,7 +46,7 @@ bool WriteAndClose(std::FILE* stream, const char* file, const unsigned char* dat
   const size_t size = static_cast<size_t>(length);
   if (std::fwrite(data, 1, size, stream) != size) {
     const int error = errno != 0 ? errno : EIO;
-    std::fclose(stream);
+    (void)std::fclose(stream);  // the write failed already; that is the error to report
     DescribeErrno("write", file, error, reason, reasonSize);
     return false;
   }
@@ -66,7 +65,7 @@ bool WriteFileReplacing(const char* name, const unsigned char* data, int32_t len
   char temporary[64];
   const int needed = std::snprintf(temporary, sizeof temporary, "%s%s", name, kTemporarySuffix);
   if (needed < 0 || static_cast<size_t>(needed) >= sizeof temporary) {
-    std::snprintf(reason, reasonSize, "file name too long");
+    (void)std::snprintf(reason, reasonSize, "file name too long");
     return false;
   }
 
@@ -78,7 +77,7 @@ bool WriteFileReplacing(const char* name, const unsigned char* data, int32_t len
   }
   if (!WriteAndClose(stream, temporary, data, length, reason, reasonSize) ||
       !ReplaceFile(temporary, name, reason, reasonSize)) {
-    std::remove(temporary);
+    (void)std::remove(temporary);
     return false;
   }
   return true;

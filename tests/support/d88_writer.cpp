@@ -50,7 +50,8 @@ Bytes BuildImage(const Image& image) {
   for (const auto& [track, offset] : image.trackOffsetFields) {
     PutLe32(out, 0x20 + 4 * static_cast<size_t>(track), static_cast<uint32_t>(offset));
   }
-  PutLe32(out, 0x1C, static_cast<uint32_t>(image.sizeField.value_or(static_cast<int32_t>(out.size()))));
+  PutLe32(out, 0x1C,
+          static_cast<uint32_t>(image.sizeField.value_or(static_cast<int32_t>(out.size()))));
   return out;
 }
 
@@ -124,7 +125,8 @@ Bytes SampleRun(int track, int r, int length, bool gameDisk) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
 }

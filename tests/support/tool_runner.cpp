@@ -105,13 +105,14 @@ std::vector<std::string> ScratchDir::Names() const {
   return names;
 }
 
-RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments) {
+RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                  const std::string& stdoutPath) {
   // Output is captured outside the directory under test, so it never shows among its files.
   static std::atomic<int> serial{0};
   const std::filesystem::path capture =
       std::filesystem::temp_directory_path() /
       ("d88music-capture-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++));
-  const std::string outPath = capture.string() + ".out";
+  const std::string outPath = stdoutPath.empty() ? capture.string() + ".out" : stdoutPath;
   const std::string errPath = capture.string() + ".err";
 
   RunResult result;
@@ -122,15 +123,18 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   // cmd strips one pair of quotes around the whole line.
   result.status = _wsystem((L"\"" + command + L"\"").c_str());
 #else
-  std::string command = "cd " + Quote(dir.path().string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
+  std::string command =
+      "cd " + Quote(dir.path().string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   command += " >" + Quote(outPath) + " 2>" + Quote(errPath);
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  result.out = Slurp(outPath);
   result.err = Slurp(errPath);
-  std::filesystem::remove(outPath);
+  if (stdoutPath.empty()) {
+    result.out = Slurp(outPath);
+    std::filesystem::remove(outPath);
+  }
   std::filesystem::remove(errPath);
   return result;
 }

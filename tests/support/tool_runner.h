@@ -36,8 +36,10 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the tool with `arguments` in `dir` (in the C locale: UTF-8 messages).
-RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments);
+// Runs the tool with `arguments` in `dir` (in the C locale: UTF-8 messages). Standard output
+// goes to `stdoutPath` instead of being captured when one is given.
+RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                  const std::string& stdoutPath = "");
 
 // The Japanese texts as the tool writes them in UTF-8.
 extern const char kRecognisedLine[];

@@ -1,0 +1,62 @@
+// Writes the fuzzer's seed corpus with the fixture writer: a game disk, an interleaved one,
+// several images in one file, and damaged images. Usage: make_fuzz_seeds DIR
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "d88_writer.h"
+
+namespace {
+
+using d88test::Image;
+
+// Only the tracks the tool reads, so the seeds stay small enough to mutate quickly.
+Image CompactGameDisk() {
+  Image full = d88test::SampleDisk();
+  Image image;
+  image.name = full.name;
+  for (int track : {3, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57}) {
+    image.tracks[track] = full.tracks[track];
+  }
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "Usage: make_fuzz_seeds DIR\n");
+    return 1;
+  }
+  const std::string dir = argv[1];
+
+  const Image game = CompactGameDisk();
+  d88test::WriteBytes(dir + "/game.d88", d88test::BuildImage(game));
+
+  Image interleaved = game;
+  std::mt19937 random(88);
+  for (auto& [track, sectors] : interleaved.tracks) {
+    std::shuffle(sectors.begin(), sectors.end(), random);
+  }
+  d88test::WriteBytes(dir + "/interleaved.d88", d88test::BuildImage(interleaved));
+
+  Image probeOnly;
+  probeOnly.tracks[3] = d88test::SampleTrack(3);
+  Image other;
+  other.tracks[3] = d88test::SampleTrack(3, false);
+  d88test::WriteBytes(dir + "/several.d88", d88test::BuildFile({probeOnly, other, probeOnly}));
+
+  Image damaged = game;
+  damaged.tracks[39].erase(damaged.tracks[39].begin());
+  damaged.tracks[48][0].countField = 0;
+  damaged.tracks[55][3].sizeField = 60000;
+  damaged.trackOffsetFields[56] = -1;
+  damaged.sizeField = 100000;
+  d88test::Bytes truncated = d88test::BuildImage(damaged);
+  truncated.resize(truncated.size() - 3000);
+  d88test::WriteBytes(dir + "/damaged.d88", truncated);
+
+  d88test::WriteBytes(dir + "/repeating.d88", d88test::BareHeader(0));
+  return 0;
+}
