@@ -79,6 +79,19 @@ TEST(Extraction, PerfectGameDisk) {
   EXPECT_EQ(dir.Names(), Listing(files, {"game.d88"}));
 }
 
+TEST(Extraction, PathInJapaneseCharacters) {
+  ScratchDir dir;
+  const std::string name = u8"ゲーム ディスク 1.d88";
+  dir.Write(name, d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = RunTool(dir, {name});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, ImageOutput(0));
+  EXPECT_EQ(result.err, "");
+  const auto files = SampleFiles(0);
+  ExpectFiles(dir, files);
+  EXPECT_EQ(dir.Names(), Listing(files, {name}));
+}
+
 TEST(Extraction, SectorsRecordedInShuffledOrder) {
   Image image = d88test::SampleDisk();
   std::mt19937 random(88);

@@ -48,7 +48,7 @@ TEST_F(OutputFile, FailureNamesTheCauseAndLeavesNoTemporaryFile) {
 
 TEST_F(OutputFile, UncreatableFileKeepsTheOldOne) {
   const Bytes old(50, 0x44);
-  d88test::WriteBytes(dir.File("DRIVER"), old);
+  d88test::WriteBytes(dir.Path("DRIVER"), old);
   // A directory where the temporary file must go: it cannot be created.
   std::filesystem::create_directory(dir.path() / "DRIVER.tmp");
   const Bytes data(10240, 0x55);

@@ -2,7 +2,6 @@
 #include "d88_writer.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 namespace d88test {
@@ -123,12 +122,16 @@ Bytes SampleRun(int track, int r, int length, bool gameDisk) {
   return out;
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  // Through the wide API on Windows, so that names in any script work.
+#ifdef _WIN32
+  std::FILE* out = _wfopen(path.c_str(), L"wb");
+#else
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+#endif
+  bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) throw std::runtime_error("cannot write " + path.u8string());
 }
 
 }  // namespace d88test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,6 @@ Image SampleDisk(bool gameDisk = true);
 // (R1..R16 per track, then the next track).
 Bytes SampleRun(int track, int r, int length, bool gameDisk = true);
 
-void WriteBytes(const std::string& path, const Bytes& bytes);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 }  // namespace d88test

@@ -41,6 +41,20 @@ std::string Slurp(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Console streams on Windows are text streams that end lines in CR LF; the tests compare
+// lines as the tool wrote them.
+std::string Lines(std::string text) {
+#ifdef _WIN32
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  }
+  return lines;
+#else
+  return text;
+#endif
+}
+
 #ifdef _WIN32
 std::wstring Wide(const std::string& utf8) {
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -83,16 +97,16 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string ScratchDir::Write(const std::string& name, const Bytes& bytes) const {
-  WriteBytes(File(name), bytes);
+  WriteBytes(Path(name), bytes);
   return File(name);
 }
 
 bool ScratchDir::Exists(const std::string& name) const {
-  return std::filesystem::exists(path_ / std::filesystem::u8path(name));
+  return std::filesystem::exists(Path(name));
 }
 
 Bytes ScratchDir::Read(const std::string& name) const {
-  const std::string text = Slurp(path_ / name);
+  const std::string text = Slurp(Path(name));
   return Bytes(text.begin(), text.end());
 }
 
@@ -117,22 +131,23 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
 
   RunResult result;
 #ifdef _WIN32
-  std::wstring command = L"cd /d " + Quote(dir.path().string()) + L" && " + Quote(D88MUSIC_BINARY);
+  std::wstring command =
+      L"cd /d " + Quote(dir.path().u8string()) + L" && " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += L" " + Quote(argument);
   command += L" >" + Quote(outPath) + L" 2>" + Quote(errPath);
   // cmd strips one pair of quotes around the whole line.
   result.status = _wsystem((L"\"" + command + L"\"").c_str());
 #else
   std::string command =
-      "cd " + Quote(dir.path().string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
+      "cd " + Quote(dir.path().u8string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   command += " >" + Quote(outPath) + " 2>" + Quote(errPath);
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  result.err = Slurp(errPath);
+  result.err = Lines(Slurp(errPath));
   if (stdoutPath.empty()) {
-    result.out = Slurp(outPath);
+    result.out = Lines(Slurp(outPath));
     std::filesystem::remove(outPath);
   }
   std::filesystem::remove(errPath);

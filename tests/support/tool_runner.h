@@ -18,7 +18,11 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  // Names and paths are UTF-8, on every platform.
+  std::string File(const std::string& name) const { return Path(name).u8string(); }
+  std::filesystem::path Path(const std::string& name) const {
+    return path_ / std::filesystem::u8path(name);
+  }
   // Writes `bytes` to a file of that name here and gives its full path.
   std::string Write(const std::string& name, const Bytes& bytes) const;
   bool Exists(const std::string& name) const;
