@@ -14,6 +14,9 @@ using d88test::Bytes;
 using d88test::Image;
 using d88test::Sector;
 
+// A 2:1 interleave, as many real disks record their sectors.
+const std::vector<int> kInterleaved = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+
 Sector MakeSector(uint8_t c, uint8_t h, uint8_t r, uint8_t n, size_t size, uint8_t fill) {
   Sector sector;
   sector.c = c;
@@ -52,8 +55,7 @@ class SectorAccess : public ::testing::Test {
 TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
   Image image;
   // Interleaved: recorded order is not R order.
-  image.tracks[2] =
-      d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16});
+  image.tracks[2] = d88test::SampleTrack(2, true, kInterleaved);
   // Two sectors with the same ID: the first in track order wins.
   image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0x11), MakeSector(2, 0, 7, 1, 256, 0xA1),
                      MakeSector(2, 0, 7, 1, 256, 0xA2)};
@@ -201,8 +203,7 @@ TEST_F(SectorAccess, SectorRangeDecidesWhereARunChangesTrack) {
 
 TEST_F(SectorAccess, TrackIdsInRecordedOrder) {
   Image image;
-  image.tracks[2] =
-      d88test::SampleTrack(2, true, {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16});
+  image.tracks[2] = d88test::SampleTrack(2, true, kInterleaved);
   // Count 0 in every header: the walk runs on to the end of the data.
   image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0), MakeSector(2, 0, 2, 1, 256, 0),
                      MakeSector(2, 0, 3, 1, 256, 0)};
@@ -211,11 +212,10 @@ TEST_F(SectorAccess, TrackIdsInRecordedOrder) {
 
   Bytes ids(128, 0xEE);
   ASSERT_EQ(reader.ReadTrackIds(2, ids.data(), 128), 64);
-  const int order[] = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(ids[4 * i + 0], 1);
     EXPECT_EQ(ids[4 * i + 1], 0);
-    EXPECT_EQ(ids[4 * i + 2], order[i]);
+    EXPECT_EQ(ids[4 * i + 2], kInterleaved[static_cast<size_t>(i)]);
     EXPECT_EQ(ids[4 * i + 3], 1);
   }
   EXPECT_EQ(ids[64], 0xEE);
