@@ -23,6 +23,9 @@ namespace {
 
 TextEncoding consoleEncoding = TextEncoding::kUtf8;
 
+// Set when a write to standard output failed outside the C stream (the Windows console API).
+bool standardOutputFailed = false;
+
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
@@ -48,7 +51,11 @@ void WriteBytes(std::FILE* stream, const char* text, int length) {
     std::fflush(stream);
     const std::wstring wide = WideFromUtf8(text, length);
     DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
+            0 ||
+        written != wide.size()) {
+      if (stream == stdout) standardOutputFailed = true;
+    }
     return;
   }
   if (consoleEncoding == TextEncoding::kShiftJis) {
@@ -141,6 +148,8 @@ void Report(const char* name, const char* format, ...) {
   PrintError("\n");
 }
 
-bool FlushConsole() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+bool FlushConsole() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && !standardOutputFailed;
+}
 
 }  // namespace d88music
