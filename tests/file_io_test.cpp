@@ -1,0 +1,88 @@
+// Reads at absolute offsets through the image file's in-memory window.
+#include "d88/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+namespace d88music {
+namespace {
+
+using d88test::Bytes;
+
+constexpr int64_t kWindow = 64 * 1024;
+
+Bytes Pattern(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 251) % 256);
+  return bytes;
+}
+
+TEST(ImageFile, ReadsAnyRangeWhereverTheWindowStands) {
+  d88test::ScratchDir dir;
+  const Bytes content = Pattern(200000);
+  ImageFile file;
+  ASSERT_TRUE(file.Open(dir.Write("data.bin", content).c_str()));
+
+  struct Case {
+    const char* what;
+    int64_t offset;
+    int32_t count;
+    int32_t got;
+  };
+  // In this order: each case starts from the window the one before left.
+  const Case cases[] = {
+      {"start of file", 0, 16, 16},
+      {"inside the same window", 1000, 500, 500},
+      {"straddling the window's end", kWindow - 10, 20, 20},
+      {"back before the window", 5, 100, 100},
+      {"more than a window at once", 3, 150000, 150000},
+      {"up to the last byte", 199990, 10, 10},
+      {"running past the end", 199990, 100, 10},
+      {"at the end", 200000, 16, 0},
+      {"far past the end", int64_t{1} << 40, 16, 0},
+      {"back to the start after the end", 0, 688, 688},
+      {"negative offset", -1, 16, 0},
+      {"count 0", 10, 0, 0},
+      {"negative count", 10, -4, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes buffer(200000, 0xEE);
+    const int32_t got = file.ReadAt(c.offset, buffer.data(), c.count);
+    ASSERT_EQ(got, c.got) << c.what;
+    for (int32_t i = 0; i < got; ++i) {
+      ASSERT_EQ(buffer[static_cast<size_t>(i)], content[static_cast<size_t>(c.offset + i)])
+          << c.what << ", byte " << i;
+    }
+    EXPECT_EQ(buffer[static_cast<size_t>(got)], 0xEE) << c.what;
+  }
+}
+
+TEST(ImageFile, ClosedOrUnopenableFileReadsNothing) {
+  d88test::ScratchDir dir;
+  ImageFile file;
+  unsigned char buffer[16];
+  EXPECT_EQ(file.ReadAt(0, buffer, 16), 0);
+  EXPECT_FALSE(file.Open(dir.File("missing").c_str()));
+  EXPECT_FALSE(file.Open(dir.path().u8string().c_str()));
+  EXPECT_FALSE(file.IsOpen());
+
+  ASSERT_TRUE(file.Open(dir.Write("data.bin", Pattern(100)).c_str()));
+  EXPECT_EQ(file.ReadAt(0, buffer, 16), 16);
+  file.Close();
+  EXPECT_EQ(file.ReadAt(0, buffer, 16), 0);
+}
+
+TEST(ImageFile, ReopeningForgetsTheOldWindow) {
+  d88test::ScratchDir dir;
+  ImageFile file;
+  unsigned char buffer[16];
+  ASSERT_TRUE(file.Open(dir.Write("a.bin", Bytes(100, 'a')).c_str()));
+  ASSERT_EQ(file.ReadAt(0, buffer, 16), 16);
+  ASSERT_TRUE(file.Open(dir.Write("b.bin", Bytes(100, 'b')).c_str()));
+  ASSERT_EQ(file.ReadAt(0, buffer, 16), 16);
+  EXPECT_EQ(buffer[0], 'b');
+}
+
+}  // namespace
+}  // namespace d88music
