@@ -70,8 +70,8 @@ bool RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter) {
 bool CutFile(D88Reader& reader, const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
              int32_t n, int32_t skip, int32_t length) {
   if (skip < 0 || length < 0 || skip > kTransferBufferSize - length) {
-    Report(name, "the run of %d bytes does not fit the transfer buffer",
-           static_cast<int>(skip) + static_cast<int>(length));
+    Report(name, "the run of %lld bytes does not fit the transfer buffer",
+           static_cast<long long>(skip) + length);
     return false;
   }
   const int32_t wanted = skip + length;
