@@ -48,7 +48,7 @@ Address AddressFrom(const uint8_t* data, size_t size) {
 
 unsigned char readBuffer[0x8000];
 
-void ReadAt(D88Reader& reader, const Address& a) {
+void TrySectorOperations(D88Reader& reader, const Address& a) {
   reader.ReadSector(a.track, a.c, a.h, a.r, a.n, readBuffer, a.length);
   reader.ReadSectors(a.track, a.c, a.h, a.r, a.n, readBuffer, a.length);
   reader.ReadTrackIds(a.track, readBuffer, a.length);
@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);
     reader.SetSectorRange(1, 16);
-    ReadAt(reader, address);
+    TrySectorOperations(reader, address);
     d88music::RecognizeAndExtract(reader, musicCounter);
   }
   // Selections that must fail, then reads on the cleared selection.
   reader.SelectImage(-1);
   reader.SelectImage(reader.GetImageCount());
-  ReadAt(reader, address);
+  TrySectorOperations(reader, address);
   reader.Open(nullptr);
   return 0;
 }

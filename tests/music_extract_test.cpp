@@ -24,18 +24,15 @@ TEST(MusicFiles, TableEndsWithItsEndRowAndFitsTheBuffer) {
 class CutFileDirect : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = std::filesystem::current_path();
     ASSERT_TRUE(
         reader.Open(dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk())).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
     reader.SetSectorRange(1, 16);
-    std::filesystem::current_path(dir.path());
   }
-  void TearDown() override { std::filesystem::current_path(previous); }
 
   d88test::ScratchDir dir;
+  d88test::WorkingDirectory workingDirectory{dir};
   D88Reader reader;
-  std::filesystem::path previous;
 };
 
 TEST_F(CutFileDirect, SkipLeavesOutTheRunsFirstBytes) {

@@ -15,14 +15,8 @@ using d88test::Bytes;
 // The writer works in the current directory, as the tool does.
 class OutputFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous); }
-
   d88test::ScratchDir dir;
-  std::filesystem::path previous;
+  d88test::WorkingDirectory workingDirectory{dir};
 };
 
 TEST_F(OutputFile, WritesAndReplacesWholeFiles) {

@@ -34,6 +34,20 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Makes `dir` the working directory for as long as it lives, as the tool's cuts need.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const ScratchDir& dir) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 struct RunResult {
   int status = -1;
   std::string out;
