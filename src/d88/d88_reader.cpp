@@ -55,6 +55,10 @@ bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
   return file.ReadAt(offset, header, kImageHeaderSize) == kImageHeaderSize;
 }
 
+bool D88Reader::ReadSectorHeader(int64_t offset, unsigned char* header) {
+  return file.ReadAt(offset, header, kSectorHeaderSize) == kSectorHeaderSize;
+}
+
 void D88Reader::ClearSelection() {
   imageOffset = -1;
   currentImage = -1;
@@ -108,7 +112,7 @@ int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, in
   // The walk index is 64-bit: a damaged track may walk on to the end of a very large file.
   for (int64_t i = 0;; ++i) {
     unsigned char header[kSectorHeaderSize];
-    if (file.ReadAt(position, header, kSectorHeaderSize) != kSectorHeaderSize) return 0;
+    if (!ReadSectorHeader(position, header)) return 0;
     position += kSectorHeaderSize;
     // The count is taken from the header just read; damaged tracks may disagree with themselves.
     const int32_t count = ReadLe16(header + kSectorCountOffset);
@@ -158,7 +162,7 @@ int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t le
   int32_t written = 0;
   for (int64_t i = 0; length - written >= kSectorIdSize; ++i) {
     unsigned char header[kSectorHeaderSize];
-    if (file.ReadAt(position, header, kSectorHeaderSize) != kSectorHeaderSize) break;
+    if (!ReadSectorHeader(position, header)) break;
     std::memcpy(buffer + written, header + kSectorIdOffset, kSectorIdSize);
     written += kSectorIdSize;
     position += kSectorHeaderSize + ReadLe16(header + kSectorDataSizeOffset);

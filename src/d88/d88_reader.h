@@ -54,6 +54,7 @@ class D88Reader {
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
+  bool ReadSectorHeader(int64_t offset, unsigned char* header);
   bool FindTrack(int32_t track, int64_t& start) const;
 
   ImageFile file;  // closes itself when the reader is destroyed

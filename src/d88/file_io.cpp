@@ -58,13 +58,12 @@ void ImageFile::Close() {
   windowLength = 0;
 }
 
-bool ImageFile::Fill(int64_t offset) {
+void ImageFile::Fill(int64_t offset) {
   windowStart = offset;
   windowLength = 0;
-  if (!SeekTo(stream, offset)) return false;
+  if (!SeekTo(stream, offset)) return;
   windowLength = static_cast<int64_t>(std::fread(window, 1, kWindowSize, stream));
   std::clearerr(stream);
-  return true;
 }
 
 int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
@@ -73,8 +72,9 @@ int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) 
   while (copied < count) {
     const int64_t at = offset + copied;
     if (at < windowStart || at >= windowStart + windowLength) {
-      // The window ends at the end of the file: past it nothing more can arrive.
-      if (!Fill(at) || windowLength == 0) break;
+      Fill(at);
+      // An empty window: the end of the file, nothing more can arrive.
+      if (windowLength == 0) break;
     }
     const int64_t available = windowStart + windowLength - at;
     const int32_t take =

@@ -27,7 +27,8 @@ class ImageFile {
   int32_t ReadAt(int64_t offset, unsigned char* buffer, int32_t count);
 
  private:
-  bool Fill(int64_t offset);
+  // Moves the window to start at `offset`; it is left empty past the end of the file.
+  void Fill(int64_t offset);
 
   std::FILE* stream = nullptr;
   // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.
