@@ -75,12 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static D88Reader reader;
   if (!reader.Open(inputPath.c_str())) return 0;
   const Address address = AddressFrom(data, size);
+  // Both actions over every image: the cut into the scratch folder, and the listing.
+  d88music::Extraction cut;
+  cut.diskImage = reader.GetFileIdentity();
+  d88music::Extraction list = cut;
+  list.action = d88music::Action::kList;
   int32_t musicCounter = 0;
+  int32_t listCounter = 0;
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);
     reader.SetSectorRange(1, 16);
     TrySectorOperations(reader, address);
-    d88music::RecognizeAndExtract(reader, musicCounter);
+    d88music::RecognizeAndExtract(reader, musicCounter, cut);
+    d88music::RecognizeAndExtract(reader, listCounter, list);
   }
   // Selections that must fail, then reads on the cleared selection.
   reader.SelectImage(-1);

@@ -1,4 +1,4 @@
-// The command line end to end: the built binary in a scratch directory.
+// The command line end to end: the built binary in a scratch folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,61 +9,279 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
+using d88test::Bytes;
+using d88test::Image;
 using d88test::RunResult;
 using d88test::RunTool;
 using d88test::ScratchDir;
+
+const std::string kUsage = std::string("Usage: ") + D88MUSIC_BINARY + " [d88file]\n";
 
 TEST(CommandLine, WrongArgumentCountPrintsUsage) {
   ScratchDir dir;
   dir.Write("a.d88", d88test::BuildImage(d88test::SampleDisk()));
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "a.d88"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "a.d88"},
+        std::vector<std::string>{"-l"}}) {
     const RunResult result = RunTool(dir, arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     // argv[0] is the binary's path as the runner gave it.
-    EXPECT_EQ(result.err, std::string("Usage: ") + D88MUSIC_BINARY + " [d88file]\n");
+    EXPECT_EQ(result.err, kUsage);
     // The image is not touched: nothing is cut.
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.d88"});
   }
 }
 
-TEST(CommandLine, UnopenableInputPrintsTheOpenFailure) {
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+  ScratchDir dir;
+  for (const char* option : {"-h", "--help"}) {
+    const RunResult result = RunTool(dir, {option});
+    EXPECT_EQ(result.status, 0) << option;
+    EXPECT_EQ(result.out.rfind(std::string("Usage: ") + D88MUSIC_BINARY + " [OPTION]...", 0), 0u)
+        << result.out;
+    for (const char* documented : {"--directory=DIR", "--list", "--help", "--version"}) {
+      EXPECT_NE(result.out.find(documented), std::string::npos) << documented;
+    }
+    EXPECT_EQ(result.err, "") << option;
+  }
+  for (const char* option : {"-V", "--version"}) {
+    const RunResult result = RunTool(dir, {option});
+    EXPECT_EQ(result.status, 0) << option;
+    EXPECT_EQ(result.out, "d88music " D88MUSIC_VERSION "\n") << option;
+    EXPECT_EQ(result.err, "") << option;
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(CommandLine, BadOptionsNameTheOptionThenGiveTheUsage) {
+  ScratchDir dir;
+  dir.Write("a.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"-x", "a.d88"}, "d88music: unknown option '-x'\n"},
+      {{"--frobnicate", "a.d88"}, "d88music: unknown option '--frobnicate'\n"},
+      {{"-d"}, "d88music: option '-d' needs a folder\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, c.arguments);
+    EXPECT_EQ(result.status, 1) << c.message;
+    EXPECT_EQ(result.out, "") << c.message;
+    EXPECT_EQ(result.err, c.message + kUsage);
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.d88"});
+}
+
+TEST(CommandLine, UnopenableInputPrintsTheOpenFailureAndItsReason) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "folder.d88");
-  for (const char* path : {"missing.d88", "folder.d88"}) {
-    const RunResult result = RunTool(dir, {path});
-    EXPECT_EQ(result.status, 1) << path;
-    EXPECT_EQ(result.out, "") << path;
-    EXPECT_EQ(result.err, d88test::kCannotOpenLine) << path;
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {{"missing.d88", "No such file or directory"}, {"folder.d88", "Is a directory"}};
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, {c.path});
+    EXPECT_EQ(result.status, 1) << c.path;
+    EXPECT_EQ(result.out, "") << c.path;
+#ifdef _WIN32
+    // The system's own words differ by language; the first line and the name do not.
+    EXPECT_EQ(
+        result.err.rfind(std::string(d88test::kCannotOpenLine) + "d88music: " + c.path + ": ", 0),
+        0u)
+        << result.err;
+#else
+    EXPECT_EQ(result.err, std::string(d88test::kCannotOpenLine) + "d88music: " + c.path + ": " +
+                              c.reason + "\n");
+#endif
   }
 }
 
-TEST(CommandLine, FilesWithoutTheGameDiskEndQuietlyWithZero) {
+TEST(CommandLine, FilesWithoutTheGameDiskSaySoAndEndWithZero) {
   ScratchDir dir;
   const struct {
     const char* name;
-    d88test::Bytes bytes;
+    Bytes bytes;
+    std::string notice;
   } inputs[] = {
-      {"empty.d88", {}},
-      {"short.d88", d88test::Bytes(687, 0xFF)},
-      {"other.d88", d88test::BuildImage(d88test::SampleDisk(false))},
-      {"zero-size.d88", d88test::BareHeader(0)},
+      {"empty.d88", {}, "no game disk found in 0 images"},
+      {"short.d88", Bytes(687, 0xFF), "no game disk found in 0 images"},
+      {"other.d88", d88test::BuildImage(d88test::SampleDisk(false)),
+       "no game disk found in 1 image"},
   };
   for (const auto& input : inputs) {
     dir.Write(input.name, input.bytes);
     const RunResult result = RunTool(dir, {input.name});
     EXPECT_EQ(result.status, 0) << input.name;
     EXPECT_EQ(result.out, "") << input.name;
-    EXPECT_EQ(result.err, "") << input.name;
+    EXPECT_EQ(result.err, std::string("d88music: ") + input.name + ": " + input.notice + "\n");
   }
   EXPECT_EQ(dir.Names().size(), std::size(inputs));
 }
+
+TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
+  ScratchDir dir;
+  // A game disk as the 65th image: the file goes on past what is read.
+  std::vector<Image> many(64, d88test::SampleDisk(false));
+  many.push_back(d88test::SampleDisk());
+  dir.Write("many.d88", d88test::BuildFile(many));
+  RunResult result = RunTool(dir, {"many.d88"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "d88music: many.d88: the file goes on past its 64th image, which is the last one "
+            "read\n"
+            "d88music: many.d88: no game disk found in 64 images\n");
+
+  // A game disk whose size field is garbage: every track counts as absent.
+  Image garbage = d88test::SampleDisk();
+  garbage.sizeField = -5;
+  dir.Write("garbage.d88", d88test::BuildImage(garbage));
+  result = RunTool(dir, {"garbage.d88"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "d88music: garbage.d88: image 1: its size field (-5) is smaller than its 688-byte "
+            "header, so none of its tracks is read\n"
+            "d88music: garbage.d88: no game disk found in 1 image\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"garbage.d88", "many.d88"}));
+}
+
+TEST(CommandLine, DirectoryOptionPutsTheFilesThere) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  std::filesystem::create_directory(dir.path() / "out");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-d", "out", "game.d88"},
+        std::vector<std::string>{"--directory=out/", "game.d88"}}) {
+    const RunResult result = RunTool(dir, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dir.Read("out/MUS11"), d88test::SampleRun(50, 1, 3072));
+    EXPECT_EQ(dir.Read("out/DRIVER"), d88test::SampleRun(55, 9, 10240));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"game.d88", "out"}));
+  }
+}
+
+TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  dir.Write("file", Bytes{1});
+  const struct {
+    const char* folder;
+    const char* reason;
+  } cases[] = {{"missing", "No such file or directory"}, {"file", "Not a directory"}};
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, {"-d", c.folder, "game.d88"});
+    EXPECT_EQ(result.status, 1) << c.folder;
+    EXPECT_EQ(result.out, "") << c.folder;
+#ifndef _WIN32
+    EXPECT_EQ(result.err, std::string("d88music: ") + c.folder + ": " + c.reason + "\n");
+#endif
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"file", "game.d88"}));
+}
+
+// The listing of a game disk with a Shift_JIS name, a plain disk, and a game disk with one
+// sector missing.
+TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
+  Image first = d88test::SampleDisk();
+  first.name = "\x83\x51\x81\x5B\x83\x80 \"A\"";  // ゲーム "A"
+  Image plain = d88test::SampleDisk(false);
+  plain.name = "DATA";
+  plain.mediaType = 0x10;
+  Image damaged = d88test::SampleDisk();
+  damaged.name = "DISK B";
+  damaged.mediaType = 0x77;
+  auto& track39 = damaged.tracks[39];
+  track39.erase(track39.begin() + 8);  // R9 of track 39: the ninth sector of MUS15
+  const Bytes file = d88test::BuildFile({first, plain, damaged});
+  ScratchDir dir;
+  dir.Write("set.d88", file);
+
+  const int size = static_cast<int>(d88test::BuildImage(first).size());
+  const int damagedSize = static_cast<int>(d88test::BuildImage(damaged).size());
+  const char* kRows[] = {"DRIVER 10240 bytes from track 55 R9", "6656 bytes from track 48 R1",
+                         "6656 bytes from track 36 R1",         "3072 bytes from track 38 R1",
+                         "3072 bytes from track 39 R1",         "3072 bytes from track 40 R1",
+                         "3072 bytes from track 41 R1",         "3072 bytes from track 42 R1",
+                         "3072 bytes from track 43 R1",         "3072 bytes from track 44 R1",
+                         "3072 bytes from track 46 R1",         "3072 bytes from track 47 R1",
+                         "3072 bytes from track 50 R1"};
+  auto files = [&](int first, int missingRow) {
+    std::string lines;
+    for (int row = 0; row < 13; ++row) {
+      char name[16];
+      std::snprintf(name, sizeof name, "MUS%02d   ", first + row - 1);
+      lines += std::string("  ") + (row == 0 ? "" : name) + kRows[row] +
+               (row == missingRow ? ": 2048 of 3072 bytes; missing track 39 C19 H1 R9\n"
+                                  : ": complete\n");
+    }
+    return lines;
+  };
+  const std::string expected =
+      std::string(u8"image 1: \"ゲーム \\\"A\\\"\", 2D, ") + std::to_string(size) +
+      " bytes at offset 0, game disk\n" + files(0, -1) + "image 2: \"DATA\", 2DD, " +
+      std::to_string(size) + " bytes at offset " + std::to_string(size) + "\n" +
+      "image 3: \"DISK B\", media 0x77, " + std::to_string(damagedSize) + " bytes at offset " +
+      std::to_string(2 * size) + ", game disk\n" + files(12, 4) +
+      "images: 3, game disks: 2, files complete: 25 of 26\n";
+
+  const RunResult result = RunTool(dir, {"--list", "set.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"set.d88"});
+
+  // A complete dump lists with status 0.
+  dir.Write("good.d88", d88test::BuildImage(first));
+  EXPECT_EQ(RunTool(dir, {"-l", "good.d88"}).status, 0);
+}
+
+#ifndef _WIN32
+TEST(CommandLine, StandardInputAndFifoCutAsAPlainFileDoes) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult plain = RunTool(dir, {"game.d88"});
+  ASSERT_EQ(plain.status, 0);
+  const Bytes driver = dir.Read("DRIVER");
+  const Bytes last = dir.Read("MUS11");
+  std::filesystem::remove(dir.path() / "DRIVER");
+  std::filesystem::remove(dir.path() / "MUS11");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+
+  for (const char* command :
+       {"cat game.d88 | \"$D88MUSIC\" -", "\"$D88MUSIC\" - < game.d88",
+        "cat game.d88 | \"$D88MUSIC\" /dev/stdin", "cat game.d88 > fifo & \"$D88MUSIC\" fifo"}) {
+    const RunResult result = d88test::RunShell(dir, command);
+    EXPECT_EQ(result.status, 0) << command << ": " << result.err;
+    EXPECT_EQ(result.out, plain.out) << command;
+    EXPECT_EQ(result.err, "") << command;
+    EXPECT_EQ(dir.Read("DRIVER"), driver) << command;
+    EXPECT_EQ(dir.Read("MUS11"), last) << command;
+    std::filesystem::remove(dir.path() / "DRIVER");
+  }
+  // Notices name standard input as such.
+  const RunResult empty = d88test::RunShell(dir, "printf '' | \"$D88MUSIC\" -");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.err, "d88music: standard input: no game disk found in 0 images\n");
+}
+
+TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
+  ScratchDir dir;
+  const RunResult result = d88test::RunShell(
+      dir, "cat /dev/zero | head -c 10000 | TMPDIR=/nonexistent-d88music \"$D88MUSIC\" -");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "d88music: standard input: cannot buffer the input: No such file or directory\n");
+}
+#endif
 
 #ifdef __linux__
 TEST(CommandLine, UnwritableStandardOutputIsAFailure) {
@@ -78,28 +296,57 @@ TEST(CommandLine, UnwritableStandardOutputIsAFailure) {
 #endif
 
 #ifndef _WIN32
+// Starts the tool with `argv` (no environment) and gives its exit status; standard output and
+// standard error go to the given descriptors.
+int Spawn(char* const* argv, int out, int err, const std::string& folder = "") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
+  if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
+  std::filesystem::path previous = std::filesystem::current_path();
+  if (!folder.empty()) std::filesystem::current_path(folder);
+  pid_t pid = 0;
+  char* environment[] = {nullptr};
+  const int spawned = posix_spawn(&pid, D88MUSIC_BINARY, &actions, nullptr, argv, environment);
+  std::filesystem::current_path(previous);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A reader that has gone before the first line: the tool still cuts every file.
+TEST(CommandLine, ClosedPipeOnStandardOutputStillCutsEverything) {
+  ScratchDir dir;
+  dir.Write("two.d88", d88test::BuildFile({d88test::SampleDisk(), d88test::SampleDisk()}));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  close(pipeEnds[0]);
+  const int err = open(dir.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char name[] = "d88music";
+  char disk[] = "two.d88";
+  char* argv[] = {name, disk, nullptr};
+  EXPECT_EQ(Spawn(argv, pipeEnds[1], err, dir.path().string()), 1);
+  close(pipeEnds[1]);
+  close(err);
+  const Bytes text = dir.Read("err");
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "d88music: standard output: cannot write the progress lines\n");
+  EXPECT_EQ(dir.Read("MUS23"), d88test::SampleRun(50, 1, 3072));
+}
+
 // Started with no argument vector at all, the tool must not crash nor print an empty name.
 TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {
   ScratchDir dir;
-  const std::string err = dir.File("err");
   for (bool emptyName : {false, true}) {
+    const int err = open(dir.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char emptyArg[] = "";
     char* argvEmptyName[] = {emptyArg, nullptr};
     char* argvNone[] = {nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    char* environment[] = {nullptr};
-    ASSERT_EQ(posix_spawn(&pid, D88MUSIC_BINARY, &actions, nullptr,
-                          emptyName ? argvEmptyName : argvNone, environment),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const d88test::Bytes text = dir.Read("err");
+    EXPECT_EQ(Spawn(emptyName ? argvEmptyName : argvNone, -1, err), 1);
+    close(err);
+    const Bytes text = dir.Read("err");
     EXPECT_EQ(std::string(text.begin(), text.end()), "Usage: d88music [d88file]\n");
   }
 }

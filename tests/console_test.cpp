@@ -1,42 +1,47 @@
-// The choice of encoding for the Japanese texts, by the console's character set name.
+// How the console shows a disk name: Shift_JIS decoded, anything else escaped.
 #include "cli/console.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace d88music {
 namespace {
 
-TEST(EncodingForCodeset, ShiftJisNamesInAnyCaseElseUtf8) {
+TEST(DisplayDiskName, DecodesShiftJisAndEscapesTheRest) {
   struct Case {
-    const char* codeset;
-    TextEncoding encoding;
+    const char* what;
+    const char* name;
+    const char* shown;
   };
+  // Without InitConsole the console takes UTF-8.
   const Case cases[] = {
-      {"SJIS", TextEncoding::kShiftJis},
-      {"sjis", TextEncoding::kShiftJis},
-      {"SHIFT_JIS", TextEncoding::kShiftJis},
-      {"Shift_JIS", TextEncoding::kShiftJis},
-      {"SHIFT-JIS", TextEncoding::kShiftJis},
-      {"shift-jis", TextEncoding::kShiftJis},
-      {"CP932", TextEncoding::kShiftJis},
-      {"cp932", TextEncoding::kShiftJis},
-      {"WINDOWS-31J", TextEncoding::kShiftJis},
-      {"Windows-31J", TextEncoding::kShiftJis},
-      {"MS_KANJI", TextEncoding::kShiftJis},
-      {"ms_kanji", TextEncoding::kShiftJis},
-      {"UTF-8", TextEncoding::kUtf8},
-      {"utf8", TextEncoding::kUtf8},
-      {"ANSI_X3.4-1968", TextEncoding::kUtf8},
-      {"EUC-JP", TextEncoding::kUtf8},
-      {"", TextEncoding::kUtf8},
-      {"SJIS2", TextEncoding::kUtf8},
-      {"SJI", TextEncoding::kUtf8},
-      {"CP9320", TextEncoding::kUtf8},
-      {nullptr, TextEncoding::kUtf8},
+      {"plain ASCII", "GAME DISK A", "GAME DISK A"},
+      {"empty", "", ""},
+      {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c"},
+      {"control byte",
+       "A\x01"
+       "B",
+       "A\\x01B"},
+      {"DEL", "\x7F", "\\x7F"},
+      {"kanji", "\x83\x51\x81\x5B\x83\x80", u8"ゲーム"},
+      {"half-width katakana", "\xB1\xDD", u8"ｱﾝ"},
+      {"lead byte without its trail byte", "A\x83", "A\\x83"},
+      {"lead byte before an invalid trail byte", "\x81\x7F", "\\x81\\x7F"},
+      {"bytes that start no character", "\x80\xA0\xFD\xFE\xFF", "\\x80\\xA0\\xFD\\xFE\\xFF"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EncodingForCodeset(c.codeset), c.encoding) << (c.codeset ? c.codeset : "(null)");
+    char shown[80];
+    DisplayDiskName(c.name, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), c.shown) << c.what;
   }
+}
+
+TEST(DisplayDiskName, StopsAtTheBufferWithATerminator) {
+  char shown[12];
+  DisplayDiskName("\x01\x01\x01\x01\x01\x01", shown, sizeof shown);
+  EXPECT_LT(std::string(shown).size(), sizeof shown);
+  EXPECT_EQ(std::string(shown).rfind("\\x01", 0), 0u);
 }
 
 }  // namespace

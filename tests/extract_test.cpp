@@ -205,18 +205,127 @@ TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(dir.Names(), Listing(files, {"MUS05", "game.d88"}));
 }
 
-TEST(Extraction, ExistingFileIsKeptWholeWhenItsReplacementFails) {
+TEST(Extraction, UsersOwnFilesAndLinksBesideTheOutputAreNeverTouched) {
+  ScratchDir outside;
+  const Bytes victim{'k', 'e', 'e', 'p'};
+  outside.Write("victim.txt", victim);
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
-  const Bytes old(1000, 'x');
-  dir.Write("MUS02", old);
-  std::filesystem::create_directory(dir.path() / "MUS02.tmp");
+  const Bytes own{'m', 'i', 'n', 'e'};
+  dir.Write("MUS01.tmp", own);
+  std::filesystem::create_symlink(outside.path() / "victim.txt", dir.path() / "DRIVER.tmp");
   const RunResult result = RunTool(dir, {"game.d88"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("d88music: MUS02: "), std::string::npos) << result.err;
-  EXPECT_EQ(dir.Read("MUS02"), old);
-  EXPECT_EQ(dir.Read("MUS03"), d88test::SampleRun(39, 1, 3072));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(outside.Read("victim.txt"), victim);
+  EXPECT_EQ(dir.Read("MUS01.tmp"), own);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "DRIVER.tmp"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "DRIVER"));
+  ExpectFiles(dir, SampleFiles(0));
+  EXPECT_EQ(dir.Names(), Listing(SampleFiles(0), {"DRIVER.tmp", "MUS01.tmp", "game.d88"}));
 }
+
+TEST(Extraction, TheDiskImageIsNeverAnOutput) {
+  const Bytes image = d88test::BuildImage(d88test::SampleDisk());
+  struct Case {
+    const char* what;
+    const char* imageName;  // the name the image is given to the tool by
+    const char* linkName;   // a second name of the same file, if any
+    const char* output;     // the output it must not become
+  };
+  const Case cases[] = {
+      {"image named DRIVER", "DRIVER", nullptr, "DRIVER"},
+      {"image linked as MUS03", "game.d88", "MUS03", "MUS03"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write(c.imageName, image);
+    if (c.linkName != nullptr) {
+      std::filesystem::create_hard_link(dir.path() / c.imageName, dir.path() / c.linkName);
+    }
+    const RunResult result = RunTool(dir, {c.imageName});
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.out, ImageOutput(0)) << c.what;
+    EXPECT_EQ(result.err, std::string("d88music: ") + c.output +
+                              ": is the disk image being read; not written\n")
+        << c.what;
+    EXPECT_TRUE(dir.Read(c.imageName) == image) << c.what;
+    EXPECT_TRUE(dir.Read(c.output) == image) << c.what;
+    auto files = SampleFiles(0);
+    files.erase(c.output);
+    ExpectFiles(dir, files);
+  }
+}
+
+#ifndef _WIN32
+// Every cut file either is absent or holds exactly what one of the sample disks gives it.
+void ExpectWholeFilesOf(const ScratchDir& dir,
+                        const std::vector<std::map<std::string, Bytes>>& disks,
+                        const std::string& when) {
+  for (const std::string& name : dir.Names()) {
+    if (name.find(".d88") != std::string::npos) continue;
+    ASSERT_NE(name[0], '.') << when << ": a temporary file is left: " << name;
+    const Bytes bytes = dir.Read(name);
+    bool whole = false;
+    for (const auto& files : disks) {
+      const auto found = files.find(name);
+      whole = whole || (found != files.end() && found->second == bytes);
+    }
+    EXPECT_TRUE(whole) << when << ": " << name << " is not a whole file of any disk";
+  }
+}
+
+std::map<std::string, Bytes> MarkedFiles(const Image& disk) {
+  ScratchDir dir;
+  dir.Write("disk.d88", d88test::BuildImage(disk));
+  EXPECT_EQ(RunTool(dir, {"disk.d88"}).status, 0);
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : dir.Names()) files[name] = dir.Read(name);
+  return files;
+}
+
+TEST(Extraction, TwoRunsInOneFolderNeverMixTheirFiles) {
+  ScratchDir dir;
+  dir.Write("one.d88", d88test::BuildImage(MarkedDisk('1')));
+  dir.Write("two.d88", d88test::BuildImage(MarkedDisk('2')));
+  const std::vector<std::map<std::string, Bytes>> disks = {MarkedFiles(MarkedDisk('1')),
+                                                           MarkedFiles(MarkedDisk('2'))};
+  const std::string both =
+      "\"$D88MUSIC\" one.d88 >/dev/null & a=$!; \"$D88MUSIC\" two.d88 >/dev/null & b=$!; "
+      "wait $a || exit 1; wait $b || exit 2";
+  for (int round = 0; round < 40; ++round) {
+    const RunResult result = d88test::RunShell(dir, both);
+    ASSERT_EQ(result.status, 0) << "round " << round << ": " << result.err;
+    ExpectWholeFilesOf(dir, disks, "round " + std::to_string(round));
+  }
+}
+
+// An interrupted run leaves no temporary file and no partial file: every file it wrote is whole.
+TEST(Extraction, InterruptedRunLeavesOnlyWholeFiles) {
+  const Image disk = d88test::SampleDisk();
+  std::map<std::string, Bytes> expected = SampleFiles(0);
+  for (int image = 1; image < 64; ++image) {
+    const auto more = SampleFiles(12 * image);
+    expected.insert(more.begin(), more.end());
+  }
+  int interrupted = 0;
+  for (const char* signal : {"TERM", "HUP"}) {
+    for (const char* delay : {"0.02", "0.05", "0.1"}) {
+      ScratchDir dir;
+      dir.Write("many.d88", d88test::BuildFile(std::vector<Image>(64, disk)));
+      const RunResult result =
+          d88test::RunShell(dir, std::string("\"$D88MUSIC\" many.d88 >/dev/null & p=$!; sleep ") +
+                                     delay + "; kill -" + signal + " $p; wait $p");
+      const std::string when = std::string(signal) + " after " + delay + " s";
+      // The shell sees the signal's own status, 128 + N, unless the run was over first.
+      const int status = std::string(signal) == "TERM" ? 128 + 15 : 128 + 1;
+      EXPECT_TRUE(result.status == status || result.status == 0) << when << ": " << result.status;
+      if (result.status == status) ++interrupted;
+      ExpectWholeFilesOf(dir, {expected}, when);
+    }
+  }
+  EXPECT_GT(interrupted, 0) << "no run was interrupted before it ended";
+}
+#endif
 
 TEST(Extraction, ExistingFilesAreReplaced) {
   ScratchDir dir;

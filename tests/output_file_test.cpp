@@ -1,56 +1,97 @@
-// Complete-or-nothing writing of cut files.
+// Complete-or-nothing writing of cut files, and the disk image that is never an output.
 #include "extract/output_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "tool_runner.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 namespace d88music {
 namespace {
 
 using d88test::Bytes;
+using d88test::ScratchDir;
 
-// The writer works in the current directory, as the tool does.
-class OutputFile : public ::testing::Test {
- protected:
-  d88test::ScratchDir dir;
-  d88test::WorkingDirectory workingDirectory{dir};
-};
+WriteOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& data,
+                   WriteFailure& failure, const platform::FileIdentity& image = {}) {
+  return WriteFileReplacing(dir.File(name).c_str(), data.data(), static_cast<int32_t>(data.size()),
+                            image, failure);
+}
 
-TEST_F(OutputFile, WritesAndReplacesWholeFiles) {
+TEST(OutputFile, WritesAndReplacesWholeFiles) {
+  ScratchDir dir;
   const Bytes first(3072, 0x11);
   const Bytes second(100, 0x22);
-  char reason[256] = "";
-  ASSERT_TRUE(WriteFileReplacing("MUS00", first.data(), 3072, reason, sizeof reason)) << reason;
+  WriteFailure failure;
+  ASSERT_EQ(Write(dir, "MUS00", first, failure), WriteOutcome::kWritten) << failure.error.text;
   EXPECT_EQ(dir.Read("MUS00"), first);
-  ASSERT_TRUE(WriteFileReplacing("MUS00", second.data(), 100, reason, sizeof reason)) << reason;
+  ASSERT_EQ(Write(dir, "MUS00", second, failure), WriteOutcome::kWritten) << failure.error.text;
   EXPECT_EQ(dir.Read("MUS00"), second);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS00"});
 }
 
-TEST_F(OutputFile, FailureNamesTheCauseAndLeavesNoTemporaryFile) {
+TEST(OutputFile, FailedReplaceNamesTheCauseAndLeavesNoTemporaryFile) {
+  ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "MUS05");
-  const Bytes data(3072, 0x33);
-  char reason[256] = "";
-  EXPECT_FALSE(WriteFileReplacing("MUS05", data.data(), 3072, reason, sizeof reason));
-  EXPECT_NE(std::string(reason).find("MUS05"), std::string::npos) << reason;
+  WriteFailure failure;
+  EXPECT_EQ(Write(dir, "MUS05", Bytes(3072, 0x33), failure), WriteOutcome::kFailed);
+  EXPECT_EQ(failure.step, WriteStep::kReplace);
+  EXPECT_EQ(std::string(failure.file), dir.File("MUS05"));
+  EXPECT_NE(failure.error.text[0], '\0');
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS05"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "MUS05"));
 }
 
-TEST_F(OutputFile, UncreatableFileKeepsTheOldOne) {
-  const Bytes old(50, 0x44);
-  d88test::WriteBytes(dir.Path("DRIVER"), old);
-  // A directory where the temporary file must go: it cannot be created.
-  std::filesystem::create_directory(dir.path() / "DRIVER.tmp");
-  const Bytes data(10240, 0x55);
-  char reason[256] = "";
-  EXPECT_FALSE(WriteFileReplacing("DRIVER", data.data(), 10240, reason, sizeof reason));
-  EXPECT_NE(std::string(reason).find("cannot create DRIVER.tmp"), std::string::npos) << reason;
-  EXPECT_EQ(dir.Read("DRIVER"), old);
+TEST(OutputFile, TheDiskImageIsNeverReplaced) {
+  ScratchDir dir;
+  const Bytes image = d88test::BareHeader(688);
+  dir.Write("game.d88", image);
+  std::filesystem::create_hard_link(dir.path() / "game.d88", dir.path() / "DRIVER");
+  const platform::FileIdentity identity = platform::IdentifyPath(dir.File("game.d88").c_str());
+  ASSERT_TRUE(identity.known);
+  WriteFailure failure;
+  EXPECT_EQ(Write(dir, "DRIVER", Bytes(10240, 0x55), failure, identity),
+            WriteOutcome::kIsDiskImage);
+  EXPECT_EQ(dir.Read("DRIVER"), image);
+  EXPECT_EQ(dir.Read("game.d88"), image);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DRIVER", "game.d88"}));
 }
+
+#ifdef __linux__
+// A file size limit makes the system refuse the bytes past it, as a full disk would: a file
+// larger than the stream's buffer fails at the write, a smaller one only at the flush.
+TEST(OutputFile, FailedWriteOrFlushKeepsTheOldFile) {
+  ScratchDir dir;
+  const Bytes old(50, 'x');
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  for (size_t size : {size_t{100000}, size_t{3072}}) {
+    d88test::WriteBytes(dir.Path("MUS07"), old);
+    rlimit limit = previous;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    WriteFailure failure;
+    const WriteOutcome outcome = Write(dir, "MUS07", Bytes(size, 0x66), failure);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    EXPECT_EQ(outcome, WriteOutcome::kFailed) << size;
+    EXPECT_EQ(failure.step, WriteStep::kWrite) << size;
+    EXPECT_STREQ(failure.error.text, std::strerror(EFBIG)) << size;
+    EXPECT_EQ(dir.Read("MUS07"), old) << size;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS07"}) << size;
+  }
+  (void)std::signal(SIGXFSZ, previousHandler);
+}
+#endif
 
 }  // namespace
 }  // namespace d88music

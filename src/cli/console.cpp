@@ -1,151 +1,129 @@
-// Console output: the encoding of the Japanese texts and the writers for both streams.
-// POSIX consoles take bytes in the locale's character set; a Windows console takes UTF-16
-// through WriteConsoleW, whatever its code page, and redirected Windows output follows the
-// console's output code page.
+// Console output: every message is formatted whole, then handed to the platform's console
+// writer in one piece; standard output is flushed before standard error is written, so the two
+// streams keep their order when they share a file.
 #include "cli/console.h"
 
 #include <cstdarg>
+#include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-
-#include <string>
-#else
-#include <langinfo.h>
-
-#include <clocale>
-#endif
+#include "platform/platform.h"
 
 namespace d88music {
 
 namespace {
 
-TextEncoding consoleEncoding = TextEncoding::kUtf8;
+platform::TextEncoding consoleEncoding = platform::TextEncoding::kUtf8;
 
-// Set when a write to standard output failed outside the C stream (the Windows console API).
+// Set when a line could not be written to standard output.
 bool standardOutputFailed = false;
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Room for a message around the longest path a system takes.
+constexpr size_t kMaxMessage = 1 << 16;
+char message[kMaxMessage];
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (AsciiUpper(*a) != AsciiUpper(*b)) return false;
-  }
-  return *a == *b;
-}
-
-#ifdef _WIN32
-// Windows: the tool's texts are UTF-8 inside; they are converted as they leave.
-std::wstring WideFromUtf8(const char* text, int length) {
-  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wideLength > 0 ? wideLength : 0), L'\0');
-  if (wideLength > 0) MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), wideLength);
-  return wide;
-}
-
-void WriteBytes(std::FILE* stream, const char* text, int length) {
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0) {
-    std::fflush(stream);
-    const std::wstring wide = WideFromUtf8(text, length);
-    DWORD written = 0;
-    if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
-            0 ||
-        written != wide.size()) {
-      if (stream == stdout) standardOutputFailed = true;
-    }
+void Write(std::FILE* stream, const char* text, size_t length) {
+  if (stream == stderr) (void)std::fflush(stdout);
+  const bool written = platform::WriteConsole(stream, text, length);
+  if (stream == stdout) {
+    if (!written) standardOutputFailed = true;
     return;
   }
-  if (consoleEncoding == TextEncoding::kShiftJis) {
-    const std::wstring wide = WideFromUtf8(text, length);
-    const int wideLength = static_cast<int>(wide.size());
-    const int sjisLength =
-        WideCharToMultiByte(932, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string sjis(static_cast<size_t>(sjisLength > 0 ? sjisLength : 0), '\0');
-    if (sjisLength > 0) {
-      WideCharToMultiByte(932, 0, wide.data(), wideLength, sjis.data(), sjisLength, nullptr,
-                          nullptr);
-    }
-    std::fwrite(sjis.data(), 1, sjis.size(), stream);
-    return;
-  }
-  std::fwrite(text, 1, static_cast<size_t>(length), stream);
+  (void)std::fflush(stderr);
 }
 
-void WriteFormatted(std::FILE* stream, const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (length <= 0) return;
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  WriteBytes(stream, text.data(), length);
+// Formats into `message` from `used` on; gives the new length (cut short at the buffer's end).
+size_t Append(size_t used, const char* format, va_list args) {
+  if (used >= kMaxMessage - 1) return used;
+  const int length = std::vsnprintf(message + used, kMaxMessage - used, format, args);
+  if (length < 0) return used;
+  const size_t end = used + static_cast<size_t>(length);
+  return end < kMaxMessage ? end : kMaxMessage - 1;
 }
-#else
-// A failed write leaves the stream's error flag set; FlushConsole reports it at the end.
-void WriteFormatted(std::FILE* stream, const char* format, va_list args) {
-  (void)std::vfprintf(stream, format, args);
+
+size_t AppendText(size_t used, const char* format, ...) __attribute__((format(printf, 2, 3)));
+size_t AppendText(size_t used, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  used = Append(used, format, args);
+  va_end(args);
+  return used;
 }
-#endif
+
+bool IsPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// Bytes that start a two-byte Shift_JIS character.
+bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Half-width katakana: one byte each.
+bool IsHalfWidthKana(unsigned char byte) { return byte >= 0xA1 && byte <= 0xDF; }
 
 }  // namespace
 
-TextEncoding EncodingForCodeset(const char* codeset) {
-  static const char* const kShiftJisNames[] = {"SJIS",  "SHIFT_JIS",   "SHIFT-JIS",
-                                               "CP932", "WINDOWS-31J", "MS_KANJI"};
-  if (codeset == nullptr) return TextEncoding::kUtf8;
-  for (const char* name : kShiftJisNames) {
-    if (SameNameIgnoringCase(codeset, name)) return TextEncoding::kShiftJis;
-  }
-  return TextEncoding::kUtf8;
-}
-
-void InitConsole() {
-#ifdef _WIN32
-  // Only redirected output uses this; a console is written in UTF-16.
-  consoleEncoding = GetConsoleOutputCP() == 932 ? TextEncoding::kShiftJis : TextEncoding::kUtf8;
-#else
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    consoleEncoding = EncodingForCodeset(nl_langinfo(CODESET));
-  }
-#endif
-}
+void InitConsole() { consoleEncoding = platform::InitConsole(); }
 
 void WriteText(std::FILE* stream, const LocalText& text) {
-  if (stream == stderr) (void)std::fflush(stdout);
-#ifdef _WIN32
-  WriteBytes(stream, text.utf8, static_cast<int>(std::char_traits<char>::length(text.utf8)));
-#else
-  (void)std::fputs(consoleEncoding == TextEncoding::kShiftJis ? text.shiftJis : text.utf8, stream);
-#endif
+  const char* bytes =
+      consoleEncoding == platform::TextEncoding::kShiftJis ? text.shiftJis : text.utf8;
+  Write(stream, bytes, std::strlen(bytes));
 }
 
 void PrintProgress(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  WriteFormatted(stdout, format, args);
+  const size_t length = Append(0, format, args);
   va_end(args);
+  Write(stdout, message, length);
 }
 
 void PrintError(const char* format, ...) {
-  // Standard output goes first, so the two streams never interleave mid-line.
-  (void)std::fflush(stdout);
   va_list args;
   va_start(args, format);
-  WriteFormatted(stderr, format, args);
+  const size_t length = Append(0, format, args);
   va_end(args);
+  Write(stderr, message, length);
 }
 
 void Report(const char* name, const char* format, ...) {
-  PrintError("d88music: %s: ", name);
+  size_t length = AppendText(0, "d88music: %s: ", name);
   va_list args;
   va_start(args, format);
-  WriteFormatted(stderr, format, args);
+  length = Append(length, format, args);
   va_end(args);
-  PrintError("\n");
+  length = AppendText(length, "\n");
+  Write(stderr, message, length);
+}
+
+void DisplayDiskName(const char* name, char* out, size_t outSize) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  const size_t length = std::strlen(name);
+  size_t used = 0;
+  // Room for the longest form of one byte, "\xNN", and the terminator.
+  constexpr size_t kLongest = 8;
+  for (size_t i = 0; i < length && used + kLongest < outSize; ++i) {
+    const unsigned char byte = bytes[i];
+    if (byte == '"' || byte == '\\') {
+      out[used++] = '\\';
+      out[used++] = static_cast<char>(byte);
+      continue;
+    }
+    if (IsPrintableAscii(byte)) {
+      out[used++] = static_cast<char>(byte);
+      continue;
+    }
+    const size_t width = IsLeadByte(byte) && i + 1 < length ? 2 : IsHalfWidthKana(byte) ? 1 : 0;
+    const size_t converted =
+        width == 0 ? 0
+                   : platform::ShiftJisToConsole(bytes + i, width, out + used, outSize - used - 1);
+    if (converted > 0) {
+      used += converted;
+      i += width - 1;
+      continue;
+    }
+    used += static_cast<size_t>(std::snprintf(out + used, outSize - used, "\\x%02X", byte));
+  }
+  out[used] = '\0';
 }
 
 bool FlushConsole() {

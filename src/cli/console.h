@@ -1,12 +1,11 @@
-// Console output for the tool's messages: the choice of encoding for the Japanese texts, the
+// Console output for the tool's messages: the Japanese texts in the console's encoding, the
 // progress lines on standard output and the one helper that reports on standard error.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace d88music {
-
-enum class TextEncoding { kUtf8, kShiftJis };
 
 // A message that holds Japanese text, in both encodings the tool writes.
 struct LocalText {
@@ -14,27 +13,29 @@ struct LocalText {
   const char* shiftJis;
 };
 
-// Shift_JIS for the names a Shift_JIS character set goes by (any case), UTF-8 for every other
-// name, null included.
-TextEncoding EncodingForCodeset(const char* codeset);
-
-// Takes the console's character set from the environment. Call once before any output.
+// Takes the console's character set from the system. Call once before any output.
 void InitConsole();
 
 // Writes a message with Japanese text to `stream` in the console's encoding.
 void WriteText(std::FILE* stream, const LocalText& text);
 
-// Writes a printf-style progress line to standard output.
+// Writes a printf-style line to standard output.
 void PrintProgress(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes a printf-style line to standard error, as given (for the tool's fixed texts).
+// Writes a printf-style message to standard error, as given (for the tool's fixed texts).
 void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Reports a warning or an error about `name` on standard error as "d88music: NAME: reason".
+// Reports a warning, an error or a notice about `name` on standard error as
+// "d88music: NAME: reason".
 void Report(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Flushes standard output; false when any progress line could not be written (a closed pipe,
-// a full disk behind a redirection).
+// The disk name bytes of an image header (Shift_JIS, the format's usual encoding) as the
+// console shows them: a byte that is not printable or not valid Shift_JIS as \xNN, and '"' and
+// '\' with a backslash.
+void DisplayDiskName(const char* name, char* out, size_t outSize);
+
+// Flushes standard output; false when any line could not be written to it (a closed pipe, a
+// full disk behind a redirection).
 bool FlushConsole();
 
 }  // namespace d88music

@@ -2,15 +2,11 @@
 #include <cstdint>
 
 #include "cli/console.h"
+#include "cli/messages.h"
+#include "cli/options.h"
 #include "d88/d88_reader.h"
 #include "extract/music_extract.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <string>
-#include <vector>
-#endif
+#include "platform/platform.h"
 
 namespace {
 
@@ -22,30 +18,21 @@ D88Reader reader;
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 
-// Shown in the usage line when the system gives no program name.
-constexpr char kFallbackName[] = "d88music";
-
 constexpr int32_t kFirstSector = 1;
 constexpr int32_t kLastSector = 16;
 
-const d88music::LocalText kCannotOpen = {
-    u8"ファイルをオープンできません.\n",
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab\x82"
-    "\xdc\x82\xb9\x82\xf1.\n",
-};
+bool OpenDisk(const char* disk) {
+  return d88music::IsStandardInput(disk) ? reader.OpenStandardInput() : reader.Open(disk);
+}
 
-int Run(int argc, const char* const* argv) {
-  d88music::InitConsole();
-  if (argc != 2) {
-    const char* name =
-        (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
-    d88music::PrintError("Usage: %s [d88file]\n", name);
-    return kExitFailure;
-  }
-  if (!reader.Open(argv[1])) {
-    d88music::WriteText(stderr, kCannotOpen);
-    return kExitFailure;
-  }
+// Looks at every image in order; gives false when any of them warned or, listed, was
+// incomplete.
+bool VisitImages(const d88music::Options& options, d88music::RunReport& report) {
+  d88music::Extraction run;
+  run.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
+  run.outputDirectory = options.directory;
+  run.diskImage = reader.GetFileIdentity();
+  run.reporter = {d88music::ReportEvent, &report};
 
   const int32_t count = reader.GetImageCount();
   int32_t musicCounter = 0;
@@ -54,10 +41,62 @@ int Run(int argc, const char* const* argv) {
     // A failed selection leaves every track absent, so that image yields nothing.
     reader.SelectImage(i);
     reader.SetSectorRange(kFirstSector, kLastSector);
-    clean &= d88music::RecognizeAndExtract(reader, musicCounter);
+    if (reader.GetCurrentImage() == i && reader.GetImageSize() < d88music::kImageHeaderSize) {
+      d88music::NoticeSizeBelowHeader(options.disk, i, reader.GetImageSize());
+    }
+    report.image = i;
+    report.imageIsGameDisk = false;
+    clean &= d88music::RecognizeAndExtract(reader, musicCounter, run);
+    if (options.list && !report.imageIsGameDisk) d88music::ListPlainImage(report);
   }
+  return clean;
+}
+
+int Run(int argc, const char* const* argv) {
+  d88music::InitConsole();
+  d88music::platform::InstallInterruptHandlers();
+  const char* program = d88music::ProgramName(argc, argv);
+  const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
+  switch (parsed.command) {
+    case d88music::Command::kHelp:
+      d88music::PrintHelp(program);
+      return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
+    case d88music::Command::kVersion:
+      d88music::PrintVersion();
+      return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
+    case d88music::Command::kUnknownOption:
+    case d88music::Command::kMissingValue:
+      d88music::PrintCommandLineProblem(parsed);
+      d88music::PrintUsage(program);
+      return kExitFailure;
+    case d88music::Command::kWrongCount:
+      d88music::PrintUsage(program);
+      return kExitFailure;
+    case d88music::Command::kRun:
+      break;
+  }
+  const d88music::Options& options = parsed.options;
+
+  d88music::platform::SystemError error;
+  if (options.directory != nullptr && !d88music::platform::IsDirectory(options.directory, error)) {
+    d88music::PrintBadDirectory(options.directory, error);
+    return kExitFailure;
+  }
+  if (!OpenDisk(options.disk)) {
+    d88music::PrintOpenFailure(options.disk, reader);
+    return kExitFailure;
+  }
+  if (reader.HasImagesPastLimit()) d88music::NoticeImagesPastLimit(options.disk);
+
+  d88music::RunReport report;
+  report.reader = &reader;
+  report.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
+  const bool clean = VisitImages(options, report);
+  if (options.list) d88music::ListSummary(report, reader.GetImageCount());
+  if (report.gameDisks == 0) d88music::NoticeNoGameDisk(options.disk, reader.GetImageCount());
+
   if (!d88music::FlushConsole()) {
-    d88music::Report("standard output", "cannot write the progress lines");
+    d88music::PrintStandardOutputFailure();
     return kExitFailure;
   }
   return clean ? kExitSuccess : kExitFailure;
@@ -66,23 +105,9 @@ int Run(int argc, const char* const* argv) {
 }  // namespace
 
 #ifdef _WIN32
-// The wide command line carries paths in any script, whatever the ANSI code page; inside, the
-// tool works in UTF-8.
-int wmain(int argc, wchar_t** wideArgv) {
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) {
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wideArgv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    if (length > 0) {
-      WideCharToMultiByte(CP_UTF8, 0, wideArgv[i], -1, argument.data(), length, nullptr, nullptr);
-    }
-    arguments.push_back(argument);
-  }
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  argv.push_back(nullptr);
-  return Run(argc, argv.data());
+// The wide command line carries paths in any script, whatever the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+  return d88music::platform::RunWithWideArguments(argc, argv, Run);
 }
 #else
 int main(int argc, char** argv) { return Run(argc, argv); }

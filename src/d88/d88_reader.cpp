@@ -23,13 +23,22 @@ bool SameId(const unsigned char* header, int32_t c, int32_t h, int32_t r, int32_
 bool D88Reader::Open(const char* path) {
   Close();
   if (path == nullptr) return true;
-  if (!file.Open(path)) return false;
-  ScanImages();
-  return true;
+  return Opened(file.Open(path));
+}
+
+bool D88Reader::OpenStandardInput() {
+  Close();
+  return Opened(file.Open(nullptr));
+}
+
+bool D88Reader::Opened(bool opened) {
+  if (opened) ScanImages();
+  return opened;
 }
 
 void D88Reader::Close() {
   file.Close();
+  imagesPastLimit = false;
   imageCount = 0;
   currentImage = -1;
   mediaType = -1;
@@ -40,15 +49,18 @@ void D88Reader::Close() {
 void D88Reader::ScanImages() {
   int64_t offset = 0;
   imageCount = 0;
+  imagesPastLimit = false;
+  unsigned char header[kImageHeaderSize];
   while (imageCount < kMaxImages) {
     imageOffsets[imageCount] = static_cast<int32_t>(offset);
-    unsigned char header[kImageHeaderSize];
     if (!ReadImageHeader(offset, header)) return;
     offset += ReadLe32(header + kImageSizeOffset);
     ++imageCount;
     // Past the 32-bit range, or before the start of the file, no further header can be read.
     if (offset < 0 || offset > kLargestOffset) return;
   }
+  // Only noted, never read: the images taken stay the first 64.
+  imagesPastLimit = ReadImageHeader(offset, header);
 }
 
 bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
@@ -132,26 +144,38 @@ int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, i
   if (n < 0 || n > kLargestSizeCode) return 0;
   int32_t chunk = 128 << n;
   int32_t total = 0;
+  SectorAddress at{track, c, h, r, n};
   while (total < length) {
     if (length - total < chunk) chunk = length - total;
-    const int32_t got = ReadSector(track, c, h, r, n, buffer + total, chunk);
+    const int32_t got = ReadSector(at.track, at.c, at.h, at.r, at.n, buffer + total, chunk);
     if (got < chunk) return total;
     total += chunk;
-    // R is compared for equality only: a run that starts above lastSector never changes track.
-    if (r == lastSector) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = firstSector;
-    } else {
-      ++r;
-    }
+    StepRun(at);
   }
   return total;
+}
+
+// R is compared for equality only: a run that starts above lastSector never changes track.
+void D88Reader::StepRun(SectorAddress& at) const {
+  if (at.r != lastSector) {
+    ++at.r;
+    return;
+  }
+  ++at.track;
+  if (at.h == 0) {
+    at.h = 1;
+  } else {
+    at.h = 0;
+    ++at.c;
+  }
+  at.r = firstSector;
+}
+
+SectorAddress D88Reader::FirstUnread(const SectorAddress& start, int32_t delivered) const {
+  SectorAddress at = start;
+  if (start.n < 0 || start.n > kLargestSizeCode) return at;
+  for (int32_t steps = delivered / (128 << start.n); steps > 0; --steps) StepRun(at);
+  return at;
 }
 
 // Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is

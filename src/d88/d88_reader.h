@@ -9,6 +9,15 @@
 
 namespace d88music {
 
+// A sector's place as a run of sectors walks it: track index, C, H, R and N.
+struct SectorAddress {
+  int32_t track;
+  int32_t c;
+  int32_t h;
+  int32_t r;
+  int32_t n;
+};
+
 class D88Reader {
  public:
   D88Reader() = default;
@@ -19,11 +28,26 @@ class D88Reader {
   // opened or read as a file; a file without a complete image gives true with no images.
   // A null path closes the reader instead, and gives true.
   bool Open(const char* path);
+  // Opens standard input instead, as Open does a file.
+  bool OpenStandardInput();
+
+  // After a failed Open: why, and the system's reason.
+  OpenFailure GetOpenFailure() const { return file.GetFailure(); }
+  const platform::SystemError& GetOpenError() const { return file.GetError(); }
+  // The open file itself, whatever name it was reached by.
+  const platform::FileIdentity& GetFileIdentity() const { return file.GetIdentity(); }
+  // True when a further full image header follows the last image that is taken from the file.
+  bool HasImagesPastLimit() const { return imagesPastLimit; }
+  // System reads of the image file so far.
+  int64_t GetFillCount() const { return file.GetFillCount(); }
 
   int32_t GetImageCount() const { return imageCount; }
   int32_t GetCurrentImage() const { return currentImage; }
   const char* GetDiskName() const { return diskName; }
   int32_t GetMediaType() const { return mediaType; }
+  // Size field and file offset of the selected image.
+  int32_t GetImageSize() const { return imageSize; }
+  int32_t GetImageOffset() const { return imageOffset; }
 
   // Clears the selection, then makes image `index` the selected image. False (with nothing
   // selected) when the reader is closed, the index is out of range or the header cannot be read.
@@ -45,12 +69,21 @@ class D88Reader {
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                       unsigned char* buffer, int32_t length);
 
+  // Moves `at` on to the next sector of a run: the next R, or after lastSector R firstSector of
+  // the next track (head 0, then head 1, then the next cylinder).
+  void StepRun(SectorAddress& at) const;
+
+  // The sector a run from `start` reaches after `delivered` bytes, as ReadSectors gave them: the
+  // first one it could not read when the run ended early.
+  SectorAddress FirstUnread(const SectorAddress& start, int32_t delivered) const;
+
   // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order.
   // Gives the number of bytes written.
   int32_t ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length);
 
  private:
   void Close();
+  bool Opened(bool opened);
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
@@ -68,6 +101,7 @@ class D88Reader {
   int32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
+  bool imagesPastLimit = false;
 };
 
 }  // namespace d88music

@@ -1,68 +1,98 @@
-// Windowed reads of the image file; the platform differences of opening and seeking stay here.
+// Windowed reads of the image file, and the copy of unseekable input to a temporary file.
 #include "d88/file_io.h"
 
+#include <cerrno>
 #include <cstring>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/types.h>
-#endif
 
 namespace d88music {
 
-namespace {
-
-#ifdef _WIN32
-std::FILE* OpenStream(const char* path) {
-  wchar_t widePath[MAX_PATH * 4];
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath,
-                          static_cast<int>(sizeof widePath / sizeof widePath[0])) == 0) {
-    return nullptr;
-  }
-  return _wfopen(widePath, L"rb");
-}
-
-bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset, SEEK_SET) == 0; }
-#else
-std::FILE* OpenStream(const char* path) { return std::fopen(path, "rb"); }
-
-bool SeekTo(std::FILE* stream, int64_t offset) {
-  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-#endif
-
-}  // namespace
-
 bool ImageFile::Open(const char* path) {
   Close();
-  std::FILE* opened = OpenStream(path);
-  if (opened == nullptr) return false;
+  failure = OpenFailure::kNone;
+  error = platform::SystemError{};
+  errno = 0;
+  std::FILE* opened =
+      path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
+  if (opened == nullptr) return Fail(OpenFailure::kCannotOpen, nullptr);
+  ownsStream = path != nullptr;
   // The window is the only buffer; the stream reads straight into it.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
-  // A directory opens as a stream on POSIX systems but fails at its first read.
-  (void)std::fgetc(opened);
-  if (std::ferror(opened) != 0) {
-    (void)std::fclose(opened);
+
+  switch (platform::KindOfStream(opened)) {
+    case platform::StreamKind::kDirectory:
+      platform::DescribeErrno(EISDIR, error);
+      return Fail(OpenFailure::kCannotOpen, opened);
+    case platform::StreamKind::kSequential:
+      identity = platform::IdentifyStream(opened);
+      if (!CopyToAnonymousFile(opened)) return Fail(OpenFailure::kCannotBuffer, opened);
+      if (ownsStream) (void)std::fclose(opened);
+      ownsStream = true;
+      return true;
+    case platform::StreamKind::kSeekable:
+      break;
+  }
+  identity = platform::IdentifyStream(opened);
+  stream = opened;
+  return true;
+}
+
+bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
+  if (opened != nullptr && ownsStream) (void)std::fclose(opened);
+  ownsStream = false;
+  failure = why;
+  return false;
+}
+
+// A pipe can be read only once, from its start; the reader needs to go back and forth. The
+// window serves as the copy's buffer, so memory stays the same whatever the input's size.
+bool ImageFile::CopyToAnonymousFile(std::FILE* input) {
+  std::FILE* copy = platform::CreateAnonymousFile(error);
+  if (copy == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const size_t got = std::fread(window, 1, kWindowSize, input);
+    if (got > 0 && std::fwrite(window, 1, got, copy) != got) {
+      platform::DescribeErrno(errno != 0 ? errno : EIO, error);
+      (void)std::fclose(copy);
+      return false;
+    }
+    if (got < kWindowSize) break;
+  }
+  if (std::ferror(input) != 0) {
+    platform::DescribeErrno(errno != 0 ? errno : EIO, error);
+    (void)std::fclose(copy);
     return false;
   }
-  stream = opened;
+  errno = 0;
+  if (std::fflush(copy) != 0 || std::ferror(copy) != 0) {
+    platform::DescribeErrno(errno != 0 ? errno : EIO, error);
+    (void)std::fclose(copy);
+    return false;
+  }
+  stream = copy;
   return true;
 }
 
 void ImageFile::Close() {
   // Closing a stream that was only read cannot lose data.
-  if (stream != nullptr) (void)std::fclose(stream);
+  if (stream != nullptr && ownsStream) (void)std::fclose(stream);
   stream = nullptr;
+  ownsStream = false;
+  identity = platform::FileIdentity{};
   windowStart = 0;
   windowLength = 0;
+  fillCount = 0;
 }
 
-void ImageFile::Fill(int64_t offset) {
+void ImageFile::Fill(int64_t offset, int64_t wanted) {
   windowStart = offset;
   windowLength = 0;
-  if (!SeekTo(stream, offset)) return;
-  windowLength = static_cast<int64_t>(std::fread(window, 1, kWindowSize, stream));
+  ++fillCount;
+  if (!platform::SeekTo(stream, offset)) return;
+  const size_t size = wanted < kSmallFill                          ? kSmallFill
+                      : wanted > static_cast<int64_t>(kWindowSize) ? kWindowSize
+                                                                   : static_cast<size_t>(wanted);
+  windowLength = static_cast<int64_t>(std::fread(window, 1, size, stream));
   std::clearerr(stream);
 }
 
@@ -72,7 +102,9 @@ int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) 
   while (copied < count) {
     const int64_t at = offset + copied;
     if (at < windowStart || at >= windowStart + windowLength) {
-      Fill(at);
+      // Reading on from the window's end is a walk through the file: it gets a whole window.
+      const bool readingOn = windowLength > 0 && at == windowStart + windowLength;
+      Fill(at, readingOn ? static_cast<int64_t>(kWindowSize) : count - copied);
       // An empty window: the end of the file, nothing more can arrive.
       if (windowLength == 0) break;
     }

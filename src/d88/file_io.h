@@ -1,12 +1,23 @@
 // The image file as the reader sees it: reads at absolute 64-bit offsets, served from one
 // window of the file held in memory, so walking a track costs no system call per sector.
+// Input that cannot be read at any offset (a pipe, standard input) is first copied to an
+// anonymous temporary file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 namespace d88music {
+
+// Why an image file could not be opened.
+enum class OpenFailure {
+  kNone,
+  kCannotOpen,    // missing, unreadable, or a folder
+  kCannotBuffer,  // a stream that could not be copied to a temporary file
+};
 
 class ImageFile {
  public:
@@ -15,24 +26,45 @@ class ImageFile {
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
 
-  // Opens a file for binary reading. The path is UTF-8 on Windows (so a name in any script
-  // opens, whatever the ANSI code page) and the system's own bytes elsewhere. False when it
-  // cannot be opened or cannot be read as a file (a directory).
+  // Opens a file for binary reading; a null path reads standard input. The path is UTF-8 on
+  // Windows (so a name in any script opens, whatever the ANSI code page) and the system's own
+  // bytes elsewhere. False, with the failure and the system's reason kept, when it cannot be
+  // opened or is a folder, or when a stream cannot be copied.
   bool Open(const char* path);
   void Close();
   bool IsOpen() const { return stream != nullptr; }
+
+  OpenFailure GetFailure() const { return failure; }
+  const platform::SystemError& GetError() const { return error; }
+  // The file that was opened, so that no output can ever replace it.
+  const platform::FileIdentity& GetIdentity() const { return identity; }
 
   // Copies up to `count` bytes from `offset` on; gives the number that exist there (fewer at the
   // end of the file, 0 for a negative offset or count).
   int32_t ReadAt(int64_t offset, unsigned char* buffer, int32_t count);
 
+  // System reads made since the file was opened: the work a run costs.
+  int64_t GetFillCount() const { return fillCount; }
+
  private:
-  // Moves the window to start at `offset`; it is left empty past the end of the file.
-  void Fill(int64_t offset);
+  bool Fail(OpenFailure why, std::FILE* opened);
+  bool CopyToAnonymousFile(std::FILE* input);
+  // Moves the window to start at `offset` and reads `wanted` bytes into it, at least a small
+  // window's worth and at most a whole one; it is left empty past the end of the file.
+  void Fill(int64_t offset, int64_t wanted);
 
   std::FILE* stream = nullptr;
+  bool ownsStream = false;  // standard input is left open
+  OpenFailure failure = OpenFailure::kNone;
+  platform::SystemError error;
+  platform::FileIdentity identity;
+  int64_t fillCount = 0;
+
   // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.
   static constexpr size_t kWindowSize = size_t{64} * 1024;
+  // A short read far from the window fills only this much: a sector header among long sectors
+  // must not cost a whole window.
+  static constexpr int64_t kSmallFill = 4096;
   unsigned char window[kWindowSize];
   int64_t windowStart = 0;
   int64_t windowLength = 0;

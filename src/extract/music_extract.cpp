@@ -1,11 +1,9 @@
 // The game disk's fixed positions and the recognise-and-cut action over one selected image.
 #include "extract/music_extract.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "cli/console.h"
-#include "extract/output_file.h"
 
 namespace d88music {
 
@@ -36,10 +34,16 @@ constexpr int32_t kDriverH = 1;
 constexpr int32_t kDriverR = 9;
 constexpr int32_t kDriverBytes = 10240;
 
-const LocalText kRecognised = {
-    u8"Game Disk を認識しました. \n",
-    "Game Disk \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd. \n",
-};
+void Tell(const Extraction& run, const Event& event) {
+  if (run.reporter.report != nullptr) run.reporter.report(event, run.reporter.context);
+}
+
+Event FileEvent(EventKind kind, const char* name, const SectorAddress& start) {
+  Event event{kind};
+  event.name = name;
+  event.start = start;
+  return event;
+}
 
 bool IsGameDisk(D88Reader& reader) {
   const int32_t got = reader.ReadSector(kProbeTrack, kProbeC, kProbeH, kProbeR, kSizeCode,
@@ -48,56 +52,99 @@ bool IsGameDisk(D88Reader& reader) {
          std::memcmp(transferBuffer, kDiskSignature, sizeof kDiskSignature) == 0;
 }
 
+// Written so that no sum can overflow, whatever the caller passes.
+bool FitsTransferBuffer(int32_t skip, int32_t length) {
+  return skip >= 0 && length >= 0 && skip <= kTransferBufferSize - length;
+}
+
+// Listing: the same reads as a cut, reported instead of written.
+bool ListFile(D88Reader& reader, const Extraction& run, Event event, int32_t skip, int32_t got) {
+  event.kind = EventKind::kListed;
+  event.got = got > skip ? got - skip : 0;
+  event.missing = reader.FirstUnread(event.start, got);
+  Tell(run, event);
+  return event.got == event.size;
+}
+
+bool WriteFile(const Extraction& run, const Event& cut, int32_t skip, int32_t length) {
+  static char path[platform::kMaxOutputPath];
+  WriteFailure failure;
+  Event event = cut;
+  event.failure = &failure;
+  if (!platform::JoinPath(run.outputDirectory, cut.name, path, sizeof path)) {
+    failure.file = cut.name;
+    platform::DescribeErrno(ENAMETOOLONG, failure.error);
+    event.kind = EventKind::kCannotWrite;
+    Tell(run, event);
+    return false;
+  }
+  switch (WriteFileReplacing(path, transferBuffer + skip, length, run.diskImage, failure)) {
+    case WriteOutcome::kWritten:
+      return true;
+    case WriteOutcome::kIsDiskImage:
+      event.kind = EventKind::kIsDiskImage;
+      break;
+    case WriteOutcome::kFailed:
+      event.kind = EventKind::kCannotWrite;
+      break;
+  }
+  Tell(run, event);
+  return false;
+}
+
 }  // namespace
 
-bool RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter) {
+bool RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run) {
   if (!IsGameDisk(reader)) return true;
-  WriteText(stdout, kRecognised);
+  Tell(run, Event{EventKind::kRecognised});
 
-  bool clean = CutFile(reader, kDriverName, kDriverTrack, kDriverC, kDriverH, kDriverR, kSizeCode,
-                       0, kDriverBytes);
+  bool clean = CutFile(reader, run, kDriverName, kDriverTrack, kDriverC, kDriverH, kDriverR,
+                       kSizeCode, 0, kDriverBytes);
   for (const MusicFile* row = kMusicFiles; row->r != 0; ++row) {
     char name[16];  // "MUS" and at most 11 characters of an int32
     (void)std::snprintf(name, sizeof name, "MUS%02d", static_cast<int>(musicCounter));
     // A failed cut still uses up its number.
     ++musicCounter;
-    clean &= CutFile(reader, name, row->track, row->track >> 1, row->track & 1, row->r, kSizeCode,
-                     0, row->size);
+    clean &= CutFile(reader, run, name, row->track, row->track >> 1, row->track & 1, row->r,
+                     kSizeCode, 0, row->size);
   }
   return clean;
 }
 
-bool CutFile(D88Reader& reader, const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
-             int32_t n, int32_t skip, int32_t length) {
-  if (skip < 0 || length < 0 || skip > kTransferBufferSize - length) {
-    Report(name, "the run of %lld bytes does not fit the transfer buffer",
-           static_cast<long long>(skip) + length);
+bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
+             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length) {
+  Event event = FileEvent(EventKind::kCutting, name, SectorAddress{track, c, h, r, n});
+  event.size = length;
+  if (!FitsTransferBuffer(skip, length)) {
+    event.kind = EventKind::kRunTooLarge;
+    event.size = static_cast<int64_t>(skip) + length;
+    Tell(run, event);
     return false;
   }
   const int32_t wanted = skip + length;
   const int32_t got = reader.ReadSectors(track, c, h, r, n, transferBuffer, wanted);
+  if (run.action == Action::kList) return ListFile(reader, run, event, skip, got);
+
   if (got == 0) {
-    Report(name, "its first sector (track %d, C %d, H %d, R %d) cannot be read; not written",
-           static_cast<int>(track), static_cast<int>(c), static_cast<int>(h), static_cast<int>(r));
+    event.kind = EventKind::kFirstSectorMissing;
+    event.missing = event.start;
+    Tell(run, event);
     return false;
   }
-
-  PrintProgress("cutting ... %s\n", name);
+  Tell(run, event);
   bool complete = true;
   if (got < wanted) {
     // Never let data of an earlier read stand in for the part of the run that is missing.
     std::memset(transferBuffer + got, 0, static_cast<size_t>(wanted - got));
-    Report(name, "only %d of %d bytes could be read; the rest is written as zeros",
-           static_cast<int>(got), static_cast<int>(wanted));
+    Event shortRun = event;
+    shortRun.kind = EventKind::kShortRun;
+    shortRun.got = got;
+    shortRun.size = wanted;
+    shortRun.missing = reader.FirstUnread(event.start, got);
+    Tell(run, shortRun);
     complete = false;
   }
-
-  char reason[256];
-  if (!WriteFileReplacing(name, transferBuffer + skip, length, reason, sizeof reason)) {
-    Report(name, "%s", reason);
-    return false;
-  }
-  return complete;
+  return WriteFile(run, event, skip, length) && complete;
 }
 
 }  // namespace d88music

@@ -1,86 +1,61 @@
-// Complete-or-nothing file writes: temporary file, full write, close, then a replacing rename.
+// Complete-or-nothing file writes: exclusive temporary file, full write, flush, close, then a
+// replacing rename.
 #include "extract/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace d88music {
 
 namespace {
 
-constexpr char kTemporarySuffix[] = ".tmp";
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
-void DescribeErrno(const char* step, const char* file, int error, char* reason, size_t reasonSize) {
-  (void)std::snprintf(reason, reasonSize, "cannot %s %s: %s", step, file, std::strerror(error));
-}
-
-// The rename must replace an existing file: std::rename does so on POSIX systems, but on
-// Windows it fails when the target exists.
-bool ReplaceFile(const char* from, const char* to, char* reason, size_t reasonSize) {
-#ifdef _WIN32
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
-  char text[256] = "unknown error";
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, GetLastError(), 0, text, sizeof text, nullptr);
-  // System texts end in CR LF.
-  for (DWORD i = length; i > 0 && (text[i - 1] == '\r' || text[i - 1] == '\n'); --i) {
-    text[i - 1] = '\0';
-  }
-  (void)std::snprintf(reason, reasonSize, "cannot replace %s: %s", to, text);
-  return false;
-#else
-  if (std::rename(from, to) == 0) return true;
-  DescribeErrno("replace", to, errno, reason, reasonSize);
-  return false;
-#endif
-}
-
-bool WriteAndClose(std::FILE* stream, const char* file, const unsigned char* data, int32_t length,
-                   char* reason, size_t reasonSize) {
+// Every byte must have reached the system before the file may replace anything: a C runtime
+// may report a full disk only at the flush, and some not even at the close.
+bool WriteAll(std::FILE* stream, const unsigned char* data, int32_t length,
+              platform::SystemError& error) {
   errno = 0;
   const size_t size = static_cast<size_t>(length);
-  if (std::fwrite(data, 1, size, stream) != size) {
-    const int error = errno != 0 ? errno : EIO;
-    (void)std::fclose(stream);  // the write failed already; that is the error to report
-    DescribeErrno("write", file, error, reason, reasonSize);
+  const bool written = std::fwrite(data, 1, size, stream) == size && std::fflush(stream) == 0 &&
+                       std::ferror(stream) == 0;
+  if (!written) platform::DescribeErrno(ErrnoOr(EIO), error);
+  // The close is checked even after a failure, but the first error is the one to report.
+  errno = 0;
+  if (std::fclose(stream) != 0 && written) {
+    platform::DescribeErrno(ErrnoOr(EIO), error);
     return false;
   }
-  // A full disk often shows only when the buffered data is flushed at close.
-  if (std::fclose(stream) != 0) {
-    DescribeErrno("write", file, errno != 0 ? errno : EIO, reason, reasonSize);
-    return false;
-  }
-  return true;
+  return written;
 }
 
 }  // namespace
 
-bool WriteFileReplacing(const char* name, const unsigned char* data, int32_t length, char* reason,
-                        size_t reasonSize) {
-  char temporary[64];
-  const int needed = std::snprintf(temporary, sizeof temporary, "%s%s", name, kTemporarySuffix);
-  if (needed < 0 || static_cast<size_t>(needed) >= sizeof temporary) {
-    (void)std::snprintf(reason, reasonSize, "file name too long");
-    return false;
+WriteOutcome WriteFileReplacing(const char* path, const unsigned char* data, int32_t length,
+                                const platform::FileIdentity& diskImage, WriteFailure& failure) {
+  // A name or a link that leads to the disk image: replacing it would lose the image.
+  if (platform::SameFile(diskImage, platform::IdentifyPath(path))) {
+    return WriteOutcome::kIsDiskImage;
   }
-
-  errno = 0;
-  std::FILE* stream = std::fopen(temporary, "wb");
+  std::FILE* stream = platform::CreateOutputTemporary(path, failure.error);
   if (stream == nullptr) {
-    DescribeErrno("create", temporary, errno != 0 ? errno : EIO, reason, reasonSize);
-    return false;
+    failure.step = WriteStep::kCreate;
+    failure.file = path;
+    return WriteOutcome::kFailed;
   }
-  if (!WriteAndClose(stream, temporary, data, length, reason, reasonSize) ||
-      !ReplaceFile(temporary, name, reason, reasonSize)) {
-    (void)std::remove(temporary);
-    return false;
+  if (!WriteAll(stream, data, length, failure.error)) {
+    failure.step = WriteStep::kWrite;
+    failure.file = platform::OutputTemporaryPath();
+    platform::DiscardOutputTemporary();
+    return WriteOutcome::kFailed;
   }
-  return true;
+  if (!platform::CommitOutputTemporary(path, failure.error)) {
+    failure.step = WriteStep::kReplace;
+    failure.file = path;
+    platform::DiscardOutputTemporary();
+    return WriteOutcome::kFailed;
+  }
+  return WriteOutcome::kWritten;
 }
 
 }  // namespace d88music

@@ -154,4 +154,28 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   return result;
 }
 
+#ifndef _WIN32
+RunResult RunShell(const ScratchDir& dir, const std::string& command) {
+  static std::atomic<int> serial{0};
+  const std::filesystem::path capture =
+      std::filesystem::temp_directory_path() /
+      ("d88music-shell-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++));
+  const std::string outPath = capture.string() + ".out";
+  const std::string errPath = capture.string() + ".err";
+  const std::string line = "cd " + Quote(dir.path().u8string()) +
+                           " && LC_ALL=C D88MUSIC=" + Quote(D88MUSIC_BINARY) + " sh -c " +
+                           Quote(command) + " >" + Quote(outPath) + " 2>" + Quote(errPath);
+  RunResult result;
+  const int raw = std::system(line.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = Slurp(outPath);
+  result.err = Slurp(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return result;
+}
+
+std::string QuotedToolPath() { return Quote(D88MUSIC_BINARY); }
+#endif
+
 }  // namespace d88test

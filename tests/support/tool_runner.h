@@ -59,6 +59,15 @@ struct RunResult {
 RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
                   const std::string& stdoutPath = "");
 
+#ifndef _WIN32
+// Runs a shell command line in `dir` (in the C locale), with the tool's path in $D88MUSIC, and
+// captures what it prints. For pipes, FIFOs, signals and limits that a plain run cannot set up.
+RunResult RunShell(const ScratchDir& dir, const std::string& command);
+
+// The path of the built tool, quoted for the shell.
+std::string QuotedToolPath();
+#endif
+
 // The Japanese texts as the tool writes them in UTF-8.
 extern const char kRecognisedLine[];
 extern const char kCannotOpenLine[];

@@ -1,0 +1,37 @@
+// The command line, GNU style: options first, then the one disk argument; "--" ends the
+// options and "-" names standard input.
+#pragma once
+
+namespace d88music {
+
+struct Options {
+  bool list = false;
+  const char* directory = nullptr;  // null: the current directory
+  const char* disk = nullptr;       // the disk argument as given; "-" is standard input
+};
+
+enum class Command {
+  kRun,            // cut (or list) `disk`
+  kHelp,           // -h, --help
+  kVersion,        // -V, --version
+  kUnknownOption,  // `problem` is the option as given
+  kMissingValue,   // `problem` is the option that needs a folder
+  kWrongCount,     // not exactly one disk argument
+};
+
+struct ParsedCommandLine {
+  Command command = Command::kRun;
+  Options options;
+  // The option concerned: a long option as given, or the letter of a short one, which is shown
+  // alone ("-x" of "-lx").
+  const char* problem = "";
+  char problemLetter = '\0';
+};
+
+// Reads argv[1] .. argv[argc - 1]; the first problem met ends the reading, and so does -h or -V.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// True when the disk argument names standard input.
+bool IsStandardInput(const char* disk);
+
+}  // namespace d88music

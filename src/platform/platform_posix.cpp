@@ -1,0 +1,322 @@
+// The platform interface on POSIX systems: file descriptors under the C streams, signals, the
+// locale's character set and iconv.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace d88music::platform {
+
+namespace {
+
+// The temporary output file being written, kept where the interrupt handler can reach it
+// without calling anything that is not async-signal-safe.
+char pendingPath[kMaxOutputPath];
+volatile sig_atomic_t pathPending = 0;
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+TextEncoding consoleEncoding = TextEncoding::kUtf8;
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (AsciiUpper(*a) != AsciiUpper(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// Keeps the interrupts away while the pending name and the file it names change together, so
+// the handler never sees one without the other.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kInterrupts) sigaddset(&held, signal);
+    (void)sigprocmask(SIG_BLOCK, &held, &previous);
+  }
+  ~InterruptsHeld() { (void)sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous{};
+};
+
+extern "C" void OnInterrupt(int signal) {
+  if (pathPending != 0) (void)unlink(pendingPath);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  (void)sigaction(signal, &fallback, nullptr);
+  // Delivered with the default action as soon as the handler returns.
+  (void)raise(signal);
+}
+
+// Six characters for a unique name, as mkstemp makes them. The state starts from the process
+// and the clock, so two runs started together in one folder draw different names.
+void FillRandomSuffix(char* suffix, size_t length) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    timespec now{};
+    (void)clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+            (static_cast<uint64_t>(now.tv_sec) << 20) ^ 0x9E3779B97F4A7C15ULL;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    // splitmix64: cheap, and every draw differs from the last.
+    state += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    suffix[i] = kAlphabet[z % (sizeof kAlphabet - 1)];
+  }
+}
+
+// Writes "DIR/.NAME.XXXXXX" for "DIR/NAME" (or ".NAME.XXXXXX" for a bare NAME) into `out`;
+// gives the offset of the XXXXXX, or 0 when the result does not fit.
+size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
+  const char* slash = std::strrchr(finalPath, '/');
+  const size_t directoryLength = slash == nullptr ? 0 : static_cast<size_t>(slash - finalPath + 1);
+  const char* name = finalPath + directoryLength;
+  const size_t nameLength = std::strlen(name);
+  constexpr char kSuffix[] = ".XXXXXX";
+  const size_t total = directoryLength + 1 + nameLength + (sizeof kSuffix - 1);
+  if (total >= outSize) return 0;
+  std::memcpy(out, finalPath, directoryLength);
+  out[directoryLength] = '.';
+  std::memcpy(out + directoryLength + 1, name, nameLength);
+  std::memcpy(out + directoryLength + 1 + nameLength, kSuffix, sizeof kSuffix);
+  return total - (sizeof kSuffix - 1) + 1;
+}
+
+constexpr int kNameAttempts = 100;
+
+// Creates a file that did not exist before, never following a symbolic link; the random part of
+// `path` starts at `randomAt`.
+int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    FillRandomSuffix(path + randomAt, 6);
+    const int fd =
+        open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | extraFlags, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void DescribeErrno(int error, SystemError& out) {
+  (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
+}
+
+std::FILE* OpenForReading(const char* path, SystemError& error) {
+  std::FILE* stream = std::fopen(path, "rb");
+  if (stream == nullptr) DescribeErrno(errno != 0 ? errno : EIO, error);
+  return stream;
+}
+
+std::FILE* StandardInput() { return stdin; }
+
+StreamKind KindOfStream(std::FILE* stream) {
+  struct stat status {};
+  if (fstat(fileno(stream), &status) != 0) return StreamKind::kSequential;
+  if (S_ISDIR(status.st_mode)) return StreamKind::kDirectory;
+  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return StreamKind::kSeekable;
+  return StreamKind::kSequential;
+}
+
+std::FILE* CreateAnonymousFile(SystemError& error) {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+  char path[kMaxOutputPath];
+  const int length = std::snprintf(path, sizeof path, "%s/d88music-XXXXXX", folder);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
+    DescribeErrno(ENAMETOOLONG, error);
+    return nullptr;
+  }
+  const int fd = CreateExclusively(path, static_cast<size_t>(length) - 6, 0, 0600);
+  if (fd < 0) {
+    DescribeErrno(errno, error);
+    return nullptr;
+  }
+  // Unlinked at once: the file lives only as long as the descriptor.
+  (void)unlink(path);
+  std::FILE* stream = fdopen(fd, "w+b");
+  if (stream == nullptr) {
+    DescribeErrno(errno, error);
+    (void)close(fd);
+  }
+  return stream;
+}
+
+bool SeekTo(std::FILE* stream, int64_t offset) {
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+FileIdentity IdentifyStream(std::FILE* stream) {
+  struct stat status {};
+  FileIdentity identity;
+  if (fstat(fileno(stream), &status) != 0) return identity;
+  identity.known = true;
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  return identity;
+}
+
+FileIdentity IdentifyPath(const char* path) {
+  struct stat status {};
+  FileIdentity identity;
+  if (stat(path, &status) != 0) return identity;
+  identity.known = true;
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  return identity;
+}
+
+bool IsDirectory(const char* path, SystemError& error) {
+  struct stat status {};
+  if (stat(path, &status) != 0) {
+    DescribeErrno(errno, error);
+    return false;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    DescribeErrno(ENOTDIR, error);
+    return false;
+  }
+  return true;
+}
+
+bool JoinPath(const char* directory, const char* name, char* out, size_t outSize) {
+  int length = 0;
+  if (directory == nullptr) {
+    length = std::snprintf(out, outSize, "%s", name);
+  } else {
+    const size_t size = std::strlen(directory);
+    const bool hasSeparator = size > 0 && directory[size - 1] == '/';
+    length = std::snprintf(out, outSize, "%s%s%s", directory, hasSeparator ? "" : "/", name);
+  }
+  return length >= 0 && static_cast<size_t>(length) < outSize;
+}
+
+std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
+  const InterruptsHeld held;
+  const size_t randomAt = TemporaryNameFor(finalPath, pendingPath, sizeof pendingPath);
+  if (randomAt == 0) {
+    DescribeErrno(ENAMETOOLONG, error);
+    return nullptr;
+  }
+  // 0666 less the umask: the file ends up with the permissions any new file would get.
+  const int fd = CreateExclusively(pendingPath, randomAt, 0, 0666);
+  if (fd < 0) {
+    DescribeErrno(errno, error);
+    return nullptr;
+  }
+  pathPending = 1;
+  std::FILE* stream = fdopen(fd, "wb");
+  if (stream == nullptr) {
+    DescribeErrno(errno, error);
+    (void)close(fd);
+    (void)unlink(pendingPath);
+    pathPending = 0;
+  }
+  return stream;
+}
+
+const char* OutputTemporaryPath() { return pendingPath; }
+
+bool CommitOutputTemporary(const char* finalPath, SystemError& error) {
+  const InterruptsHeld held;
+  if (rename(pendingPath, finalPath) != 0) {
+    DescribeErrno(errno, error);
+    return false;
+  }
+  pathPending = 0;
+  return true;
+}
+
+void DiscardOutputTemporary() {
+  const InterruptsHeld held;
+  if (pathPending != 0) (void)unlink(pendingPath);
+  pathPending = 0;
+}
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kInterrupts) {
+    struct sigaction previous {};
+    // A shell starts background jobs with INT ignored; they stay ignored.
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    (void)sigaction(signal, &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  (void)sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+TextEncoding EncodingForCodeset(const char* codeset) {
+  static const char* const kShiftJisNames[] = {"SJIS",  "SHIFT_JIS",   "SHIFT-JIS",
+                                               "CP932", "WINDOWS-31J", "MS_KANJI"};
+  if (codeset == nullptr) return TextEncoding::kUtf8;
+  for (const char* name : kShiftJisNames) {
+    if (SameNameIgnoringCase(codeset, name)) return TextEncoding::kShiftJis;
+  }
+  return TextEncoding::kUtf8;
+}
+
+TextEncoding InitConsole() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    consoleEncoding = EncodingForCodeset(nl_langinfo(CODESET));
+  }
+  return consoleEncoding;
+}
+
+bool WriteConsole(std::FILE* stream, const char* text, size_t length) {
+  return std::fwrite(text, 1, length, stream) == length;
+}
+
+size_t ShiftJisToConsole(const unsigned char* sjis, size_t length, char* out, size_t outSize) {
+  static iconv_t decoder = nullptr;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    // CP932 is Shift_JIS as the PCs that made these disks wrote it.
+    decoder = iconv_open("UTF-8", "CP932");
+  }
+  if (decoder == reinterpret_cast<iconv_t>(-1)) return 0;
+  char utf8[16];
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(sjis));
+  size_t inLeft = length;
+  char* to = utf8;
+  size_t toLeft = sizeof utf8;
+  (void)iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(decoder, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1) || inLeft != 0) {
+    return 0;
+  }
+  // A Shift_JIS console takes the valid bytes as they are.
+  const unsigned char* source =
+      consoleEncoding == TextEncoding::kShiftJis ? sjis : reinterpret_cast<unsigned char*>(utf8);
+  const size_t size =
+      consoleEncoding == TextEncoding::kShiftJis ? length : static_cast<size_t>(to - utf8);
+  if (size > outSize) return 0;
+  std::memcpy(out, source, size);
+  return size;
+}
+
+}  // namespace d88music::platform

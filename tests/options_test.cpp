@@ -1,0 +1,78 @@
+// The option table: what each command line asks for.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace d88music {
+namespace {
+
+struct Case {
+  std::vector<const char*> arguments;  // after argv[0]
+  Command command;
+  bool list;
+  const char* directory;  // null: none
+  const char* disk;       // null: none
+  std::string problem;    // the option shown in the message
+};
+
+std::string ProblemOf(const ParsedCommandLine& parsed) {
+  if (parsed.problemLetter != '\0') return std::string("-") + parsed.problemLetter;
+  return parsed.problem;
+}
+
+TEST(ParseCommandLine, OptionTable) {
+  const Case cases[] = {
+      {{"game.d88"}, Command::kRun, false, nullptr, "game.d88", ""},
+      {{"-"}, Command::kRun, false, nullptr, "-", ""},
+      {{"-l", "game.d88"}, Command::kRun, true, nullptr, "game.d88", ""},
+      {{"--list", "game.d88"}, Command::kRun, true, nullptr, "game.d88", ""},
+      {{"--dir=out", "game.d88"}, Command::kRun, false, "out", "game.d88", ""},
+      {{"--li", "game.d88"}, Command::kRun, true, nullptr, "game.d88", ""},
+      {{"-d", "out", "game.d88"}, Command::kRun, false, "out", "game.d88", ""},
+      {{"-dout", "game.d88"}, Command::kRun, false, "out", "game.d88", ""},
+      {{"-ld", "out", "game.d88"}, Command::kRun, true, "out", "game.d88", ""},
+      {{"--directory=out", "game.d88"}, Command::kRun, false, "out", "game.d88", ""},
+      {{"--directory", "out", "game.d88"}, Command::kRun, false, "out", "game.d88", ""},
+      {{"--", "-l"}, Command::kRun, false, nullptr, "-l", ""},
+      {{"-l", "--", "--help"}, Command::kRun, true, nullptr, "--help", ""},
+      {{"-h"}, Command::kHelp, false, nullptr, nullptr, ""},
+      {{"--help", "extra", "args"}, Command::kHelp, false, nullptr, nullptr, ""},
+      {{"-V"}, Command::kVersion, false, nullptr, nullptr, ""},
+      {{"--version"}, Command::kVersion, false, nullptr, nullptr, ""},
+      {{"-lV"}, Command::kVersion, true, nullptr, nullptr, ""},
+      {{"-x", "game.d88"}, Command::kUnknownOption, false, nullptr, nullptr, "-x"},
+      {{"-lx", "game.d88"}, Command::kUnknownOption, true, nullptr, nullptr, "-x"},
+      {{"--frobnicate"}, Command::kUnknownOption, false, nullptr, nullptr, "--frobnicate"},
+      {{"--list=yes", "g"}, Command::kUnknownOption, false, nullptr, nullptr, "--list=yes"},
+      {{"--help=no"}, Command::kUnknownOption, false, nullptr, nullptr, "--help=no"},
+      {{"-d"}, Command::kMissingValue, false, nullptr, nullptr, "-d"},
+      {{"-l", "--directory"}, Command::kMissingValue, true, nullptr, nullptr, "--directory"},
+      {{}, Command::kWrongCount, false, nullptr, nullptr, ""},
+      {{"a.d88", "b.d88"}, Command::kWrongCount, false, nullptr, nullptr, ""},
+      // Options come first: one after the disk argument is a second argument.
+      {{"game.d88", "-l"}, Command::kWrongCount, false, nullptr, nullptr, ""},
+      {{"-d", "out"}, Command::kWrongCount, false, "out", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"d88music"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string line;
+    for (const char* argument : c.arguments) line += std::string(" ") + argument;
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(parsed.command, c.command) << line;
+    EXPECT_EQ(parsed.options.list, c.list) << line;
+    EXPECT_STREQ(parsed.options.directory, c.directory) << line;
+    EXPECT_STREQ(parsed.options.disk, c.disk) << line;
+    EXPECT_EQ(ProblemOf(parsed), c.problem) << line;
+  }
+}
+
+TEST(ParseCommandLine, EmptyArgumentVectorIsAWrongCount) {
+  EXPECT_EQ(ParseCommandLine(0, nullptr).command, Command::kWrongCount);
+}
+
+}  // namespace
+}  // namespace d88music
