@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Times d88music on a file of 64 sample disks (832 files cut) against the baseline that does the
-same reads and writes at fixed offsets; reports medians and the peak memory of each.
+same reads and writes at fixed offsets; reports medians and the peak memory of each. Then times
+the tool on the two crafted files of make_crafted.py, whose tracks all walk one long chain of
+filler sectors; their times are measured, not judged.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS [RUNS]   (the `bench` target passes these)
 """
@@ -59,6 +61,12 @@ def main():
         print(f"time ratio d88music/baseline: {tool_time / base_time:.2f} (goal <= 1.3)")
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
+
+        crafted = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_crafted.py")
+        subprocess.run([sys.executable, crafted, work], check=True)
+        print("crafted: 8192 filler sectors of 64 KiB before the sectors the cuts want (sparse)")
+        measure("chain", [tool, os.path.join(work, "chain.d88")], 3, out)
+        measure("chain64", [tool, os.path.join(work, "chain64.d88")], 3, out)
     finally:
         shutil.rmtree(work)
 

@@ -23,7 +23,7 @@ char message[kMaxMessage];
 
 void Write(std::FILE* stream, const char* text, size_t length) {
   if (stream == stderr) (void)std::fflush(stdout);
-  const bool written = platform::WriteConsole(stream, text, length);
+  const bool written = platform::WriteToConsole(stream, text, length);
   if (stream == stdout) {
     if (!written) standardOutputFailed = true;
     return;

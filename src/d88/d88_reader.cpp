@@ -13,8 +13,7 @@ constexpr int64_t kLargestOffset = 0x7FFFFFFF;
 // 128 << n stays a positive 32-bit value up to n = 23.
 constexpr int32_t kLargestSizeCode = 23;
 
-bool SameId(const unsigned char* header, int32_t c, int32_t h, int32_t r, int32_t n) {
-  const unsigned char* id = header + kSectorIdOffset;
+bool SameId(const unsigned char* id, int32_t c, int32_t h, int32_t r, int32_t n) {
   return id[0] == c && id[1] == h && id[2] == r && id[3] == n;
 }
 
@@ -38,6 +37,7 @@ bool D88Reader::Opened(bool opened) {
 
 void D88Reader::Close() {
   file.Close();
+  sectorIndex.Clear();
   imagesPastLimit = false;
   imageCount = 0;
   currentImage = -1;
@@ -67,8 +67,32 @@ bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
   return file.ReadAt(offset, header, kImageHeaderSize) == kImageHeaderSize;
 }
 
-bool D88Reader::ReadSectorHeader(int64_t offset, unsigned char* header) {
-  return file.ReadAt(offset, header, kSectorHeaderSize) == kSectorHeaderSize;
+const SectorIndex::Record& D88Reader::LoadHeader(int64_t position, int32_t& node) {
+  node = sectorIndex.Find(position);
+  if (node != SectorIndex::kNone) return sectorIndex.At(node);
+  unsigned char header[kSectorHeaderSize];
+  SectorIndex::Record& record = looseHeader;
+  record.position = position;
+  record.whole = file.ReadAt(position, header, kSectorHeaderSize) == kSectorHeaderSize;
+  std::memcpy(record.id, header + kSectorIdOffset, kSectorIdSize);
+  record.count = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorCountOffset)) : 0;
+  record.size = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorDataSizeOffset)) : 0;
+  node = sectorIndex.Add(record);
+  return node != SectorIndex::kNone ? sectorIndex.At(node) : looseHeader;
+}
+
+const SectorIndex::Record& D88Reader::NextHeader(const SectorIndex::Record& current,
+                                                 int32_t& node) {
+  if (node != SectorIndex::kNone && sectorIndex.At(node).next != SectorIndex::kNone) {
+    node = sectorIndex.At(node).next;
+    return sectorIndex.At(node);
+  }
+  const int32_t from = node;
+  // The next header begins right after this one's data.
+  const int64_t position = current.position + kSectorHeaderSize + current.size;
+  const SectorIndex::Record& next = LoadHeader(position, node);
+  if (from != SectorIndex::kNone && node != SectorIndex::kNone) sectorIndex.At(from).next = node;
+  return next;
 }
 
 void D88Reader::ClearSelection() {
@@ -82,6 +106,8 @@ void D88Reader::ClearSelection() {
 bool D88Reader::SelectImage(int32_t index) {
   if (!file.IsOpen()) return false;
   ClearSelection();
+  // Headers stay known from one image to the next, where walks meet; a full index starts over.
+  if (sectorIndex.IsFull()) sectorIndex.Clear();
   if (index < 0 || index >= imageCount) return false;
 
   unsigned char header[kImageHeaderSize];
@@ -119,23 +145,22 @@ bool D88Reader::FindTrack(int32_t track, int64_t& start) const {
 int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                               unsigned char* buffer, int32_t maxBytes) {
   if (maxBytes <= 0) return 0;
-  int64_t position = 0;
-  if (!FindTrack(track, position)) return 0;
+  int64_t start = 0;
+  if (!FindTrack(track, start)) return 0;
+  int32_t node = SectorIndex::kNone;
+  const SectorIndex::Record* header = &LoadHeader(start, node);
   // The walk index is 64-bit: a damaged track may walk on to the end of a very large file.
   for (int64_t i = 0;; ++i) {
-    unsigned char header[kSectorHeaderSize];
-    if (!ReadSectorHeader(position, header)) return 0;
-    position += kSectorHeaderSize;
+    if (!header->whole) return 0;
     // The count is taken from the header just read; damaged tracks may disagree with themselves.
-    const int32_t count = ReadLe16(header + kSectorCountOffset);
-    const int32_t size = ReadLe16(header + kSectorDataSizeOffset);
-    if (count == 0) return 0;
-    if (SameId(header, c, h, r, n)) {
+    if (header->count == 0) return 0;
+    if (SameId(header->id, c, h, r, n)) {
       // The file may end inside the sector's data: report only what arrived.
-      return file.ReadAt(position, buffer, size < maxBytes ? size : maxBytes);
+      return file.ReadAt(header->position + kSectorHeaderSize, buffer,
+                         header->size < maxBytes ? header->size : maxBytes);
     }
-    position += size;
-    if (i == count - 1) return 0;
+    if (i == header->count - 1) return 0;
+    header = &NextHeader(*header, node);
   }
 }
 
@@ -181,16 +206,17 @@ SectorAddress D88Reader::FirstUnread(const SectorAddress& start, int32_t deliver
 // Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is
 // full or a header cannot be read.
 int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length) {
-  int64_t position = 0;
-  if (!FindTrack(track, position)) return 0;
+  int64_t start = 0;
+  if (!FindTrack(track, start)) return 0;
   int32_t written = 0;
+  int32_t node = SectorIndex::kNone;
+  const SectorIndex::Record* header = &LoadHeader(start, node);
   for (int64_t i = 0; length - written >= kSectorIdSize; ++i) {
-    unsigned char header[kSectorHeaderSize];
-    if (!ReadSectorHeader(position, header)) break;
-    std::memcpy(buffer + written, header + kSectorIdOffset, kSectorIdSize);
+    if (!header->whole) break;
+    std::memcpy(buffer + written, header->id, kSectorIdSize);
     written += kSectorIdSize;
-    position += kSectorHeaderSize + ReadLe16(header + kSectorDataSizeOffset);
-    if (i == ReadLe16(header + kSectorCountOffset) - 1) break;
+    if (i == header->count - 1) break;
+    header = &NextHeader(*header, node);
   }
   return written;
 }

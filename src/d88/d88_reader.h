@@ -6,6 +6,7 @@
 
 #include "d88/d88_format.h"
 #include "d88/file_io.h"
+#include "d88/sector_index.h"
 
 namespace d88music {
 
@@ -87,8 +88,12 @@ class D88Reader {
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
-  bool ReadSectorHeader(int64_t offset, unsigned char* header);
   bool FindTrack(int32_t track, int64_t& start) const;
+  // The sector header at `position`: from the index when it has been read before, else from the
+  // file, and kept while the index has room. `node` becomes its node, or kNone.
+  const SectorIndex::Record& LoadHeader(int64_t position, int32_t& node);
+  // The header that follows `current` (whose node is `node`) in its track's chain.
+  const SectorIndex::Record& NextHeader(const SectorIndex::Record& current, int32_t& node);
 
   ImageFile file;  // closes itself when the reader is destroyed
   int32_t currentImage = -1;
@@ -102,6 +107,8 @@ class D88Reader {
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
   bool imagesPastLimit = false;
+  SectorIndex sectorIndex;
+  SectorIndex::Record looseHeader;  // a header read when the index is full
 };
 
 }  // namespace d88music

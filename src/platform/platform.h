@@ -103,12 +103,12 @@ enum class TextEncoding { kUtf8, kShiftJis };
 TextEncoding EncodingForCodeset(const char* codeset);
 
 // Takes the console's character set from the system. Call once before any output. Gives the
-// encoding in which the tool hands its texts to WriteConsole.
+// encoding in which the tool hands its texts to WriteToConsole.
 TextEncoding InitConsole();
 
 // Writes `length` bytes of text to standard output or standard error; true when they were
 // taken. Windows converts the tool's UTF-8 for the console or the redirection there.
-bool WriteConsole(std::FILE* stream, const char* text, size_t length);
+bool WriteToConsole(std::FILE* stream, const char* text, size_t length);
 
 // Converts one Shift_JIS character (one or two bytes) into the encoding InitConsole gave, at
 // most `outSize` bytes. Gives the number of bytes written; 0 when the bytes are not a valid

@@ -287,7 +287,7 @@ TextEncoding InitConsole() {
   return consoleEncoding;
 }
 
-bool WriteConsole(std::FILE* stream, const char* text, size_t length) {
+bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }
 

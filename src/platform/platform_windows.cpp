@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/platform.h"
 
@@ -21,7 +23,7 @@ constexpr int kMaxWidePath = 32768;
 wchar_t pendingWidePath[kMaxWidePath];
 char pendingPath[kMaxOutputPath];
 bool pathPending = false;
-CRITICAL_SECTION pendingLock;
+SRWLOCK pendingLock = SRWLOCK_INIT;
 
 // Redirected output is written in the console's code page when that is Shift_JIS.
 TextEncoding redirectedEncoding = TextEncoding::kUtf8;
@@ -151,7 +153,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
   // Held for good: the main thread stops at its next step, and the default handler ends the
   // process.
-  EnterCriticalSection(&pendingLock);
+  AcquireSRWLockExclusive(&pendingLock);
   if (pathPending) DeleteFileW(pendingWidePath);
   pathPending = false;
   return FALSE;
@@ -163,7 +165,7 @@ UINT OutputCodePage() {
   return codePage != 0 ? codePage : GetACP();
 }
 
-// Console text leaves in UTF-16; the buffers hold the longest text WriteConsole is given.
+// Console text leaves in UTF-16; the buffers hold the longest text WriteToConsole is given.
 constexpr int kMaxText = 1 << 16;
 wchar_t wideText[kMaxText];
 char codePageText[2 * kMaxText];
@@ -268,15 +270,15 @@ bool JoinPath(const char* directory, const char* name, char* out, size_t outSize
 }
 
 std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
-  EnterCriticalSection(&pendingLock);
+  AcquireSRWLockExclusive(&pendingLock);
   const size_t randomAt = TemporaryNameFor(finalPath, pendingPath, sizeof pendingPath);
   if (randomAt == 0) {
-    LeaveCriticalSection(&pendingLock);
+    ReleaseSRWLockExclusive(&pendingLock);
     DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
     return nullptr;
   }
   if (!WidePath(pendingPath, pendingWidePath, error)) {
-    LeaveCriticalSection(&pendingLock);
+    ReleaseSRWLockExclusive(&pendingLock);
     return nullptr;
   }
   // The random part stands at the end of both forms of the name.
@@ -286,7 +288,7 @@ std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) {
     DescribeWin32(GetLastError(), error);
-    LeaveCriticalSection(&pendingLock);
+    ReleaseSRWLockExclusive(&pendingLock);
     return nullptr;
   }
   for (size_t i = 0; i < 6; ++i) {
@@ -298,7 +300,7 @@ std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
     DeleteFileW(pendingWidePath);
     pathPending = false;
   }
-  LeaveCriticalSection(&pendingLock);
+  ReleaseSRWLockExclusive(&pendingLock);
   return stream;
 }
 
@@ -306,28 +308,25 @@ const char* OutputTemporaryPath() { return pendingPath; }
 
 bool CommitOutputTemporary(const char* finalPath, SystemError& error) {
   if (!WidePath(finalPath, scratchWidePath, error)) return false;
-  EnterCriticalSection(&pendingLock);
+  AcquireSRWLockExclusive(&pendingLock);
   const bool moved = MoveFileExW(pendingWidePath, scratchWidePath, MOVEFILE_REPLACE_EXISTING) != 0;
   if (moved) {
     pathPending = false;
   } else {
     DescribeWin32(GetLastError(), error);
   }
-  LeaveCriticalSection(&pendingLock);
+  ReleaseSRWLockExclusive(&pendingLock);
   return moved;
 }
 
 void DiscardOutputTemporary() {
-  EnterCriticalSection(&pendingLock);
+  AcquireSRWLockExclusive(&pendingLock);
   if (pathPending) DeleteFileW(pendingWidePath);
   pathPending = false;
-  LeaveCriticalSection(&pendingLock);
+  ReleaseSRWLockExclusive(&pendingLock);
 }
 
-void InstallInterruptHandlers() {
-  InitializeCriticalSection(&pendingLock);
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-}
+void InstallInterruptHandlers() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 TextEncoding InitConsole() {
   redirectedEncoding =
@@ -338,7 +337,7 @@ TextEncoding InitConsole() {
   return TextEncoding::kUtf8;
 }
 
-bool WriteConsole(std::FILE* stream, const char* text, size_t length) {
+bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   if (length == 0) return true;
   if (length > static_cast<size_t>(kMaxText)) length = kMaxText;
   HANDLE handle = HandleOf(stream);

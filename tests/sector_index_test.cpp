@@ -1,0 +1,167 @@
+// The cost of sector access on hostile files: walks that share a long chain of filler sectors
+// read each header once, and the answers stay those of a plain walk.
+#include "d88/sector_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "d88/d88_reader.h"
+#include "d88_writer.h"
+#include "extract/music_extract.h"
+#include "tool_runner.h"
+
+namespace d88music {
+namespace {
+
+using d88test::Bytes;
+using d88test::Image;
+using d88test::Sector;
+
+constexpr int kHeader = 688;
+
+// Filler sectors whose count never ends a walk and whose ID no query asks for.
+std::vector<Sector> Chain(int fillers, size_t fillerSize) {
+  std::vector<Sector> chain;
+  for (int i = 0; i < fillers; ++i) {
+    Sector filler;
+    filler.c = filler.h = filler.r = filler.n = 0xEE;
+    filler.data.assign(fillerSize, 0);
+    filler.countField = 0xFFFF;
+    chain.push_back(filler);
+  }
+  // Then every sector of the sample disk, all in this one chain.
+  for (int track = 0; track < d88test::kSampleTracks; ++track) {
+    for (Sector sector : d88test::SampleTrack(track)) {
+      sector.countField = 0xFFFF;
+      chain.push_back(sector);
+    }
+  }
+  return chain;
+}
+
+// Every track of the image starts at the same chain.
+Image ChainDisk(int fillers, size_t fillerSize) {
+  Image image;
+  image.name = "CHAIN";
+  image.tracks[0] = Chain(fillers, fillerSize);
+  for (int track = 1; track < 164; ++track) image.trackOffsetFields[track] = kHeader;
+  return image;
+}
+
+// 64 images whose tracks start at the next image's header: its name field reads as one more
+// filler, whose data size leads to the last image's chain.
+Bytes SharedChainFile(int fillers, size_t fillerSize) {
+  constexpr int kImages = 64;
+  Bytes file;
+  for (int k = 0; k < kImages; ++k) {
+    Image image;
+    std::string name = "ZZZZ\xFF\xFF";
+    name.resize(16, '\0');
+    const int toChain = kHeader * kImages - (kHeader * k + 16);
+    name[14] = static_cast<char>(toChain & 0xFF);
+    name[15] = static_cast<char>(toChain >> 8);
+    image.name = name;
+    if (k == kImages - 1) {
+      image = ChainDisk(fillers, fillerSize);
+      image.name = name;
+    } else {
+      for (int track = 0; track < 164; ++track) image.trackOffsetFields[track] = kHeader;
+    }
+    const Bytes bytes = d88test::BuildImage(image);
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  return file;
+}
+
+// Lists every image as the tool does (the same reads as a cut); gives the complete files.
+int ListAll(D88Reader& reader) {
+  int complete = 0;
+  Extraction run;
+  run.action = Action::kList;
+  run.reporter = {[](const Event& event, void* context) {
+                    if (event.kind == EventKind::kListed && event.got == event.size) {
+                      ++*static_cast<int*>(context);
+                    }
+                  },
+                  &complete};
+  int32_t counter = 0;
+  for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
+    reader.SelectImage(i);
+    reader.SetSectorRange(1, 16);
+    RecognizeAndExtract(reader, counter, run);
+  }
+  return complete;
+}
+
+constexpr int kFillers = 1000;
+constexpr size_t kFillerSize = 4096;  // each header far from the last
+// Sector records in the chain: the fillers and the 80 tracks of 16 sectors.
+constexpr int64_t kRecords = kFillers + 80 * 16;
+
+TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
+  d88test::ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(
+      dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize))).c_str()));
+  EXPECT_EQ(ListAll(reader), 13);
+  // A walk of the chain for each of the ~210 sector reads would be some 200,000 reads.
+  EXPECT_LE(reader.GetFillCount(), 2 * kRecords);
+}
+
+TEST(SectorIndexCost, ImagesWhoseWalksMeetShareTheChain) {
+  d88test::ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(
+      reader.Open(dir.Write("chain64.d88", SharedChainFile(kFillers, kFillerSize)).c_str()));
+  ASSERT_EQ(reader.GetImageCount(), 64);
+  EXPECT_EQ(ListAll(reader), 64 * 13);
+  EXPECT_LE(reader.GetFillCount(), 2 * (kRecords + 64));
+}
+
+// More headers than the index holds: walks go on reading the file, with the same answers.
+TEST(SectorIndexCost, ChainBeyondTheBudgetStillGivesEverySector) {
+  d88test::ScratchDir dir;
+  D88Reader reader;
+  const int fillers = SectorIndex::kCapacity + 500;
+  ASSERT_TRUE(
+      reader.Open(dir.Write("long.d88", d88test::BuildImage(ChainDisk(fillers, 0))).c_str()));
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(reader.SelectImage(0));
+    reader.SetSectorRange(1, 16);
+    Bytes buffer(256);
+    for (int track : {3, 55, 79}) {
+      for (int r : {1, 16}) {
+        ASSERT_EQ(reader.ReadSector(track, track >> 1, track & 1, r, 1, buffer.data(), 256), 256);
+        EXPECT_EQ(buffer, d88test::SamplePattern(track, r)) << "track " << track << " R" << r;
+      }
+    }
+    // Sectors missing from the chain are still not found.
+    EXPECT_EQ(reader.ReadSector(80, 40, 0, 1, 1, buffer.data(), 256), 0);
+  }
+}
+
+TEST(SectorIndex, KeepsRecordsByPositionUpToItsCapacity) {
+  static SectorIndex index;  // static: larger than a test's stack should hold
+  index.Clear();
+  SectorIndex::Record record;
+  for (int32_t i = 0; i < SectorIndex::kCapacity; ++i) {
+    record.position = int64_t{i} * 272 + 688;
+    record.size = static_cast<uint16_t>(i);
+    ASSERT_EQ(index.Add(record), i);
+  }
+  EXPECT_TRUE(index.IsFull());
+  record.position = 1;
+  EXPECT_EQ(index.Add(record), SectorIndex::kNone);
+  EXPECT_EQ(index.Find(1), SectorIndex::kNone);
+  const int32_t node = index.Find(int64_t{777} * 272 + 688);
+  ASSERT_EQ(node, 777);
+  EXPECT_EQ(index.At(node).size, 777);
+  EXPECT_EQ(index.At(node).next, SectorIndex::kNone);
+  index.Clear();
+  EXPECT_FALSE(index.IsFull());
+  EXPECT_EQ(index.Find(688), SectorIndex::kNone);
+}
+
+}  // namespace
+}  // namespace d88music
