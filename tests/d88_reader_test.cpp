@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "d88_writer.h"
 #include "tool_runner.h"
 
@@ -125,7 +129,44 @@ TEST(D88ReaderSelect, FailedSelectionClearsEverything) {
     // The old track table may remain, but no sector of it can be read.
     unsigned char buffer[256];
     EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0) << bad;
+    EXPECT_EQ(reader.ReadTrackIds(0, buffer, 256), 0) << bad;
   }
+}
+
+// The name is 16 bytes at most: byte 0x10 is never part of it, even when it is not a NUL.
+TEST(D88ReaderSelect, NameEndsAtSixteenBytes) {
+  Bytes header = d88test::BareHeader(688);
+  for (int i = 0; i < 16; ++i) header[static_cast<size_t>(i)] = static_cast<uint8_t>('A' + i);
+  header[0x10] = 'X';
+  header[0x11] = 'Y';
+  ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(dir.Write("name.d88", header).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_EQ(std::string(reader.GetDiskName()), "ABCDEFGHIJKLMNOP");
+}
+
+// The scan ends where the running offset leaves the 32-bit range, even when a header stands
+// there; and an index one past the images is refused, even when its offset holds a header.
+TEST(D88ReaderScan, StopsAtTheThirtyTwoBitLimitWhereAHeaderStands) {
+  ScratchDir dir;
+  const Bytes one = d88test::BareHeader(688);
+  const std::filesystem::path path = dir.Path("huge.d88");
+  d88test::WriteBytes(path, Concat({one, d88test::BareHeader(0x7FFFFFFF)}));
+  // Sparse: the next header is written past a hole of almost 2 GiB.
+  constexpr uintmax_t kNext = 688 + uintmax_t{0x7FFFFFFF};
+  std::filesystem::resize_file(path, kNext);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+  }
+  ASSERT_EQ(std::filesystem::file_size(path), kNext + 688);
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(path.string().c_str()));
+  EXPECT_EQ(reader.GetImageCount(), 2);
+  EXPECT_FALSE(reader.SelectImage(2));
+  EXPECT_EQ(reader.GetCurrentImage(), -1);
+  EXPECT_TRUE(reader.SelectImage(1));
 }
 
 TEST(D88ReaderSelect, ClosedReaderChangesNothing) {

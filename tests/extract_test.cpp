@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -161,6 +162,69 @@ TEST(Extraction, MissingFirstSectorSkipsThatFileButUsesItsNumber) {
   EXPECT_EQ(dir.Names(), Listing(files, {"damaged.d88"}));
 }
 
+// A warning in any image counts, not only in the last one.
+TEST(Extraction, WarningInAnEarlierImageSetsTheStatus) {
+  Image damaged = d88test::SampleDisk();
+  damaged.tracks[39].erase(damaged.tracks[39].begin());
+  ScratchDir dir;
+  dir.Write("set.d88", d88test::BuildFile({damaged, d88test::SampleDisk()}));
+  const RunResult result = RunTool(dir, {"set.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("d88music: MUS03: ", 0), 0u) << result.err;
+  ExpectFiles(dir, SampleFiles(12));
+}
+
+#ifndef _WIN32
+// Both streams into one file: each warning stands right after the line of the file it is about.
+TEST(Extraction, WarningsFollowTheirLinesInACombinedLog) {
+  Image image = d88test::SampleDisk();
+  auto& track39 = image.tracks[39];
+  track39.erase(track39.begin() + 8, track39.end());  // MUS03 ends after 8 sectors
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(image));
+  const RunResult result = d88test::RunShell(dir, "\"$D88MUSIC\" game.d88 > log 2>&1");
+  EXPECT_EQ(result.status, 1);
+  const Bytes log = dir.Read("log");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("cutting ... MUS03\n"
+                      "d88music: MUS03: only 2048 of 3072 bytes could be read (track 39 C19 H1 R9 "
+                      "is missing); the rest is written as zeros\n"
+                      "cutting ... MUS04\n"),
+            std::string::npos)
+      << text;
+}
+
+// Under a Shift_JIS locale the Japanese lines leave in Shift_JIS, byte for byte.
+TEST(Extraction, ShiftJisLocaleGetsShiftJisText) {
+  const char* kLocales[] = {"ja_JP.SJIS", "ja_JP.sjis", "ja_JP.Shift_JIS", "ja_JP.CP932"};
+  std::string locale;
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  for (const char* name : kLocales) {
+    if (locale.empty() && std::setlocale(LC_CTYPE, name) != nullptr) locale = name;
+  }
+  (void)std::setlocale(LC_CTYPE, previous.c_str());
+  if (locale.empty()) GTEST_SKIP() << "no Shift_JIS locale on this system";
+
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = d88test::RunShell(dir, "LC_ALL=" + locale +
+                                                      " \"$D88MUSIC\" game.d88; "
+                                                      "LC_ALL=" +
+                                                      locale + " \"$D88MUSIC\" missing.d88");
+  EXPECT_EQ(
+      result.out.rfind("Game Disk \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd. \n"
+                       "cutting ... DRIVER\n",
+                       0),
+      0u)
+      << result.out;
+  EXPECT_EQ(result.err.rfind("\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83"
+                             "\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n",
+                             0),
+            0u)
+      << result.err;
+}
+#endif
+
 TEST(Extraction, RunEndingEarlyIsZeroFilledNeverStale) {
   // The second disk ends inside R1 of track 56: its DRIVER run gets R9..R16 of track 55 only.
   // The transfer buffer then still holds the first disk's data past those 2048 bytes.
@@ -213,13 +277,20 @@ TEST(Extraction, UsersOwnFilesAndLinksBesideTheOutputAreNeverTouched) {
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
   const Bytes own{'m', 'i', 'n', 'e'};
   dir.Write("MUS01.tmp", own);
+#ifndef _WIN32  // wine makes no symbolic links
   std::filesystem::create_symlink(outside.path() / "victim.txt", dir.path() / "DRIVER.tmp");
+#else
+  dir.Write("DRIVER.tmp", victim);
+#endif
   const RunResult result = RunTool(dir, {"game.d88"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(outside.Read("victim.txt"), victim);
   EXPECT_EQ(dir.Read("MUS01.tmp"), own);
+  EXPECT_EQ(dir.Read("DRIVER.tmp"), victim);
+#ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "DRIVER.tmp"));
   EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "DRIVER"));
+#endif
   ExpectFiles(dir, SampleFiles(0));
   EXPECT_EQ(dir.Names(), Listing(SampleFiles(0), {"DRIVER.tmp", "MUS01.tmp", "game.d88"}));
 }

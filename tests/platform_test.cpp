@@ -121,7 +121,7 @@ TEST(OutputTemporary, NameOneCharacterTooLongIsRefused) {
   EXPECT_EQ(CreateOutputTemporary(fits.c_str(), error), nullptr);
   EXPECT_STREQ(error.text, std::strerror(ENOENT));
   EXPECT_EQ(CreateOutputTemporary(tooLong.c_str(), error), nullptr);
-  EXPECT_STREQ(error.text, std::strerror(ENAMETOOLONG));
+  EXPECT_STREQ(error.text, "its path would be longer than 4095 bytes");
 }
 
 TEST(FileIdentity, FollowsHardAndSymbolicLinks) {

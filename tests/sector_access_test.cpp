@@ -105,6 +105,19 @@ TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
   }
 }
 
+// Nothing follows the track table that could stand in for a 165th entry, whatever the header's
+// other fields hold.
+TEST_F(SectorAccess, Track164IsAbsentWhateverTheMediaType) {
+  Image image = d88test::SampleDisk();
+  image.mediaType = 0x20;  // read as an offset, it would point into the track table
+  Load(image);
+  unsigned char buffer[256];
+  EXPECT_EQ(reader.ReadTrackIds(164, buffer, sizeof buffer), 0);
+  for (int32_t r = 0; r < 256; ++r) {
+    ASSERT_EQ(reader.ReadSector(164, 82, 0, r, 1, buffer, 256), 0) << "R" << r;
+  }
+}
+
 TEST_F(SectorAccess, TrackOffsetsBeyondTheImageSizeAreAbsent) {
   Image image;
   image.tracks[0] = d88test::SampleTrack(0);
@@ -159,6 +172,9 @@ TEST_F(SectorAccess, RunLengthsAndEndings) {
   image.tracks[20].erase(image.tracks[20].begin() + 2);
   image.tracks[22][1].data.resize(100);
   image.tracks[24].push_back(MakeSector(12, 0, 17, 1, 256, 0x77));
+  // Size codes at the top of the range: a step of 128 << 23 bytes still fits 32 bits.
+  image.tracks[26].push_back(MakeSector(13, 0, 1, 23, 100, 0x23));
+  image.tracks[26].push_back(MakeSector(13, 0, 1, 24, 100, 0x24));
   Load(image);
 
   struct Case {
@@ -173,6 +189,8 @@ TEST_F(SectorAccess, RunLengthsAndEndings) {
       {"short sector ends the run", 22, 1, 1, 4096, 256},
       {"size code below 0", 10, 1, -1, 256, 0},
       {"size code above 23", 10, 1, 24, 256, 0},
+      {"size code 23 is served", 26, 1, 23, 100, 100},
+      {"size code 24 is not", 26, 1, 24, 100, 0},
       {"start above lastSector never changes track", 24, 17, 1, 512, 256},
       {"run ends past the last track of the disk", 79, 1, 1, 8192, 4096},
   };

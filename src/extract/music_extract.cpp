@@ -1,7 +1,6 @@
 // The game disk's fixed positions and the recognise-and-cut action over one selected image.
 #include "extract/music_extract.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -73,7 +72,7 @@ bool WriteFile(const Extraction& run, const Event& cut, int32_t skip, int32_t le
   event.failure = &failure;
   if (!platform::JoinPath(run.outputDirectory, cut.name, path, sizeof path)) {
     failure.file = cut.name;
-    platform::DescribeErrno(ENAMETOOLONG, failure.error);
+    platform::DescribeTooLong(failure.error);
     event.kind = EventKind::kCannotWrite;
     Tell(run, event);
     return false;

@@ -18,6 +18,9 @@ struct SystemError {
 // The text of a C library error number.
 void DescribeErrno(int error, SystemError& out);
 
+// The tool's own text for a path longer than its buffers take (kMaxOutputPath).
+void DescribeTooLong(SystemError& out);
+
 // --- Files -------------------------------------------------------------------------------------
 
 // Opens `path` (UTF-8) for binary reading. Null on failure, with the reason in `error`.

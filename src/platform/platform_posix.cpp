@@ -124,6 +124,11 @@ void DescribeErrno(int error, SystemError& out) {
   (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
 }
 
+void DescribeTooLong(SystemError& out) {
+  (void)std::snprintf(out.text, sizeof out.text, "its path would be longer than %zu bytes",
+                      kMaxOutputPath - 1);
+}
+
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   std::FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) DescribeErrno(errno != 0 ? errno : EIO, error);
@@ -217,7 +222,7 @@ std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
   const InterruptsHeld held;
   const size_t randomAt = TemporaryNameFor(finalPath, pendingPath, sizeof pendingPath);
   if (randomAt == 0) {
-    DescribeErrno(ENAMETOOLONG, error);
+    DescribeTooLong(error);
     return nullptr;
   }
   // 0666 less the umask: the file ends up with the permissions any new file would get.

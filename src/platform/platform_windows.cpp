@@ -176,6 +176,11 @@ void DescribeErrno(int error, SystemError& out) {
   (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
 }
 
+void DescribeTooLong(SystemError& out) {
+  (void)std::snprintf(out.text, sizeof out.text, "its path would be longer than %zu bytes",
+                      kMaxOutputPath - 1);
+}
+
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   if (!WidePath(path, scratchWidePath, error)) return nullptr;
   HANDLE handle = CreateFileW(scratchWidePath, GENERIC_READ,
@@ -274,7 +279,7 @@ std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
   const size_t randomAt = TemporaryNameFor(finalPath, pendingPath, sizeof pendingPath);
   if (randomAt == 0) {
     ReleaseSRWLockExclusive(&pendingLock);
-    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
+    DescribeTooLong(error);
     return nullptr;
   }
   if (!WidePath(pendingPath, pendingWidePath, error)) {
