@@ -93,6 +93,20 @@ TEST(Extraction, PathInJapaneseCharacters) {
   EXPECT_EQ(dir.Names(), Listing(files, {name}));
 }
 
+// Deep folders: a disk path of more than 1,100 characters opens like any other.
+TEST(Extraction, PathLongerThanOneThousandCharacters) {
+  ScratchDir dir;
+  std::string path;
+  while (path.size() < 1100) path += std::string(90, 'f') + "/";
+  std::filesystem::create_directories(dir.Path(path));
+  path += "game.d88";
+  dir.Write(path, d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = RunTool(dir, {path});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, ImageOutput(0));
+  ExpectFiles(dir, SampleFiles(0));
+}
+
 TEST(Extraction, SectorsRecordedInShuffledOrder) {
   Image image = d88test::SampleDisk();
   std::mt19937 random(88);
@@ -174,7 +188,6 @@ TEST(Extraction, WarningInAnEarlierImageSetsTheStatus) {
   ExpectFiles(dir, SampleFiles(12));
 }
 
-#ifndef _WIN32
 // Both streams into one file: each warning stands right after the line of the file it is about.
 TEST(Extraction, WarningsFollowTheirLinesInACombinedLog) {
   Image image = d88test::SampleDisk();
@@ -182,10 +195,9 @@ TEST(Extraction, WarningsFollowTheirLinesInACombinedLog) {
   track39.erase(track39.begin() + 8, track39.end());  // MUS03 ends after 8 sectors
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(image));
-  const RunResult result = d88test::RunShell(dir, "\"$D88MUSIC\" game.d88 > log 2>&1");
+  const RunResult result = RunTool(dir, {"game.d88"}, d88test::kCombinedOutput);
   EXPECT_EQ(result.status, 1);
-  const Bytes log = dir.Read("log");
-  const std::string text(log.begin(), log.end());
+  const std::string& text = result.out;
   EXPECT_NE(text.find("cutting ... MUS03\n"
                       "d88music: MUS03: only 2048 of 3072 bytes could be read (track 39 C19 H1 R9 "
                       "is missing); the rest is written as zeros\n"
@@ -194,6 +206,7 @@ TEST(Extraction, WarningsFollowTheirLinesInACombinedLog) {
       << text;
 }
 
+#ifndef _WIN32
 // Under a Shift_JIS locale the Japanese lines leave in Shift_JIS, byte for byte.
 TEST(Extraction, ShiftJisLocaleGetsShiftJisText) {
   const char* kLocales[] = {"ja_JP.SJIS", "ja_JP.sjis", "ja_JP.Shift_JIS", "ja_JP.CP932"};

@@ -39,7 +39,7 @@ class SectorIndex {
 
  private:
   // Open addressing at most half full, so a probe always meets an empty slot.
-  static constexpr size_t kSlots = 2 * kCapacity;
+  static constexpr size_t kSlots = size_t{2} * kCapacity;
   static size_t SlotOf(int64_t position);
 
   Record records[kCapacity];

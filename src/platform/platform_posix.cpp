@@ -91,17 +91,11 @@ void FillRandomSuffix(char* suffix, size_t length) {
 // gives the offset of the XXXXXX, or 0 when the result does not fit.
 size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
   const char* slash = std::strrchr(finalPath, '/');
-  const size_t directoryLength = slash == nullptr ? 0 : static_cast<size_t>(slash - finalPath + 1);
-  const char* name = finalPath + directoryLength;
-  const size_t nameLength = std::strlen(name);
-  constexpr char kSuffix[] = ".XXXXXX";
-  const size_t total = directoryLength + 1 + nameLength + (sizeof kSuffix - 1);
-  if (total >= outSize) return 0;
-  std::memcpy(out, finalPath, directoryLength);
-  out[directoryLength] = '.';
-  std::memcpy(out + directoryLength + 1, name, nameLength);
-  std::memcpy(out + directoryLength + 1 + nameLength, kSuffix, sizeof kSuffix);
-  return total - (sizeof kSuffix - 1) + 1;
+  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - finalPath + 1);
+  const int length = std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath,
+                                   finalPath + directoryLength);
+  if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
+  return static_cast<size_t>(length) - 6;
 }
 
 constexpr int kNameAttempts = 100;
@@ -304,6 +298,7 @@ size_t ShiftJisToConsole(const unsigned char* sjis, size_t length, char* out, si
     // CP932 is Shift_JIS as the PCs that made these disks wrote it.
     decoder = iconv_open("UTF-8", "CP932");
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
   if (decoder == reinterpret_cast<iconv_t>(-1)) return 0;
   char utf8[16];
   char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(sjis));

@@ -135,16 +135,11 @@ size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
   for (const char* p = finalPath; *p != '\0'; ++p) {
     if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
   }
-  const size_t directoryLength = static_cast<size_t>(name - finalPath);
-  const size_t nameLength = std::strlen(name);
-  constexpr char kSuffix[] = ".XXXXXX";
-  const size_t total = directoryLength + 1 + nameLength + (sizeof kSuffix - 1);
-  if (total >= outSize) return 0;
-  std::memcpy(out, finalPath, directoryLength);
-  out[directoryLength] = '.';
-  std::memcpy(out + directoryLength + 1, name, nameLength);
-  std::memcpy(out + directoryLength + 1 + nameLength, kSuffix, sizeof kSuffix);
-  return total - (sizeof kSuffix - 1) + 1;
+  const int directoryLength = static_cast<int>(name - finalPath);
+  const int length =
+      std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath, name);
+  if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
+  return static_cast<size_t>(length) - 6;
 }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {

@@ -25,6 +25,7 @@ namespace d88test {
 
 const char kRecognisedLine[] = u8"Game Disk を認識しました. \n";
 const char kCannotOpenLine[] = u8"ファイルをオープンできません.\n";
+const char kCombinedOutput[] = "2>&1";
 
 namespace {
 
@@ -126,7 +127,9 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   const std::filesystem::path capture =
       std::filesystem::temp_directory_path() /
       ("d88music-capture-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++));
-  const std::string outPath = stdoutPath.empty() ? capture.string() + ".out" : stdoutPath;
+  const bool combined = stdoutPath == kCombinedOutput;
+  const bool captured = stdoutPath.empty() || combined;
+  const std::string outPath = captured ? capture.string() + ".out" : stdoutPath;
   const std::string errPath = capture.string() + ".err";
 
   RunResult result;
@@ -134,19 +137,19 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   std::wstring command =
       L"cd /d " + Quote(dir.path().u8string()) + L" && " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += L" " + Quote(argument);
-  command += L" >" + Quote(outPath) + L" 2>" + Quote(errPath);
+  command += L" >" + Quote(outPath) + (combined ? L" 2>&1" : L" 2>" + Quote(errPath));
   // cmd strips one pair of quotes around the whole line.
   result.status = _wsystem((L"\"" + command + L"\"").c_str());
 #else
   std::string command =
       "cd " + Quote(dir.path().u8string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
-  command += " >" + Quote(outPath) + " 2>" + Quote(errPath);
+  command += " >" + Quote(outPath) + (combined ? " 2>&1" : " 2>" + Quote(errPath));
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  result.err = Lines(Slurp(errPath));
-  if (stdoutPath.empty()) {
+  if (!combined) result.err = Lines(Slurp(errPath));
+  if (captured) {
     result.out = Lines(Slurp(outPath));
     std::filesystem::remove(outPath);
   }

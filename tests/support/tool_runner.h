@@ -55,7 +55,8 @@ struct RunResult {
 };
 
 // Runs the tool with `arguments` in `dir` (in the C locale: UTF-8 messages). Standard output
-// goes to `stdoutPath` instead of being captured when one is given.
+// goes to `stdoutPath` instead of being captured when one is given; with kCombinedOutput both
+// streams go into one file, as `>log 2>&1` sends them, and come back in `out`.
 RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
                   const std::string& stdoutPath = "");
 
@@ -71,5 +72,6 @@ std::string QuotedToolPath();
 // The Japanese texts as the tool writes them in UTF-8.
 extern const char kRecognisedLine[];
 extern const char kCannotOpenLine[];
+extern const char kCombinedOutput[];
 
 }  // namespace d88test

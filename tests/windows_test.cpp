@@ -1,0 +1,95 @@
+// What only Windows has: the executable's resources, and system texts that must reach a log in
+// the console's code page, not in the ANSI bytes FormatMessageA would give.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text, UINT codePage) {
+  const int length =
+      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::wstring ToolPath() { return Wide(D88MUSIC_BINARY, CP_UTF8); }
+
+std::wstring VersionString(const std::wstring& key) {
+  const std::wstring exe = ToolPath();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  if (size == 0) return L"";
+  std::string data(size, '\0');
+  if (GetFileVersionInfoW(exe.c_str(), 0, size, data.data()) == 0) return L"";
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + key;
+  if (VerQueryValueW(data.data(), path.c_str(), &value, &length) == 0 || length == 0) return L"";
+  return std::wstring(static_cast<const wchar_t*>(value));
+}
+
+TEST(WindowsExecutable, CarriesItsVersionInformation) {
+  EXPECT_EQ(VersionString(L"ProductVersion"), Wide(D88MUSIC_VERSION, CP_UTF8));
+  EXPECT_EQ(VersionString(L"FileVersion"), Wide(D88MUSIC_VERSION, CP_UTF8));
+  EXPECT_EQ(VersionString(L"ProductName"), L"d88music");
+  EXPECT_NE(VersionString(L"FileDescription"), L"");
+  EXPECT_NE(VersionString(L"LegalCopyright").find(L"MIT"), std::wstring::npos);
+}
+
+TEST(WindowsExecutable, CarriesAManifestForLongPathsAndItsSystems) {
+  HMODULE module = LoadLibraryExW(ToolPath().c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = LoadResource(module, found);
+  ASSERT_NE(loaded, nullptr);
+  const std::string manifest(static_cast<const char*>(LockResource(loaded)),
+                             SizeofResource(module, found));
+  EXPECT_NE(manifest.find("<longPathAware"), std::string::npos);
+  EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos);
+  EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"),
+            std::string::npos);
+  FreeLibrary(module);
+}
+
+// The code page a redirected log is read in: the console's, or the ANSI one with no console.
+UINT LogCodePage() {
+  const UINT codePage = GetConsoleOutputCP();
+  return codePage != 0 ? codePage : GetACP();
+}
+
+std::wstring SystemText(DWORD code) {
+  wchar_t text[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, text, 512, nullptr);
+  while (length > 0 &&
+         (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) {
+    --length;
+  }
+  return std::wstring(text, length);
+}
+
+TEST(WindowsMessages, SystemTextReadsRightInTheConsolesCodePage) {
+  d88test::ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  std::filesystem::create_directory(dir.path() / "MUS03");
+  const d88test::RunResult result = d88test::RunTool(dir, {"game.d88"});
+  EXPECT_EQ(result.status, 1);
+  const UINT codePage = LogCodePage() == 932 ? 932 : CP_UTF8;
+  const std::wstring err = Wide(result.err, codePage);
+  const std::wstring expected = SystemText(ERROR_ACCESS_DENIED);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(err.rfind(L"d88music: MUS03: cannot replace ", 0), 0u);
+  EXPECT_NE(err.find(expected), std::wstring::npos)
+      << "code page " << codePage << ": " << result.err;
+}
+
+}  // namespace
