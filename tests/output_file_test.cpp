@@ -21,10 +21,13 @@ namespace {
 using d88test::Bytes;
 using d88test::ScratchDir;
 
+// `failure.file` may point into the path, so the path outlives the call.
 WriteOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& data,
                    WriteFailure& failure, const platform::FileIdentity& image = {}) {
-  return WriteFileReplacing(dir.File(name).c_str(), data.data(), static_cast<int32_t>(data.size()),
-                            image, failure);
+  static std::string path;
+  path = dir.File(name);
+  return WriteFileReplacing(path.c_str(), data.data(), static_cast<int32_t>(data.size()), image,
+                            failure);
 }
 
 TEST(OutputFile, WritesAndReplacesWholeFiles) {

@@ -83,8 +83,10 @@ TEST(WindowsMessages, SystemTextReadsRightInTheConsolesCodePage) {
   std::filesystem::create_directory(dir.path() / "MUS03");
   const d88test::RunResult result = d88test::RunTool(dir, {"game.d88"});
   EXPECT_EQ(result.status, 1);
-  const UINT codePage = LogCodePage() == 932 ? 932 : CP_UTF8;
-  const std::wstring err = Wide(result.err, codePage);
+  // The runner has read the log in its code page (Shift_JIS for 932) into UTF-8: a system text
+  // written in the wrong encoding shows here as replacement characters.
+  const UINT codePage = LogCodePage();
+  const std::wstring err = Wide(result.err, CP_UTF8);
   const std::wstring expected = SystemText(ERROR_ACCESS_DENIED);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(err.rfind(L"d88music: MUS03: cannot replace ", 0), 0u);

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/unique_names.h"
 
 namespace d88music::platform {
 
@@ -65,26 +66,14 @@ extern "C" void OnInterrupt(int signal) {
   (void)raise(signal);
 }
 
-// Six characters for a unique name, as mkstemp makes them. The state starts from the process
-// and the clock, so two runs started together in one folder draw different names.
-void FillRandomSuffix(char* suffix, size_t length) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t state = 0;
-  if (state == 0) {
-    timespec now{};
-    (void)clock_gettime(CLOCK_REALTIME, &now);
-    state = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
-            (static_cast<uint64_t>(now.tv_sec) << 20) ^ 0x9E3779B97F4A7C15ULL;
-  }
-  for (size_t i = 0; i < length; ++i) {
-    // splitmix64: cheap, and every draw differs from the last.
-    state += 0x9E3779B97F4A7C15ULL;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    suffix[i] = kAlphabet[z % (sizeof kAlphabet - 1)];
-  }
+// The random part of a unique name, seeded from the process and the clock.
+void FillRandomSuffix(char* suffix) {
+  timespec now{};
+  (void)clock_gettime(CLOCK_REALTIME, &now);
+  const uint64_t seed = (static_cast<uint64_t>(getpid()) << 32) ^
+                        static_cast<uint64_t>(now.tv_nsec) ^
+                        (static_cast<uint64_t>(now.tv_sec) << 20);
+  for (int i = 0; i < kRandomCharacters; ++i) suffix[i] = NextNameCharacter(seed);
 }
 
 // Writes "DIR/.NAME.XXXXXX" for "DIR/NAME" (or ".NAME.XXXXXX" for a bare NAME) into `out`;
@@ -95,16 +84,14 @@ size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
   const int length = std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath,
                                    finalPath + directoryLength);
   if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
-  return static_cast<size_t>(length) - 6;
+  return static_cast<size_t>(length) - kRandomCharacters;
 }
-
-constexpr int kNameAttempts = 100;
 
 // Creates a file that did not exist before, never following a symbolic link; the random part of
 // `path` starts at `randomAt`.
 int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    FillRandomSuffix(path + randomAt, 6);
+    FillRandomSuffix(path + randomAt);
     const int fd =
         open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | extraFlags, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -113,15 +100,6 @@ int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) 
 }
 
 }  // namespace
-
-void DescribeErrno(int error, SystemError& out) {
-  (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
-}
-
-void DescribeTooLong(SystemError& out) {
-  (void)std::snprintf(out.text, sizeof out.text, "its path would be longer than %zu bytes",
-                      kMaxOutputPath - 1);
-}
 
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   std::FILE* stream = std::fopen(path, "rb");
@@ -148,7 +126,7 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
     DescribeErrno(ENAMETOOLONG, error);
     return nullptr;
   }
-  const int fd = CreateExclusively(path, static_cast<size_t>(length) - 6, 0, 0600);
+  const int fd = CreateExclusively(path, static_cast<size_t>(length) - kRandomCharacters, 0, 0600);
   if (fd < 0) {
     DescribeErrno(errno, error);
     return nullptr;

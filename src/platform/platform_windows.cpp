@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "platform/platform.h"
+#include "platform/unique_names.h"
 
 namespace d88music::platform {
 
@@ -94,34 +95,23 @@ FileIdentity IdentityOf(HANDLE handle) {
   return identity;
 }
 
-// Six characters for a unique name; the state starts from the process and the clock.
-void FillRandomSuffix(wchar_t* suffix, size_t length) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t state = 0;
-  if (state == 0) {
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    state = (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
-            static_cast<uint64_t>(now.QuadPart) ^ 0x9E3779B97F4A7C15ULL;
-  }
-  for (size_t i = 0; i < length; ++i) {
-    state += 0x9E3779B97F4A7C15ULL;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    suffix[i] = static_cast<wchar_t>(kAlphabet[z % (sizeof kAlphabet - 1)]);
+// The random part of a unique name, seeded from the process and the clock.
+void FillRandomSuffix(wchar_t* suffix) {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  const uint64_t seed =
+      (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<uint64_t>(now.QuadPart);
+  for (int i = 0; i < kRandomCharacters; ++i) {
+    suffix[i] = static_cast<wchar_t>(NextNameCharacter(seed));
   }
 }
-
-constexpr int kNameAttempts = 100;
 
 // Creates a file that did not exist before (CREATE_NEW also refuses a symbolic link there); the
 // random part of `path` starts at `randomAt`.
 HANDLE CreateExclusively(wchar_t* path, size_t randomAt, DWORD access, DWORD share, DWORD flags) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    FillRandomSuffix(path + randomAt, 6);
+    FillRandomSuffix(path + randomAt);
     handle = CreateFileW(path, access, share, nullptr, CREATE_NEW, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -139,7 +129,7 @@ size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
   const int length =
       std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath, name);
   if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
-  return static_cast<size_t>(length) - 6;
+  return static_cast<size_t>(length) - kRandomCharacters;
 }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
@@ -166,15 +156,6 @@ wchar_t wideText[kMaxText];
 char codePageText[2 * kMaxText];
 
 }  // namespace
-
-void DescribeErrno(int error, SystemError& out) {
-  (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
-}
-
-void DescribeTooLong(SystemError& out) {
-  (void)std::snprintf(out.text, sizeof out.text, "its path would be longer than %zu bytes",
-                      kMaxOutputPath - 1);
-}
 
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   if (!WidePath(path, scratchWidePath, error)) return nullptr;
@@ -214,7 +195,7 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
     return nullptr;
   }
   std::memcpy(scratchWidePath + folderLength, kName, sizeof kName);
-  HANDLE handle = CreateExclusively(scratchWidePath, folderLength + kNameLength - 6,
+  HANDLE handle = CreateExclusively(scratchWidePath, folderLength + kNameLength - kRandomCharacters,
                                     GENERIC_READ | GENERIC_WRITE, 0,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -282,7 +263,7 @@ std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
     return nullptr;
   }
   // The random part stands at the end of both forms of the name.
-  const size_t wideRandomAt = std::wcslen(pendingWidePath) - 6;
+  const size_t wideRandomAt = std::wcslen(pendingWidePath) - kRandomCharacters;
   // Shared for deletion, so the control handler can remove it while it is still open.
   HANDLE handle = CreateExclusively(pendingWidePath, wideRandomAt, GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL);
@@ -291,7 +272,7 @@ std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
     ReleaseSRWLockExclusive(&pendingLock);
     return nullptr;
   }
-  for (size_t i = 0; i < 6; ++i) {
+  for (int i = 0; i < kRandomCharacters; ++i) {
     pendingPath[randomAt + i] = static_cast<char>(pendingWidePath[wideRandomAt + i]);
   }
   pathPending = true;

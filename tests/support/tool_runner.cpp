@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,10 +43,29 @@ std::string Slurp(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
+// A redirected log on a Japanese Windows (code page 932) is Shift_JIS; the tests compare UTF-8.
+std::string FromLogCodePage(const std::string& text) {
+  UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0) codePage = GetACP();
+  if (codePage != 932 || text.empty()) return text;
+  const int wideLength =
+      MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+#endif
+
 // Console streams on Windows are text streams that end lines in CR LF; the tests compare
-// lines as the tool wrote them.
+// lines as the tool wrote them, in UTF-8.
 std::string Lines(std::string text) {
 #ifdef _WIN32
+  text = FromLogCodePage(text);
   std::string lines;
   for (size_t i = 0; i < text.size(); ++i) {
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
@@ -84,8 +104,11 @@ std::string Quote(const std::string& text) {
 
 ScratchDir::ScratchDir() {
   static std::atomic<int> serial{0};
+  // The clock as well as the process: wine hands out the same process numbers again.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   path_ = std::filesystem::temp_directory_path() /
-          ("d88music-test-" + std::to_string(ProcessId()) + "-" + std::to_string(serial++));
+          ("d88music-test-" + std::to_string(ProcessId()) + "-" + std::to_string(now) + "-" +
+           std::to_string(serial++));
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }
