@@ -70,7 +70,8 @@ bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
 const SectorIndex::Record& D88Reader::LoadHeader(int64_t position, int32_t& node) {
   node = sectorIndex.Find(position);
   if (node != SectorIndex::kNone) return sectorIndex.At(node);
-  unsigned char header[kSectorHeaderSize];
+  // Zeros where the file ends inside the header: such a record ends every walk that meets it.
+  unsigned char header[kSectorHeaderSize] = {};
   SectorIndex::Record& record = looseHeader;
   record.position = position;
   record.whole = file.ReadAt(position, header, kSectorHeaderSize) == kSectorHeaderSize;
