@@ -1,10 +1,10 @@
-// What both sides of the platform layer share: error texts from C library numbers and the
-// random characters of unique file names.
+// What both sides of the platform layer share: error texts from C library numbers, paths of
+// output files and the names of their temporary files.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/unique_names.h"
+#include "platform/platform_internal.h"
 
 namespace d88music::platform {
 
@@ -28,6 +28,31 @@ char NextNameCharacter(uint64_t seed) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   z ^= z >> 31;
   return kAlphabet[z % (sizeof kAlphabet - 1)];
+}
+
+bool JoinPath(const char* directory, const char* name, char* out, size_t outSize) {
+  int length = 0;
+  if (directory == nullptr) {
+    length = std::snprintf(out, outSize, "%s", name);
+  } else {
+    const size_t size = std::strlen(directory);
+    const bool hasSeparator = size > 0 && IsSeparator(directory[size - 1]);
+    length =
+        std::snprintf(out, outSize, "%s%s%s", directory, hasSeparator ? "" : kPathSeparator, name);
+  }
+  return length >= 0 && static_cast<size_t>(length) < outSize;
+}
+
+size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
+  const char* name = finalPath;
+  for (const char* p = finalPath; *p != '\0'; ++p) {
+    if (IsSeparator(*p)) name = p + 1;
+  }
+  const int directoryLength = static_cast<int>(name - finalPath);
+  const int length =
+      std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath, name);
+  if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
+  return static_cast<size_t>(length) - kRandomCharacters;
 }
 
 }  // namespace d88music::platform

@@ -15,7 +15,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
-#include "platform/unique_names.h"
+#include "platform/platform_internal.h"
 
 namespace d88music::platform {
 
@@ -76,17 +76,6 @@ void FillRandomSuffix(char* suffix) {
   for (int i = 0; i < kRandomCharacters; ++i) suffix[i] = NextNameCharacter(seed);
 }
 
-// Writes "DIR/.NAME.XXXXXX" for "DIR/NAME" (or ".NAME.XXXXXX" for a bare NAME) into `out`;
-// gives the offset of the XXXXXX, or 0 when the result does not fit.
-size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
-  const char* slash = std::strrchr(finalPath, '/');
-  const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - finalPath + 1);
-  const int length = std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath,
-                                   finalPath + directoryLength);
-  if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
-  return static_cast<size_t>(length) - kRandomCharacters;
-}
-
 // Creates a file that did not exist before, never following a symbolic link; the random part of
 // `path` starts at `randomAt`.
 int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) {
@@ -100,6 +89,10 @@ int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) 
 }
 
 }  // namespace
+
+const char kPathSeparator[] = "/";
+
+bool IsSeparator(char c) { return c == '/'; }
 
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   std::FILE* stream = std::fopen(path, "rb");
@@ -176,18 +169,6 @@ bool IsDirectory(const char* path, SystemError& error) {
     return false;
   }
   return true;
-}
-
-bool JoinPath(const char* directory, const char* name, char* out, size_t outSize) {
-  int length = 0;
-  if (directory == nullptr) {
-    length = std::snprintf(out, outSize, "%s", name);
-  } else {
-    const size_t size = std::strlen(directory);
-    const bool hasSeparator = size > 0 && directory[size - 1] == '/';
-    length = std::snprintf(out, outSize, "%s%s%s", directory, hasSeparator ? "" : "/", name);
-  }
-  return length >= 0 && static_cast<size_t>(length) < outSize;
 }
 
 std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {

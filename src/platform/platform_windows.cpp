@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "platform/platform.h"
-#include "platform/unique_names.h"
+#include "platform/platform_internal.h"
 
 namespace d88music::platform {
 
@@ -118,20 +118,6 @@ HANDLE CreateExclusively(wchar_t* path, size_t randomAt, DWORD access, DWORD sha
   return handle;
 }
 
-// Writes "DIR\.NAME.XXXXXX" for "DIR\NAME" into `out` (UTF-8); gives the offset of the XXXXXX,
-// or 0 when the result does not fit.
-size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
-  const char* name = finalPath;
-  for (const char* p = finalPath; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
-  }
-  const int directoryLength = static_cast<int>(name - finalPath);
-  const int length =
-      std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath, name);
-  if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
-  return static_cast<size_t>(length) - kRandomCharacters;
-}
-
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
@@ -156,6 +142,11 @@ wchar_t wideText[kMaxText];
 char codePageText[2 * kMaxText];
 
 }  // namespace
+
+const char kPathSeparator[] = "\\";
+
+// Both slashes separate folders, and a drive letter's colon ends one too ("C:NAME").
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   if (!WidePath(path, scratchWidePath, error)) return nullptr;
@@ -234,20 +225,6 @@ bool IsDirectory(const char* path, SystemError& error) {
     return false;
   }
   return true;
-}
-
-bool JoinPath(const char* directory, const char* name, char* out, size_t outSize) {
-  int length = 0;
-  if (directory == nullptr) {
-    length = std::snprintf(out, outSize, "%s", name);
-  } else {
-    const size_t size = std::strlen(directory);
-    const bool hasSeparator =
-        size > 0 &&
-        (directory[size - 1] == '/' || directory[size - 1] == '\\' || directory[size - 1] == ':');
-    length = std::snprintf(out, outSize, "%s%s%s", directory, hasSeparator ? "" : "\\", name);
-  }
-  return length >= 0 && static_cast<size_t>(length) < outSize;
 }
 
 std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
