@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed corpus with the fixture writer: a game disk, an interleaved one,
-// several images in one file, and damaged images. Usage: make_fuzz_seeds DIR
+// several images in one file, damaged images, and one whose tracks all share one chain of
+// sectors. Usage: make_fuzz_seeds DIR
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -58,5 +59,18 @@ int main(int argc, char** argv) {
   d88test::WriteBytes(dir + "/damaged.d88", truncated);
 
   d88test::WriteBytes(dir + "/repeating.d88", d88test::BareHeader(0));
+
+  // Every track of the game disk starting at one shared chain of sector records: the walks of
+  // all tracks meet in the index of sector headers.
+  Image shared;
+  shared.name = game.name;
+  for (const auto& [track, sectors] : game.tracks) {
+    for (d88test::Sector sector : sectors) {
+      sector.countField = 0xFFFF;
+      shared.tracks[0].push_back(sector);
+    }
+  }
+  for (int track = 1; track < 164; ++track) shared.trackOffsetFields[track] = 688;
+  d88test::WriteBytes(dir + "/shared-chain.d88", d88test::BuildImage(shared));
   return 0;
 }
