@@ -29,7 +29,7 @@ bool OpenDisk(const char* disk) {
 // incomplete.
 bool VisitImages(const d88music::Options& options, d88music::RunReport& report) {
   d88music::Extraction run;
-  run.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
+  run.action = report.action;
   run.outputDirectory = options.directory;
   run.diskImage = reader.GetFileIdentity();
   run.reporter = {d88music::ReportEvent, &report};
@@ -47,7 +47,9 @@ bool VisitImages(const d88music::Options& options, d88music::RunReport& report) 
     report.image = i;
     report.imageIsGameDisk = false;
     clean &= d88music::RecognizeAndExtract(reader, musicCounter, run);
-    if (options.list && !report.imageIsGameDisk) d88music::ListPlainImage(report);
+    if (run.action == d88music::Action::kList && !report.imageIsGameDisk) {
+      d88music::ListPlainImage(report);
+    }
   }
   return clean;
 }

@@ -18,12 +18,13 @@ bool ImageFile::Open(const char* path) {
   // The window is the only buffer; the stream reads straight into it.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
 
+  // The identity is the opened file's, also when its bytes are read from a copy.
+  identity = platform::IdentifyStream(opened);
   switch (platform::KindOfStream(opened)) {
     case platform::StreamKind::kDirectory:
       platform::DescribeErrno(EISDIR, error);
       return Fail(OpenFailure::kCannotOpen, opened);
     case platform::StreamKind::kSequential:
-      identity = platform::IdentifyStream(opened);
       if (!CopyToAnonymousFile(opened)) return Fail(OpenFailure::kCannotBuffer, opened);
       if (ownsStream) (void)std::fclose(opened);
       ownsStream = true;
@@ -31,7 +32,6 @@ bool ImageFile::Open(const char* path) {
     case platform::StreamKind::kSeekable:
       break;
   }
-  identity = platform::IdentifyStream(opened);
   stream = opened;
   return true;
 }
@@ -48,23 +48,18 @@ bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
 bool ImageFile::CopyToAnonymousFile(std::FILE* input) {
   std::FILE* copy = platform::CreateAnonymousFile(error);
   if (copy == nullptr) return false;
-  for (;;) {
+  bool copied = true;
+  for (size_t got = kWindowSize; copied && got == kWindowSize;) {
     errno = 0;
-    const size_t got = std::fread(window, 1, kWindowSize, input);
-    if (got > 0 && std::fwrite(window, 1, got, copy) != got) {
-      platform::DescribeErrno(errno != 0 ? errno : EIO, error);
-      (void)std::fclose(copy);
-      return false;
-    }
-    if (got < kWindowSize) break;
+    got = std::fread(window, 1, kWindowSize, input);
+    copied = (got == 0 || std::fwrite(window, 1, got, copy) == got) && std::ferror(input) == 0;
   }
-  if (std::ferror(input) != 0) {
-    platform::DescribeErrno(errno != 0 ? errno : EIO, error);
-    (void)std::fclose(copy);
-    return false;
+  // Every byte must be in the copy before it is read back.
+  if (copied) {
+    errno = 0;
+    copied = std::fflush(copy) == 0 && std::ferror(copy) == 0;
   }
-  errno = 0;
-  if (std::fflush(copy) != 0 || std::ferror(copy) != 0) {
+  if (!copied) {
     platform::DescribeErrno(errno != 0 ? errno : EIO, error);
     (void)std::fclose(copy);
     return false;
