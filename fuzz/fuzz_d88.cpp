@@ -82,12 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   list.action = d88music::Action::kList;
   int32_t musicCounter = 0;
   int32_t listCounter = 0;
+  static d88music::ImageReport report;
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);
     reader.SetSectorRange(1, 16);
     TrySectorOperations(reader, address);
-    d88music::RecognizeAndExtract(reader, musicCounter, cut);
-    d88music::RecognizeAndExtract(reader, listCounter, list);
+    d88music::RecognizeAndExtract(reader, musicCounter, cut, report);
+    d88music::RecognizeAndExtract(reader, listCounter, list, report);
   }
   // Selections that must fail, then reads on the cleared selection.
   reader.SelectImage(-1);

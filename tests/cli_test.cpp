@@ -1,6 +1,10 @@
 // The command line end to end: the built binary in a scratch folder.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "d88_writer.h"
@@ -148,7 +152,7 @@ TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
             "d88music: garbage.d88: image 1: its size field (-5) is smaller than its 688-byte "
-            "header, so none of its tracks is read\n"
+            "header, so no image can follow it and the scan ends there\n"
             "d88music: garbage.d88: no game disk found in 1 image\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"garbage.d88", "many.d88"}));
 }
@@ -187,60 +191,167 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"file", "game.d88"}));
 }
 
-// The listing of a game disk with a Shift_JIS name, a plain disk, and a game disk with one
-// sector missing.
+// CRC-32 as zip and zlib compute it, in the listing's form.
+std::string Crc(const Bytes& bytes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x",
+                static_cast<unsigned>(
+                    crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()))));
+  return text;
+}
+
+// The bytes a cut of a sample file writes when the disk gives only its first `taken` bytes.
+Bytes CutBytes(int track, int size, int taken) {
+  Bytes bytes = d88test::SampleRun(track, 1, taken);
+  bytes.resize(static_cast<size_t>(size), 0);
+  return bytes;
+}
+
+// The listing of a game disk with a Japanese name, a plain disk, and a game disk with a missing
+// sector, two short ones and marked ones, checked line by line.
 TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   Image first = d88test::SampleDisk();
-  first.name = "\x83\x51\x81\x5B\x83\x80 \"A\"";  // ゲーム "A"
+  first.name = "\x83\x51\x81\x5B\x83\x80 \"A\"\xF0\x40";  // ゲーム "A" and a user glyph
   Image plain = d88test::SampleDisk(false);
   plain.name = "DATA";
   plain.mediaType = 0x10;
   Image damaged = d88test::SampleDisk();
   damaged.name = "DISK B";
   damaged.mediaType = 0x77;
-  auto& track39 = damaged.tracks[39];
-  track39.erase(track39.begin() + 8);  // R9 of track 39: the ninth sector of MUS15
-  const Bytes file = d88test::BuildFile({first, plain, damaged});
+  auto& tracks = damaged.tracks;
+  tracks[39].erase(tracks[39].begin() + 8);  // MUS15: R9 missing
+  tracks[40][4].data.resize(100);            // MUS16: R5 holds 100 bytes
+  tracks[41][6].status = 0xB0;               // MUS17: R7, R9 and R11 marked
+  tracks[41][8].deleted = 0x10;
+  tracks[41][10].status = 0xE0;
+  tracks[42][2].deleted = 0x10;   // MUS18: R3 deleted data
+  tracks[44][0].data.resize(26);  // MUS20: R1 holds 26 bytes: no file
   ScratchDir dir;
-  dir.Write("set.d88", file);
+  dir.Write("set.d88", d88test::BuildFile({first, plain, damaged}));
 
   const int size = static_cast<int>(d88test::BuildImage(first).size());
   const int damagedSize = static_cast<int>(d88test::BuildImage(damaged).size());
-  const char* kRows[] = {"DRIVER 10240 bytes from track 55 R9", "6656 bytes from track 48 R1",
-                         "6656 bytes from track 36 R1",         "3072 bytes from track 38 R1",
-                         "3072 bytes from track 39 R1",         "3072 bytes from track 40 R1",
-                         "3072 bytes from track 41 R1",         "3072 bytes from track 42 R1",
-                         "3072 bytes from track 43 R1",         "3072 bytes from track 44 R1",
-                         "3072 bytes from track 46 R1",         "3072 bytes from track 47 R1",
-                         "3072 bytes from track 50 R1"};
-  auto files = [&](int first, int missingRow) {
-    std::string lines;
-    for (int row = 0; row < 13; ++row) {
-      char name[16];
-      std::snprintf(name, sizeof name, "MUS%02d   ", first + row - 1);
-      lines += std::string("  ") + (row == 0 ? "" : name) + kRows[row] +
-               (row == missingRow ? ": 2048 of 3072 bytes; missing track 39 C19 H1 R9\n"
-                                  : ": complete\n");
+  auto complete = [](int track, int bytes) {
+    return "complete; crc32 " + Crc(CutBytes(track, bytes, bytes));
+  };
+  const std::string driver = "  DRIVER 10240 bytes from track 55 R9: complete; crc32 " +
+                             Crc(d88test::SampleRun(55, 9, 10240)) + "\n";
+  auto files = [&](int from, bool damage) {
+    const int tracksOf[] = {48, 36, 38, 39, 40, 41, 42, 43, 44, 46, 47, 50};
+    std::string lines = driver;
+    for (int row = 0; row < 12; ++row) {
+      const int track = tracksOf[row];
+      const int bytes = row < 2 ? 6656 : 3072;
+      char head[64];
+      std::snprintf(head, sizeof head, "  MUS%02d  %5d bytes from track %d R1: ", from + row, bytes,
+                    track);
+      std::string state = complete(track, bytes);
+      if (damage && track == 39) {
+        state = "2048 of 3072 bytes; missing track 39 C19 H1 R9; crc32 " +
+                Crc(CutBytes(39, 3072, 2048));
+      } else if (damage && track == 40) {
+        state = "1124 of 3072 bytes; short track 40 C20 H0 R5 (100 of 256 bytes); crc32 " +
+                Crc(CutBytes(40, 3072, 1124));
+      } else if (damage && track == 41) {
+        state = "complete; marked: track 41 C20 H1 R7 data CRC error and 2 more; crc32 " +
+                Crc(CutBytes(41, 3072, 3072));
+      } else if (damage && track == 42) {
+        state = "complete; marked: track 42 C21 H0 R3 deleted data; crc32 " +
+                Crc(CutBytes(42, 3072, 3072));
+      } else if (damage && track == 44) {
+        state = "0 of 3072 bytes; short track 44 C22 H0 R1 (26 of 256 bytes)";
+      }
+      lines += head + state + "\n";
     }
     return lines;
   };
   const std::string expected =
-      std::string(u8"image 1: \"ゲーム \\\"A\\\"\", 2D, ") + std::to_string(size) +
-      " bytes at offset 0, game disk\n" + files(0, -1) + "image 2: \"DATA\", 2DD, " +
+      std::string(u8"image 1: \"ゲーム \\\"A\\\"\\xf0\\x40\", 2D, ") + std::to_string(size) +
+      " bytes at offset 0, game disk\n" + files(0, false) + "image 2: \"DATA\", 2DD, " +
       std::to_string(size) + " bytes at offset " + std::to_string(size) + "\n" +
       "image 3: \"DISK B\", media 0x77, " + std::to_string(damagedSize) + " bytes at offset " +
-      std::to_string(2 * size) + ", game disk\n" + files(12, 4) +
-      "images: 3, game disks: 2, files complete: 25 of 26\n";
+      std::to_string(2 * size) + ", game disk\n" + files(12, true) +
+      "images: 3, game disks: 2, files complete: 23 of 26, with marked sectors: 2\n";
 
   const RunResult result = RunTool(dir, {"--list", "set.d88"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"set.d88"});
+}
 
-  // A complete dump lists with status 0.
-  dir.Write("good.d88", d88test::BuildImage(first));
-  EXPECT_EQ(RunTool(dir, {"-l", "good.d88"}).status, 0);
+// The listing's status means "good dump": a game disk, every file complete and unmarked, and no
+// image cut short.
+TEST(CommandLine, ListingPassesOnlyAGoodDump) {
+  Image good = d88test::SampleDisk();
+  Image incomplete = d88test::SampleDisk();
+  incomplete.tracks[47].erase(incomplete.tracks[47].begin() + 2);
+  Image marked = d88test::SampleDisk();
+  marked.tracks[50][0].status = 0xA0;
+  Image overlong = d88test::SampleDisk();
+  overlong.sizeField = static_cast<int32_t>(d88test::BuildImage(good).size()) + 1;
+  const struct {
+    const char* what;
+    Bytes file;
+    int status;
+  } cases[] = {
+      {"a complete game disk", d88test::BuildImage(good), 0},
+      {"no image at all", {}, 1},
+      {"no game disk", d88test::BuildImage(d88test::SampleDisk(false)), 1},
+      {"an incomplete file", d88test::BuildImage(incomplete), 1},
+      {"a marked sector", d88test::BuildImage(marked), 1},
+      {"an image cut short", d88test::BuildImage(overlong), 1},
+      {"a good disk, then a plain one", d88test::BuildFile({good, d88test::SampleDisk(false)}), 0},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    dir.Write("disk.d88", c.file);
+    const RunResult result = RunTool(dir, {"-l", "disk.d88"});
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.out << result.err;
+  }
+}
+
+// An image whose size field reaches past the end of the file is read as far as it goes, with
+// a notice in both actions.
+TEST(CommandLine, ImageCutShortGetsANotice) {
+  Image game = d88test::SampleDisk();
+  const Bytes whole = d88test::BuildImage(game);
+  Bytes cut = whole;
+  cut.resize(whole.size() - 1000);
+  ScratchDir dir;
+  dir.Write("cut.d88",
+            d88test::BuildFile({d88test::SampleDisk(false), d88test::SampleDisk(false)}));
+  Bytes file = dir.Read("cut.d88");
+  file.insert(file.end(), cut.begin(), cut.end());
+  dir.Write("cut.d88", file);
+  const std::string notice = "d88music: cut.d88: image 3 is cut short: its size field says " +
+                             std::to_string(whole.size()) + " bytes, but the file holds only " +
+                             std::to_string(cut.size()) + " of them";
+  // A notice leaves a cut's status alone; a listing of a cut-short image is no good dump.
+  for (const auto& [option, status] : {std::pair{"-l", 1}, std::pair{"-d.", 0}}) {
+    const RunResult result = RunTool(dir, {option, "cut.d88"});
+    EXPECT_EQ(result.status, status) << option;
+    EXPECT_EQ(result.err.rfind(notice, 0), 0u) << option << ": " << result.err;
+  }
+}
+
+// A cut writes marked sectors as the dump holds them, and names each file that has them.
+TEST(CommandLine, CutNamesFilesWithMarkedSectors) {
+  Image game = d88test::SampleDisk();
+  game.tracks[41][6].status = 0xB0;
+  game.tracks[41][8].deleted = 0x10;
+  game.tracks[41][10].status = 0x42;
+  game.tracks[55][8].status = 0x42;
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(game));
+  const RunResult result = RunTool(dir, {"game.d88"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "d88music: DRIVER: marked in the dump: track 55 C27 H1 R9 status 0x42; written as the "
+            "dump holds them\n"
+            "d88music: MUS05: marked in the dump: track 41 C20 H1 R7 data CRC error and 2 more; "
+            "written as the dump holds them\n");
+  EXPECT_EQ(dir.Read("MUS05"), d88test::SampleRun(41, 1, 3072));
 }
 
 #ifndef _WIN32
@@ -279,7 +390,8 @@ TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "d88music: standard input: cannot buffer the input: No such file or directory\n");
+            "d88music: standard input: cannot buffer the input in /nonexistent-d88music: No such "
+            "file or directory\n");
 }
 #endif
 
@@ -334,6 +446,41 @@ TEST(CommandLine, ClosedPipeOnStandardOutputStillCutsEverything) {
   EXPECT_EQ(std::string(text.begin(), text.end()),
             "d88music: standard output: cannot write the progress lines\n");
   EXPECT_EQ(dir.Read("MUS23"), d88test::SampleRun(50, 1, 3072));
+}
+
+// A standard stream the tool was started without is taken by the null device, never by a file
+// the tool opens: the copy of a piped disk stays intact, and the run says what it could not do.
+TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
+  ScratchDir dir;
+  // Tracks in reading order: the copy's bytes past the first lines are the ones to lose.
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const std::string badDescriptor = std::string(d88test::kCannotOpenLine) +
+                                    "d88music: standard input: " + std::strerror(EBADF) + "\n";
+  const std::string lostOutput = "d88music: standard output: cannot write the progress lines\n";
+  const struct {
+    const char* command;
+    int status;
+    std::string err;
+    bool cuts;
+  } cases[] = {
+      {"cat game.d88 | \"$D88MUSIC\" -d out - >&-", 1, lostOutput, true},
+      {"cat game.d88 | \"$D88MUSIC\" -d out - 2>&-", 0, "", true},
+      {"cat game.d88 | \"$D88MUSIC\" -l - >&-", 1, lostOutput, false},
+      {"\"$D88MUSIC\" -d out - <&-", 1, badDescriptor, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir.path() / "out");
+    std::filesystem::create_directory(dir.path() / "out");
+    const RunResult result = d88test::RunShell(dir, c.command);
+    EXPECT_EQ(result.status, c.status) << c.command;
+    EXPECT_EQ(result.err, c.err) << c.command;
+    if (!c.cuts) {
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out")) << c.command;
+      continue;
+    }
+    EXPECT_EQ(dir.Read("out/DRIVER"), d88test::SampleRun(55, 9, 10240)) << c.command;
+    EXPECT_EQ(dir.Read("out/MUS10"), d88test::SampleRun(47, 1, 3072)) << c.command;
+  }
 }
 
 // Started with no argument vector at all, the tool must not crash nor print an empty name.

@@ -41,10 +41,14 @@ TEST(D88ReaderScan, CountsImagesAsTheSizeFieldsLead) {
       {"exactly one header", one, 1},
       {"687 trailing bytes ignored", Concat({one, Zeros(687)}), 1},
       {"688 trailing bytes are a header", Concat({one, d88test::BareHeader(5000)}), 2},
-      {"size 0 repeats the header up to 64", d88test::BareHeader(0), 64},
+      // A size below the header cannot lead on: that image counts once and ends the scan.
+      {"size 0 counts once", d88test::BareHeader(0), 1},
+      {"zero padding after an image counts once", Concat({one, Zeros(1024)}), 2},
+      {"size 687 ends the scan", Concat({d88test::BareHeader(687), one}), 1},
+      {"size of the header leads on", Concat({one, one}), 2},
       {"more than 64 images yield 64", many, 64},
       {"size beyond the file ends the scan", d88test::BareHeader(100000), 1},
-      {"negative size ends the scan", Concat({one, d88test::BareHeader(-2000)}), 2},
+      {"negative size ends the scan", Concat({one, d88test::BareHeader(-688), one}), 2},
       {"size up to the 32-bit limit", d88test::BareHeader(0x7FFFFFFF), 1},
       // 688 + 0x7FFFFFFF passes the 32-bit range: the image still counts, the scan ends.
       {"size past the 32-bit range", Concat({one, d88test::BareHeader(0x7FFFFFFF), one}), 2},

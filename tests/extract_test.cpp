@@ -254,9 +254,17 @@ TEST(Extraction, RunEndingEarlyIsZeroFilledNeverStale) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, ImageOutput(0) + ImageOutput(12));
   EXPECT_NE(result.err.find("d88music: DRIVER: "), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("2048 of 10240"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("d88music: cut.d88: image 2 is cut short: "), std::string::npos)
+      << result.err;
+  // R1 of track 56 holds the 100 bytes the file has left of it: they are kept.
+  EXPECT_NE(result.err.find("only 2148 of 10240 bytes could be read (track 56 C28 H0 R1 holds "
+                            "only 100 of 256 bytes)"),
+            std::string::npos)
+      << result.err;
 
   Bytes driver = d88test::SampleRun(55, 9, 2048);
+  const Bytes r1 = d88test::SamplePattern(56, 1);
+  driver.insert(driver.end(), r1.begin(), r1.begin() + 100);
   driver.resize(10240, 0);
   EXPECT_TRUE(dir.Read("DRIVER") == driver) << "DRIVER must end in zeros";
   ExpectFiles(dir, [] {

@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
 #include "tool_runner.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace d88music {
 namespace {
@@ -83,6 +91,49 @@ TEST(ImageFile, ReopeningForgetsTheOldWindow) {
   ASSERT_EQ(file.ReadAt(0, buffer, 16), 16);
   EXPECT_EQ(buffer[0], 'b');
 }
+
+#ifndef _WIN32
+// A stream is copied only as far as its limit: what follows is never read, and the file says
+// that it went on.
+TEST(ImageFile, CopyOfAStreamStopsAtItsLimit) {
+  struct Case {
+    size_t written;
+    int64_t limit;
+    int64_t size;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {5000, 4096, 4096, true},
+      {4096, 4096, 4096, false},
+      {100, 4096, 100, false},
+      {200000, 150000, 150000, true},  // the limit falls inside a window's worth
+  };
+  for (const Case& c : cases) {
+    d88test::ScratchDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes content = Pattern(c.written);
+    // The writer may meet a reader that stops early: it must not die of SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+      std::FILE* out = std::fopen(fifo.c_str(), "wb");
+      if (out == nullptr) return;
+      (void)std::fwrite(content.data(), 1, content.size(), out);
+      (void)std::fclose(out);
+    });
+    ImageFile file;
+    const bool opened = file.Open(fifo.c_str(), c.limit);
+    writer.join();
+    ASSERT_TRUE(opened) << c.written;
+    EXPECT_EQ(file.GetSize(), c.size) << c.written;
+    EXPECT_EQ(file.IsTruncated(), c.truncated) << c.written;
+    Bytes copy(static_cast<size_t>(c.size) + 10);
+    ASSERT_EQ(file.ReadAt(0, copy.data(), static_cast<int32_t>(copy.size())), c.size);
+    copy.resize(static_cast<size_t>(c.size));
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), content.begin())) << c.written;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace d88music

@@ -1,7 +1,9 @@
-// The file table and CutFile called directly, in a scratch folder, with the events recorded.
+// The file table and CutFile called directly, in a scratch folder, with what became of each
+// file read from its report.
 #include "extract/music_extract.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -23,54 +25,43 @@ TEST(MusicFiles, TableEndsWithItsEndRowAndFitsTheBuffer) {
   EXPECT_EQ(kMusicFiles[kMusicFileRows - 1].r, 0);
 }
 
-// The events of one call, with the names copied out of the transient buffers they point into.
-struct Recorder {
-  struct Entry {
-    Event event;
-    std::string name;
-  };
-  std::vector<Entry> entries;
-
-  static void Record(const Event& event, void* context) {
-    static_cast<Recorder*>(context)->entries.push_back({event, event.name});
-  }
-  std::vector<EventKind> Kinds() const {
-    std::vector<EventKind> kinds;
-    for (const Entry& entry : entries) kinds.push_back(entry.event.kind);
-    return kinds;
-  }
-};
+uint32_t ZlibCrc(const d88test::Bytes& bytes) {
+  return static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
 
 class CutFileDirect : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(
-        reader.Open(dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk())).c_str()));
+  void SetUp() override { Load(d88test::SampleDisk()); }
+
+  void Load(const d88test::Image& image) {
+    ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
     reader.SetSectorRange(1, 16);
     folder = dir.File("out");
-    std::filesystem::create_directory(folder);
+    std::filesystem::create_directories(folder);
     run.outputDirectory = folder.c_str();
-    run.reporter = {Recorder::Record, &recorder};
   }
 
   bool Cut(const char* name, int32_t track, int32_t r, int32_t skip, int32_t length) {
-    recorder.entries.clear();
-    return CutFile(reader, run, name, track, track >> 1, track & 1, r, 1, skip, length);
+    return CutFile(reader, run, name, track, track >> 1, track & 1, r, 1, skip, length, file);
   }
 
   d88test::ScratchDir dir;
   std::string folder;
   D88Reader reader;
   Extraction run;
-  Recorder recorder;
+  FileReport file;
 };
 
 TEST_F(CutFileDirect, SkipLeavesOutTheRunsFirstBytes) {
   ASSERT_TRUE(Cut("PART", 10, 1, 300, 1000));
   const d88test::Bytes run = d88test::SampleRun(10, 1, 1300);
-  EXPECT_EQ(dir.Read("out/PART"), d88test::Bytes(run.begin() + 300, run.end()));
-  EXPECT_EQ(recorder.Kinds(), std::vector<EventKind>{EventKind::kCutting});
+  const d88test::Bytes expected(run.begin() + 300, run.end());
+  EXPECT_EQ(dir.Read("out/PART"), expected);
+  EXPECT_EQ(file.outcome, FileOutcome::kWritten);
+  EXPECT_EQ(file.fromDisk, 1000);
+  EXPECT_EQ(file.crc32, ZlibCrc(expected));
 }
 
 TEST_F(CutFileDirect, RunsMustFitTheBuffer) {
@@ -88,15 +79,12 @@ TEST_F(CutFileDirect, RunsMustFitTheBuffer) {
                         {0x7FFFFFFF, 0x7FFFFFFF, false},
                         {0x7FFFFFFF, 1, false}};
   for (const Case& c : cases) {
+    std::filesystem::remove(dir.Path("out/BIG"));
     Cut("BIG", 79, 1, c.skip, c.length);
-    ASSERT_FALSE(recorder.entries.empty());
-    const Recorder::Entry& first = recorder.entries.front();
-    if (c.fits) {
-      EXPECT_EQ(first.event.kind, EventKind::kCutting) << c.skip << " + " << c.length;
-    } else {
-      EXPECT_EQ(first.event.kind, EventKind::kRunTooLarge) << c.skip << " + " << c.length;
-      EXPECT_EQ(first.event.size, int64_t{c.skip} + c.length);
-      EXPECT_EQ(recorder.entries.size(), 1u);
+    EXPECT_EQ(file.outcome == FileOutcome::kRunTooLarge, !c.fits) << c.skip << " + " << c.length;
+    EXPECT_EQ(dir.Exists("out/BIG"), c.fits) << c.skip << " + " << c.length;
+    if (!c.fits) {
+      EXPECT_EQ(file.runBytes, int64_t{c.skip} + c.length);
     }
   }
 }
@@ -104,39 +92,102 @@ TEST_F(CutFileDirect, RunsMustFitTheBuffer) {
 TEST_F(CutFileDirect, ShortRunNamesTheFirstSectorItCouldNotRead) {
   // Track 79 is the disk's last: 16 sectors, then the run would need track 80.
   EXPECT_FALSE(Cut("TAIL", 79, 9, 0, 3072));
-  ASSERT_EQ(recorder.Kinds(), (std::vector<EventKind>{EventKind::kCutting, EventKind::kShortRun}));
-  const Event& shortRun = recorder.entries[1].event;
-  EXPECT_EQ(shortRun.got, 2048);
-  EXPECT_EQ(shortRun.size, 3072);
-  EXPECT_EQ(shortRun.missing.track, 80);
-  EXPECT_EQ(shortRun.missing.c, 40);
-  EXPECT_EQ(shortRun.missing.h, 0);
-  EXPECT_EQ(shortRun.missing.r, 1);
+  EXPECT_EQ(file.outcome, FileOutcome::kWritten);
+  EXPECT_EQ(file.fromDisk, 2048);
+  EXPECT_EQ(file.run.end, RunEnd::kMissing);
+  EXPECT_EQ(file.run.stop.track, 80);
+  EXPECT_EQ(file.run.stop.c, 40);
+  EXPECT_EQ(file.run.stop.h, 0);
+  EXPECT_EQ(file.run.stop.r, 1);
   d88test::Bytes expected = d88test::SampleRun(79, 9, 2048);
   expected.resize(3072, 0);
   EXPECT_EQ(dir.Read("out/TAIL"), expected);
+  EXPECT_EQ(file.crc32, ZlibCrc(expected));
+}
+
+// A sector whose data is shorter than its step ends the run, but the bytes it holds are the
+// disk's and stay in the file.
+TEST(CutFileShortSector, KeepsTheBytesTheShortSectorHolds) {
+  struct Case {
+    const char* what;
+    int sectorIndex;  // of track 40, in recorded order
+    size_t held;
+    int32_t fromDisk;
+    bool written;
+  };
+  const Case cases[] = {{"third sector 100 bytes", 2, 100, 612, true},
+                        {"third sector empty", 2, 0, 512, true},
+                        {"first sector 26 bytes", 0, 26, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d88test::Image image = d88test::SampleDisk();
+    image.tracks[40][c.sectorIndex].data.resize(c.held);
+    d88test::ScratchDir dir;
+    D88Reader reader;
+    ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
+    ASSERT_TRUE(reader.SelectImage(0));
+    reader.SetSectorRange(1, 16);
+    d88test::WorkingDirectory here(dir);
+    Extraction run;
+    FileReport file;
+    EXPECT_FALSE(CutFile(reader, run, "MUS04", 40, 20, 0, 1, 1, 0, 3072, file));
+    EXPECT_EQ(file.run.end, RunEnd::kShort);
+    EXPECT_EQ(file.run.stop.r, c.sectorIndex + 1);
+    EXPECT_EQ(file.run.stopHeld, static_cast<int32_t>(c.held));
+    EXPECT_EQ(file.run.stopStep, 256);
+    EXPECT_EQ(file.fromDisk, c.fromDisk);
+    ASSERT_EQ(dir.Exists("MUS04"), c.written);
+    if (!c.written) continue;
+    d88test::Bytes expected = d88test::SampleRun(40, 1, c.fromDisk);
+    expected.resize(3072, 0);
+    EXPECT_EQ(dir.Read("MUS04"), expected);
+  }
+}
+
+// Marked sectors: the first in run order that gave bytes, and how many more did.
+TEST(CutFileMarks, NameTheFirstMarkedSectorAndCountTheRest) {
+  d88test::Image image = d88test::SampleDisk();
+  auto& track41 = image.tracks[41];
+  track41[6].status = 0xB0;   // R7: data CRC error
+  track41[8].deleted = 0x10;  // R9: deleted data under a normal status
+  track41[10].status = 0xE0;  // R11
+  track41[13].status = 0xB0;  // R14: beyond the file's 12 sectors
+  d88test::ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  reader.SetSectorRange(1, 16);
+  Extraction run;
+  run.action = Action::kList;
+  FileReport file;
+  EXPECT_TRUE(CutFile(reader, run, "MUS05", 41, 20, 1, 1, 1, 0, 3072, file));
+  EXPECT_EQ(file.outcome, FileOutcome::kListed);
+  EXPECT_EQ(file.run.marked, 3);
+  EXPECT_EQ(file.run.firstMark.at.r, 7);
+  EXPECT_EQ(file.run.firstMark.status, 0xB0);
+  EXPECT_EQ(file.crc32, ZlibCrc(d88test::SampleRun(41, 1, 3072)));
 }
 
 TEST_F(CutFileDirect, ListingMakesTheSameReadsAndWritesNothing) {
   run.action = Action::kList;
   EXPECT_TRUE(Cut("MUS00", 48, 1, 0, 6656));
+  EXPECT_EQ(file.outcome, FileOutcome::kListed);
   EXPECT_FALSE(Cut("TAIL", 79, 9, 0, 3072));
-  ASSERT_EQ(recorder.Kinds(), std::vector<EventKind>{EventKind::kListed});
-  const Event& listed = recorder.entries[0].event;
-  EXPECT_EQ(recorder.entries[0].name, "TAIL");
-  EXPECT_EQ(listed.got, 2048);
-  EXPECT_EQ(listed.size, 3072);
-  EXPECT_EQ(listed.start.track, 79);
-  EXPECT_EQ(listed.start.r, 9);
-  EXPECT_EQ(listed.missing.track, 80);
-  EXPECT_EQ(listed.missing.r, 1);
+  EXPECT_EQ(std::string(file.name), "TAIL");
+  EXPECT_EQ(file.fromDisk, 2048);
+  EXPECT_EQ(file.size, 3072);
+  EXPECT_EQ(file.start.track, 79);
+  EXPECT_EQ(file.start.r, 9);
+  EXPECT_EQ(file.run.stop.track, 80);
+  EXPECT_EQ(file.run.stop.r, 1);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(CutFileDirect, MissingFirstSectorWritesNothing) {
   EXPECT_FALSE(Cut("NONE", 100, 1, 0, 256));
-  ASSERT_EQ(recorder.Kinds(), std::vector<EventKind>{EventKind::kFirstSectorMissing});
-  EXPECT_EQ(recorder.entries[0].event.missing.track, 100);
+  EXPECT_EQ(file.outcome, FileOutcome::kNotWritten);
+  EXPECT_EQ(file.run.end, RunEnd::kMissing);
+  EXPECT_EQ(file.run.stop.track, 100);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 

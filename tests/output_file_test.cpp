@@ -21,7 +21,6 @@ namespace {
 using d88test::Bytes;
 using d88test::ScratchDir;
 
-// `failure.file` may point into the path, so the path outlives the call.
 WriteOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& data,
                    WriteFailure& failure, const platform::FileIdentity& image = {}) {
   static std::string path;
@@ -48,7 +47,6 @@ TEST(OutputFile, FailedReplaceNamesTheCauseAndLeavesNoTemporaryFile) {
   WriteFailure failure;
   EXPECT_EQ(Write(dir, "MUS05", Bytes(3072, 0x33), failure), WriteOutcome::kFailed);
   EXPECT_EQ(failure.step, WriteStep::kReplace);
-  EXPECT_EQ(std::string(failure.file), dir.File("MUS05"));
   EXPECT_NE(failure.error.text[0], '\0');
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS05"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "MUS05"));

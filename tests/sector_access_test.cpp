@@ -1,6 +1,7 @@
 // Sector access by ID: single sectors, runs across tracks and the list of a track's IDs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "d88/d88_reader.h"
@@ -102,6 +103,31 @@ TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
     Bytes want = c.fill < 0 ? d88test::SamplePattern(c.track, c.r) : Bytes(c.size, c.fill);
     want.resize(c.size);
     EXPECT_EQ(got, want) << c.what;
+  }
+}
+
+// A walk visits at most 1,024 headers, whatever the count fields say: here the first header
+// says 65,535 sectors and every later one says 1, which on its own would never end the walk.
+TEST_F(SectorAccess, WalksEndAfterTheirCapOfHeaders) {
+  struct Case {
+    int position;  // of the wanted sector in the track, from 1
+    bool found;
+  };
+  for (const Case c : {Case{1023, true}, Case{1024, true}, Case{1025, false}}) {
+    Image image;
+    std::vector<Sector> track(static_cast<size_t>(c.position - 1),
+                              MakeSector(0xEE, 0xEE, 0xEE, 0xEE, 0, 0));
+    for (Sector& filler : track) filler.countField = 1;
+    track.front().countField = 0xFFFF;
+    track.push_back(MakeSector(1, 0, 5, 1, 256, 0x55));
+    track.back().countField = 1;
+    image.tracks[2] = track;
+    Load(image);
+    EXPECT_EQ(ReadOne(2, 1, 0, 5, 1, 256).size(), c.found ? 256u : 0u) << c.position;
+    Bytes ids(4 * 2000);
+    EXPECT_EQ(reader.ReadTrackIds(2, ids.data(), static_cast<int32_t>(ids.size())),
+              4 * std::min(c.position, kMaxWalkHeaders))
+        << c.position;
   }
 }
 

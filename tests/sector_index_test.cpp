@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "d88/d88_reader.h"
@@ -20,18 +21,23 @@ using d88test::Sector;
 
 constexpr int kHeader = 688;
 
+// The tracks the game disk's probe and files are read from.
+const int kGameTracks[] = {3, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57};
+
 // Filler sectors whose count never ends a walk and whose ID no query asks for.
+std::vector<Sector> Fillers(int fillers, size_t fillerSize) {
+  Sector filler;
+  filler.c = filler.h = filler.r = filler.n = 0xEE;
+  filler.data.assign(fillerSize, 0);
+  filler.countField = 0xFFFF;
+  return std::vector<Sector>(static_cast<size_t>(fillers), filler);
+}
+
+// Fillers, then every sector of the game disk's tracks, all in this one chain, within the
+// reach of one walk.
 std::vector<Sector> Chain(int fillers, size_t fillerSize) {
-  std::vector<Sector> chain;
-  for (int i = 0; i < fillers; ++i) {
-    Sector filler;
-    filler.c = filler.h = filler.r = filler.n = 0xEE;
-    filler.data.assign(fillerSize, 0);
-    filler.countField = 0xFFFF;
-    chain.push_back(filler);
-  }
-  // Then every sector of the sample disk, all in this one chain.
-  for (int track = 0; track < d88test::kSampleTracks; ++track) {
+  std::vector<Sector> chain = Fillers(fillers, fillerSize);
+  for (int track : kGameTracks) {
     for (Sector sector : d88test::SampleTrack(track)) {
       sector.countField = 0xFFFF;
       chain.push_back(sector);
@@ -79,25 +85,22 @@ int ListAll(D88Reader& reader) {
   int complete = 0;
   Extraction run;
   run.action = Action::kList;
-  run.reporter = {[](const Event& event, void* context) {
-                    if (event.kind == EventKind::kListed && event.got == event.size) {
-                      ++*static_cast<int*>(context);
-                    }
-                  },
-                  &complete};
+  static ImageReport report;
   int32_t counter = 0;
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);
     reader.SetSectorRange(1, 16);
-    RecognizeAndExtract(reader, counter, run);
+    RecognizeAndExtract(reader, counter, run, report);
+    for (int32_t k = 0; k < report.fileCount; ++k) complete += IsComplete(report.files[k]);
   }
   return complete;
 }
 
-constexpr int kFillers = 1000;
+constexpr int kFillers = 700;
 constexpr size_t kFillerSize = 4096;  // each header far from the last
-// Sector records in the chain: the fillers and the 80 tracks of 16 sectors.
-constexpr int64_t kRecords = kFillers + 80 * 16;
+// Sector records in the chain: the fillers and the game disk's tracks of 16 sectors.
+constexpr int64_t kRecords = kFillers + std::size(kGameTracks) * 16;
+static_assert(kRecords <= kMaxWalkHeaders, "one walk reaches every sector of the chain");
 
 TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
   d88test::ScratchDir dir;
@@ -119,20 +122,38 @@ TEST(SectorIndexCost, ImagesWhoseWalksMeetShareTheChain) {
   EXPECT_LE(reader.GetFillCount(), 2 * (kRecords + 64));
 }
 
-// More headers than the index holds: walks go on reading the file, with the same answers.
+// More headers than the index holds: each track starts at its own stretch of fillers, and the
+// walks go on reading the file once the index is full, with the same answers.
 TEST(SectorIndexCost, ChainBeyondTheBudgetStillGivesEverySector) {
+  constexpr int kStretch = 600;
+  static_assert(d88test::kSampleTracks * (kStretch + 16) > SectorIndex::kCapacity,
+                "the chain holds more headers than the index");
+  Image image;
+  image.name = "LONG";
+  std::vector<Sector> chain;
+  int32_t offset = kHeader;
+  for (int track = 0; track < d88test::kSampleTracks; ++track) {
+    image.trackOffsetFields[track] = offset;
+    const std::vector<Sector> fillers = Fillers(kStretch, 0);
+    chain.insert(chain.end(), fillers.begin(), fillers.end());
+    for (Sector sector : d88test::SampleTrack(track)) {
+      sector.countField = 0xFFFF;
+      chain.push_back(sector);
+    }
+    offset += kStretch * 16 + 16 * (16 + 256);
+  }
+  image.tracks[0] = chain;
   d88test::ScratchDir dir;
   D88Reader reader;
-  const int fillers = SectorIndex::kCapacity + 500;
-  ASSERT_TRUE(
-      reader.Open(dir.Write("long.d88", d88test::BuildImage(ChainDisk(fillers, 0))).c_str()));
+  ASSERT_TRUE(reader.Open(dir.Write("long.d88", d88test::BuildImage(image)).c_str()));
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(reader.SelectImage(0));
     reader.SetSectorRange(1, 16);
     Bytes buffer(256);
-    for (int track : {3, 55, 79}) {
+    for (int track = 0; track < d88test::kSampleTracks; ++track) {
       for (int r : {1, 16}) {
-        ASSERT_EQ(reader.ReadSector(track, track >> 1, track & 1, r, 1, buffer.data(), 256), 256);
+        ASSERT_EQ(reader.ReadSector(track, track >> 1, track & 1, r, 1, buffer.data(), 256), 256)
+            << "track " << track << " R" << r;
         EXPECT_EQ(buffer, d88test::SamplePattern(track, r)) << "track " << track << " R" << r;
       }
     }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "cli/disk_name.h"
 #include "platform/platform.h"
 
 namespace d88music {
@@ -49,16 +50,6 @@ size_t AppendText(size_t used, const char* format, ...) {
   return used;
 }
 
-bool IsPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
-
-// Bytes that start a two-byte Shift_JIS character.
-bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Half-width katakana: one byte each.
-bool IsHalfWidthKana(unsigned char byte) { return byte >= 0xA1 && byte <= 0xDF; }
-
 }  // namespace
 
 void InitConsole() { consoleEncoding = platform::InitConsole(); }
@@ -95,36 +86,11 @@ void Report(const char* name, const char* format, ...) {
   Write(stderr, message, length);
 }
 
-void DisplayDiskName(const char* name, char* out, size_t outSize) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-  const size_t length = std::strlen(name);
-  size_t used = 0;
-  // Room for the longest form of one byte, "\xNN", and the terminator.
-  constexpr size_t kLongest = 8;
-  for (size_t i = 0; i < length && used + kLongest < outSize; ++i) {
-    const unsigned char byte = bytes[i];
-    if (byte == '"' || byte == '\\') {
-      out[used++] = '\\';
-      out[used++] = static_cast<char>(byte);
-      continue;
-    }
-    if (IsPrintableAscii(byte)) {
-      out[used++] = static_cast<char>(byte);
-      continue;
-    }
-    const size_t width = IsLeadByte(byte) && i + 1 < length ? 2 : IsHalfWidthKana(byte) ? 1 : 0;
-    const size_t converted =
-        width == 0 ? 0
-                   : platform::ShiftJisToConsole(bytes + i, width, out + used, outSize - used - 1);
-    if (converted > 0) {
-      used += converted;
-      i += width - 1;
-      continue;
-    }
-    used += static_cast<size_t>(std::snprintf(out + used, outSize - used, "\\x%02X", byte));
-  }
-  out[used] = '\0';
+void ShowDiskName(const char* name, char* out, size_t outSize) {
+  DiskNameText(name, consoleEncoding == platform::TextEncoding::kShiftJis, out, outSize);
 }
+
+void MarkStandardOutputLost() { standardOutputFailed = true; }
 
 bool FlushConsole() {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && !standardOutputFailed;

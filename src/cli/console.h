@@ -29,10 +29,11 @@ void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "d88music: NAME: reason".
 void Report(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The disk name bytes of an image header (Shift_JIS, the format's usual encoding) as the
-// console shows them: a byte that is not printable or not valid Shift_JIS as \xNN, and '"' and
-// '\' with a backslash.
-void DisplayDiskName(const char* name, char* out, size_t outSize);
+// The disk name bytes of an image header as the console shows them (see DiskNameText).
+void ShowDiskName(const char* name, char* out, size_t outSize);
+
+// Counts standard output as lost, for a process started without one: its lines reach no one.
+void MarkStandardOutputLost();
 
 // Flushes standard output; false when any line could not be written to it (a closed pipe, a
 // full disk behind a redirection).

@@ -5,6 +5,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "d88/d88_reader.h"
+#include "extract/game_disk.h"
 #include "extract/music_extract.h"
 #include "platform/platform.h"
 
@@ -18,44 +19,98 @@ D88Reader reader;
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 
-constexpr int32_t kFirstSector = 1;
-constexpr int32_t kLastSector = 16;
-
 bool OpenDisk(const char* disk) {
   return d88music::IsStandardInput(disk) ? reader.OpenStandardInput() : reader.Open(disk);
 }
 
-// Looks at every image in order; gives false when any of them warned or, listed, was
-// incomplete.
-bool VisitImages(const d88music::Options& options, d88music::RunReport& report) {
+// What the run found, for the closing line of a listing and for the exit status.
+struct RunTotals {
+  d88music::ListingTotals listing;
+  bool filesClean = true;    // every file cut (or listed) complete and written
+  bool anyCutShort = false;  // an image reaches past the end of the file
+};
+
+// The notices about the selected image's header: they hold in both actions.
+void NoticeImageHeader(const char* disk, int32_t image, RunTotals& totals) {
+  if (reader.GetCurrentImage() != image) return;
+  const int32_t size = reader.GetImageSize();
+  if (size < d88music::kImageHeaderSize) {
+    d88music::NoticeSizeBelowHeader(disk, image, size);
+    return;
+  }
+  const int64_t present = reader.GetFileSize() - reader.GetImageOffset();
+  if (present < size) {
+    d88music::NoticeCutShort(disk, image, size, present);
+    totals.anyCutShort = true;
+  }
+}
+
+void WordCut(const d88music::ImageReport& image, RunTotals& totals) {
+  if (!image.gameDisk) return;
+  d88music::PrintRecognised();
+  for (int32_t k = 0; k < image.fileCount; ++k) {
+    const d88music::FileReport& file = image.files[k];
+    d88music::ReportCut(file);
+    totals.filesClean &=
+        d88music::IsComplete(file) && file.outcome == d88music::FileOutcome::kWritten;
+  }
+}
+
+void WordListing(int32_t index, const d88music::ImageReport& image, RunTotals& totals) {
+  d88music::ListImage(reader, index, image.gameDisk);
+  for (int32_t k = 0; k < image.fileCount; ++k) {
+    const d88music::FileReport& file = image.files[k];
+    // A run too large to read at all is an error in the listing too.
+    if (file.outcome == d88music::FileOutcome::kRunTooLarge) d88music::ReportCut(file);
+    d88music::ListFile(file);
+    ++totals.listing.filesListed;
+    if (d88music::IsComplete(file)) ++totals.listing.filesComplete;
+    if (file.run.marked > 0) ++totals.listing.filesMarked;
+  }
+}
+
+// Looks at every image in order, and words what each gave.
+RunTotals VisitImages(const d88music::Options& options) {
   d88music::Extraction run;
-  run.action = report.action;
+  run.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
   run.outputDirectory = options.directory;
   run.diskImage = reader.GetFileIdentity();
-  run.reporter = {d88music::ReportEvent, &report};
 
+  RunTotals totals;
+  static d88music::ImageReport image;
   const int32_t count = reader.GetImageCount();
+  totals.listing.images = count;
   int32_t musicCounter = 0;
-  bool clean = true;
   for (int32_t i = 0; i < count; ++i) {
     // A failed selection leaves every track absent, so that image yields nothing.
     reader.SelectImage(i);
-    reader.SetSectorRange(kFirstSector, kLastSector);
-    if (reader.GetCurrentImage() == i && reader.GetImageSize() < d88music::kImageHeaderSize) {
-      d88music::NoticeSizeBelowHeader(options.disk, i, reader.GetImageSize());
-    }
-    report.image = i;
-    report.imageIsGameDisk = false;
-    clean &= d88music::RecognizeAndExtract(reader, musicCounter, run);
-    if (run.action == d88music::Action::kList && !report.imageIsGameDisk) {
-      d88music::ListPlainImage(report);
+    reader.SetSectorRange(d88music::kGameDisk.firstSector, d88music::kGameDisk.lastSector);
+    NoticeImageHeader(options.disk, i, totals);
+    d88music::RecognizeAndExtract(reader, musicCounter, run, image);
+    if (image.gameDisk) ++totals.listing.gameDisks;
+    if (options.list) {
+      WordListing(i, image, totals);
+    } else {
+      WordCut(image, totals);
     }
   }
-  return clean;
+  return totals;
+}
+
+// A listing passes as a good dump only when it shows a game disk, every file complete and
+// unmarked, and no image cut short.
+bool IsGoodDump(const RunTotals& totals) {
+  const d88music::ListingTotals& listing = totals.listing;
+  return listing.gameDisks > 0 && listing.filesComplete == listing.filesListed &&
+         listing.filesMarked == 0 && !totals.anyCutShort;
 }
 
 int Run(int argc, const char* const* argv) {
+  // First of all: no file the tool opens may take the place of a missing standard stream.
+  const d88music::platform::ClosedStreams closed =
+      d88music::platform::ReopenClosedStandardStreams();
   d88music::InitConsole();
+  if (closed.output) d88music::MarkStandardOutputLost();
   d88music::platform::InstallInterruptHandlers();
   const char* program = d88music::ProgramName(argc, argv);
   const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
@@ -84,24 +139,29 @@ int Run(int argc, const char* const* argv) {
     d88music::PrintBadDirectory(options.directory, error);
     return kExitFailure;
   }
+  if (d88music::IsStandardInput(options.disk) && closed.input) {
+    d88music::PrintNoStandardInput();
+    return kExitFailure;
+  }
   if (!OpenDisk(options.disk)) {
     d88music::PrintOpenFailure(options.disk, reader);
     return kExitFailure;
   }
+  if (reader.IsInputTruncated()) d88music::NoticeInputTruncated(options.disk, reader.GetFileSize());
   if (reader.HasImagesPastLimit()) d88music::NoticeImagesPastLimit(options.disk);
 
-  d88music::RunReport report;
-  report.reader = &reader;
-  report.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
-  const bool clean = VisitImages(options, report);
-  if (options.list) d88music::ListSummary(report, reader.GetImageCount());
-  if (report.gameDisks == 0) d88music::NoticeNoGameDisk(options.disk, reader.GetImageCount());
+  const RunTotals totals = VisitImages(options);
+  if (options.list) d88music::ListSummary(totals.listing);
+  if (totals.listing.gameDisks == 0) {
+    d88music::NoticeNoGameDisk(options.disk, reader.GetImageCount());
+  }
 
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
     return kExitFailure;
   }
-  return clean ? kExitSuccess : kExitFailure;
+  const bool passed = options.list ? IsGoodDump(totals) : totals.filesClean;
+  return passed ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The wording of everything the tool says, on standard output and standard error.
 #include "cli/messages.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/console.h"
+#include "cli/disk_name.h"
 
 #ifndef D88MUSIC_VERSION
 #error "D88MUSIC_VERSION must give the project version"
@@ -63,47 +65,90 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
   }
 }
 
-void ListImage(const RunReport& report, const char* gameDisk) {
-  const D88Reader& reader = *report.reader;
-  char name[kDiskNameSize * 4 + 8];
-  DisplayDiskName(reader.GetDiskName(), name, sizeof name);
-  char media[16];
-  PrintProgress(
-      "image %d: \"%s\", %s, %d bytes at offset %d%s\n", static_cast<int>(report.image + 1), name,
-      MediaName(reader.GetMediaType(), media, sizeof media),
-      static_cast<int>(reader.GetImageSize()), static_cast<int>(reader.GetImageOffset()), gameDisk);
-}
-
-void ListFile(RunReport& report, const Event& event) {
-  ++report.filesListed;
-  if (event.got == event.size) {
-    ++report.filesComplete;
-    PrintProgress("  %-6s %5lld bytes from track %d R%d: complete\n", event.name,
-                  static_cast<long long>(event.size), static_cast<int>(event.start.track),
-                  static_cast<int>(event.start.r));
-    return;
+// A sector address as the listing and the warnings name it: "track 39 C19 H1 R12".
+struct Where {
+  char text[64];
+  explicit Where(const SectorAddress& at) {
+    (void)std::snprintf(text, sizeof text, "track %d C%d H%d R%d", static_cast<int>(at.track),
+                        static_cast<int>(at.c), static_cast<int>(at.h), static_cast<int>(at.r));
   }
-  const SectorAddress& at = event.missing;
-  PrintProgress(
-      "  %-6s %5lld bytes from track %d R%d: %d of %lld bytes; missing track %d C%d H%d R%d\n",
-      event.name, static_cast<long long>(event.size), static_cast<int>(event.start.track),
-      static_cast<int>(event.start.r), static_cast<int>(event.got),
-      static_cast<long long>(event.size), static_cast<int>(at.track), static_cast<int>(at.c),
-      static_cast<int>(at.h), static_cast<int>(at.r));
+};
+
+// What a sector's mark means: its status, or a deleted-data mark under a normal status.
+const char* MarkName(const SectorMark& mark, char* buffer, size_t size) {
+  switch (mark.status) {
+    case kStatusNormal:  // marked all the same: by its deleted-data mark
+    case kStatusDeletedData:
+      return "deleted data";
+    case kStatusIdCrcError:
+      return "ID CRC error";
+    case kStatusDataCrcError:
+      return "data CRC error";
+    case kStatusNoAddressMark:
+      return "no address mark";
+    case kStatusNoDataMark:
+      return "no data mark";
+    default:
+      (void)std::snprintf(buffer, size, "status 0x%02x", static_cast<unsigned>(mark.status));
+      return buffer;
+  }
 }
 
-void ReportWriteFailure(const Event& event) {
-  const WriteFailure& failure = *event.failure;
-  switch (failure.step) {
+// "track 41 C20 H1 R7 data CRC error and 2 more"
+struct Marks {
+  char text[128];
+  explicit Marks(const SectorRun& run) {
+    char status[16];
+    const int more = static_cast<int>(run.marked - 1);
+    const int length = std::snprintf(text, sizeof text, "%s %s", Where(run.firstMark.at).text,
+                                     MarkName(run.firstMark, status, sizeof status));
+    if (more > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
+      (void)std::snprintf(text + length, sizeof text - static_cast<size_t>(length), " and %d more",
+                          more);
+    }
+  }
+};
+
+// Where a run that did not complete stopped: "missing track ..." or "short track ... (G of B
+// bytes)".
+struct Stop {
+  char text[96];
+  explicit Stop(const SectorRun& run) {
+    const Where where(run.stop);
+    if (run.end == RunEnd::kShort) {
+      (void)std::snprintf(text, sizeof text, "short %s (%d of %d bytes)", where.text,
+                          static_cast<int>(run.stopHeld), static_cast<int>(run.stopStep));
+    } else {
+      (void)std::snprintf(text, sizeof text, "missing %s", where.text);
+    }
+  }
+};
+
+// The warnings' form of the same: "track ... is missing", "track ... holds only G of B bytes".
+struct StopReason {
+  char text[96];
+  explicit StopReason(const SectorRun& run) {
+    const Where where(run.stop);
+    if (run.end == RunEnd::kShort) {
+      (void)std::snprintf(text, sizeof text, "%s holds only %d of %d bytes", where.text,
+                          static_cast<int>(run.stopHeld), static_cast<int>(run.stopStep));
+    } else {
+      (void)std::snprintf(text, sizeof text, "%s is missing", where.text);
+    }
+  }
+};
+
+void ReportWriteFailure(const FileReport& file) {
+  const char* text = file.failure.error.text;
+  switch (file.failure.step) {
     case WriteStep::kCreate:
-      Report(event.name, "cannot create a temporary file beside %s: %s", failure.file,
-             failure.error.text);
+      Report(file.name, "cannot create: %s", text);
       return;
     case WriteStep::kWrite:
-      Report(event.name, "cannot write %s: %s", failure.file, failure.error.text);
+      Report(file.name, "cannot write: %s", text);
       return;
     case WriteStep::kReplace:
-      Report(event.name, "cannot replace %s: %s", failure.file, failure.error.text);
+      Report(file.name, "cannot replace: %s", text);
       return;
   }
 }
@@ -139,11 +184,19 @@ void PrintBadDirectory(const char* directory, const platform::SystemError& error
 
 void PrintOpenFailure(const char* disk, const D88Reader& reader) {
   if (reader.GetOpenFailure() == OpenFailure::kCannotBuffer) {
-    Report(DiskName(disk), "cannot buffer the input: %s", reader.GetOpenError().text);
+    Report(DiskName(disk), "cannot buffer the input in %s: %s", platform::AnonymousFileFolder(),
+           reader.GetOpenError().text);
     return;
   }
   WriteText(stderr, kCannotOpen);
   Report(DiskName(disk), "%s", reader.GetOpenError().text);
+}
+
+void PrintNoStandardInput() {
+  platform::SystemError error;
+  platform::DescribeErrno(EBADF, error);
+  WriteText(stderr, kCannotOpen);
+  Report(DiskName("-"), "%s", error.text);
 }
 
 void NoticeImagesPastLimit(const char* disk) {
@@ -151,11 +204,25 @@ void NoticeImagesPastLimit(const char* disk) {
          kMaxImages);
 }
 
+void NoticeInputTruncated(const char* disk, int64_t copied) {
+  Report(DiskName(disk),
+         "the input goes on past %lld bytes, beyond anything an image can reach; the rest is not "
+         "read",
+         static_cast<long long>(copied));
+}
+
 void NoticeSizeBelowHeader(const char* disk, int32_t image, int32_t size) {
   Report(DiskName(disk),
-         "image %d: its size field (%d) is smaller than its %d-byte header, so none of its "
-         "tracks is read",
+         "image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
+         "follow it and the scan ends there",
          static_cast<int>(image + 1), static_cast<int>(size), kImageHeaderSize);
+}
+
+void NoticeCutShort(const char* disk, int32_t image, int32_t size, int64_t present) {
+  Report(DiskName(disk),
+         "image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
+         "them; it is read as far as the file goes",
+         static_cast<int>(image + 1), static_cast<int>(size), static_cast<long long>(present));
 }
 
 void NoticeNoGameDisk(const char* disk, int32_t images) {
@@ -163,57 +230,87 @@ void NoticeNoGameDisk(const char* disk, int32_t images) {
          images == 1 ? "" : "s");
 }
 
-void ReportEvent(const Event& event, void* context) {
-  RunReport& report = *static_cast<RunReport*>(context);
-  switch (event.kind) {
-    case EventKind::kRecognised:
-      report.imageIsGameDisk = true;
-      ++report.gameDisks;
-      if (report.action == Action::kList) {
-        ListImage(report, ", game disk");
-      } else {
-        WriteText(stdout, kRecognised);
+void PrintRecognised() { WriteText(stdout, kRecognised); }
+
+void ReportCut(const FileReport& file) {
+  switch (file.outcome) {
+    case FileOutcome::kRunTooLarge:
+      Report(file.name, "the run of %lld bytes does not fit the transfer buffer",
+             static_cast<long long>(file.runBytes));
+      return;
+    case FileOutcome::kNotWritten: {
+      const SectorAddress& at = file.run.stop;
+      const char* why = "cannot be read";
+      char held[64];
+      if (file.run.end == RunEnd::kShort) {
+        (void)std::snprintf(held, sizeof held, "holds only %d of %d bytes",
+                            static_cast<int>(file.run.stopHeld),
+                            static_cast<int>(file.run.stopStep));
+        why = held;
       }
+      Report(file.name, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
+             static_cast<int>(at.track), static_cast<int>(at.c), static_cast<int>(at.h),
+             static_cast<int>(at.r), why);
       return;
-    case EventKind::kCutting:
-      PrintProgress("cutting ... %s\n", event.name);
-      return;
-    case EventKind::kFirstSectorMissing:
-      Report(event.name,
-             "its first sector (track %d, C %d, H %d, R %d) cannot be read; not written",
-             static_cast<int>(event.missing.track), static_cast<int>(event.missing.c),
-             static_cast<int>(event.missing.h), static_cast<int>(event.missing.r));
-      return;
-    case EventKind::kShortRun:
-      Report(event.name,
-             "only %d of %lld bytes could be read (track %d C%d H%d R%d is missing); the rest is "
-             "written as zeros",
-             static_cast<int>(event.got), static_cast<long long>(event.size),
-             static_cast<int>(event.missing.track), static_cast<int>(event.missing.c),
-             static_cast<int>(event.missing.h), static_cast<int>(event.missing.r));
-      return;
-    case EventKind::kRunTooLarge:
-      Report(event.name, "the run of %lld bytes does not fit the transfer buffer",
-             static_cast<long long>(event.size));
-      return;
-    case EventKind::kCannotWrite:
-      ReportWriteFailure(event);
-      return;
-    case EventKind::kIsDiskImage:
-      Report(event.name, "is the disk image being read; not written");
-      return;
-    case EventKind::kListed:
-      ListFile(report, event);
-      return;
+    }
+    case FileOutcome::kListed:
+    case FileOutcome::kWritten:
+    case FileOutcome::kIsDiskImage:
+    case FileOutcome::kWriteFailed:
+      break;
+  }
+  PrintProgress("cutting ... %s\n", file.name);
+  if (!IsComplete(file)) {
+    Report(file.name, "only %d of %d bytes could be read (%s); the rest is written as zeros",
+           static_cast<int>(file.fromDisk), static_cast<int>(file.size), StopReason(file.run).text);
+  }
+  if (file.run.marked > 0) {
+    Report(file.name, "marked in the dump: %s; written as the dump holds them",
+           Marks(file.run).text);
+  }
+  if (file.outcome == FileOutcome::kIsDiskImage) {
+    Report(file.name, "is the disk image being read; not written");
+  } else if (file.outcome == FileOutcome::kWriteFailed) {
+    ReportWriteFailure(file);
   }
 }
 
-void ListPlainImage(const RunReport& report) { ListImage(report, ""); }
+void ListImage(const D88Reader& reader, int32_t image, bool gameDisk) {
+  char name[kMaxShownDiskName];
+  ShowDiskName(reader.GetDiskName(), name, sizeof name);
+  char media[16];
+  PrintProgress("image %d: \"%s\", %s, %d bytes at offset %d%s\n", static_cast<int>(image + 1),
+                name, MediaName(reader.GetMediaType(), media, sizeof media),
+                static_cast<int>(reader.GetImageSize()), static_cast<int>(reader.GetImageOffset()),
+                gameDisk ? ", game disk" : "");
+}
 
-void ListSummary(const RunReport& report, int32_t images) {
-  PrintProgress("images: %d, game disks: %d, files complete: %d of %d\n", static_cast<int>(images),
-                static_cast<int>(report.gameDisks), static_cast<int>(report.filesComplete),
-                static_cast<int>(report.filesListed));
+void ListFile(const FileReport& file) {
+  char state[160];
+  if (IsComplete(file)) {
+    (void)std::snprintf(state, sizeof state, "complete");
+  } else {
+    (void)std::snprintf(state, sizeof state, "%d of %d bytes; %s", static_cast<int>(file.fromDisk),
+                        static_cast<int>(file.size), Stop(file.run).text);
+  }
+  char marks[160] = "";
+  if (file.run.marked > 0) {
+    (void)std::snprintf(marks, sizeof marks, "; marked: %s", Marks(file.run).text);
+  }
+  char crc[32] = "";
+  if (file.run.delivered > 0) {
+    (void)std::snprintf(crc, sizeof crc, "; crc32 %08x", static_cast<unsigned>(file.crc32));
+  }
+  PrintProgress("  %-6s %5d bytes from track %d R%d: %s%s%s\n", file.name,
+                static_cast<int>(file.size), static_cast<int>(file.start.track),
+                static_cast<int>(file.start.r), state, marks, crc);
+}
+
+void ListSummary(const ListingTotals& totals) {
+  PrintProgress("images: %d, game disks: %d, files complete: %d of %d, with marked sectors: %d\n",
+                static_cast<int>(totals.images), static_cast<int>(totals.gameDisks),
+                static_cast<int>(totals.filesComplete), static_cast<int>(totals.filesListed),
+                static_cast<int>(totals.filesMarked));
 }
 
 void PrintStandardOutputFailure() { Report("standard output", "cannot write the progress lines"); }

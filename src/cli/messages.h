@@ -1,5 +1,5 @@
 // Every text the tool writes, in one place: usage, help and version, the open failures, the
-// notices about the disk file, the wording of the extraction's events and the listing.
+// notices about the disk file, the wording of what became of each file, and the listing.
 #pragma once
 
 #include <cstdint>
@@ -21,30 +21,32 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed);
 void PrintBadDirectory(const char* directory, const platform::SystemError& error);
 // The disk file could not be opened or its stream could not be buffered.
 void PrintOpenFailure(const char* disk, const D88Reader& reader);
+// The disk is standard input, and the process was started without one.
+void PrintNoStandardInput();
 
 // Notices: they say what the file holds and leave the exit status as it is.
 void NoticeImagesPastLimit(const char* disk);
+void NoticeInputTruncated(const char* disk, int64_t copied);
 void NoticeSizeBelowHeader(const char* disk, int32_t image, int32_t size);
+void NoticeCutShort(const char* disk, int32_t image, int32_t size, int64_t present);
 void NoticeNoGameDisk(const char* disk, int32_t images);
 
-// The run's view of the extraction's events: it words them, and counts for the listing.
-struct RunReport {
-  const D88Reader* reader = nullptr;
-  Action action = Action::kCut;
-  int32_t image = 0;  // the image being looked at, from 0
-  bool imageIsGameDisk = false;
+// A cut: the recognition line, then for each file its cutting line and what went wrong.
+void PrintRecognised();
+void ReportCut(const FileReport& file);
+
+// The listing: a line for each image (`image` counted from 0), a line for each file of a game
+// disk, and the closing line.
+void ListImage(const D88Reader& reader, int32_t image, bool gameDisk);
+void ListFile(const FileReport& file);
+struct ListingTotals {
+  int32_t images = 0;
   int32_t gameDisks = 0;
   int32_t filesListed = 0;
   int32_t filesComplete = 0;
+  int32_t filesMarked = 0;
 };
-
-// The Reporter function for a RunReport context.
-void ReportEvent(const Event& event, void* context);
-
-// The listing's line for an image that is not the game disk (a game disk's line is written when
-// it is recognised), and the listing's closing line.
-void ListPlainImage(const RunReport& report);
-void ListSummary(const RunReport& report, int32_t images);
+void ListSummary(const ListingTotals& totals);
 
 // Standard output could not be written.
 void PrintStandardOutputFailure();

@@ -37,15 +37,27 @@ inline constexpr int kMaxImages = 64;
 //   3   1  N, size code: nominal data length 128 << N
 //   4   2  number of sectors in this track (LE16), repeated in every header
 //   6   1  density (not read)
-//   7   1  deleted-data mark (not read)
-//   8   1  status (not read)
+//   7   1  deleted-data mark: non-zero when the sector was written as deleted data
+//   8   1  status: the disk controller's result when the disk was dumped (0x00 normal,
+//              0x10 deleted data, 0xA0 ID CRC error, 0xB0 data CRC error, 0xE0 no address
+//              mark, 0xF0 no data mark)
 //   9   5  reserved (not read)
 //   14  2  data size: bytes of data that follow this header (LE16)
 inline constexpr int kSectorHeaderSize = 16;
 inline constexpr int kSectorIdOffset = 0;  // C, H, R, N at 0, 1, 2, 3
 inline constexpr int kSectorIdSize = 4;
 inline constexpr int kSectorCountOffset = 4;
+inline constexpr int kSectorDeletedOffset = 7;
+inline constexpr int kSectorStatusOffset = 8;
 inline constexpr int kSectorDataSizeOffset = 14;
+
+// Sector status values a dump records.
+inline constexpr int kStatusNormal = 0x00;
+inline constexpr int kStatusDeletedData = 0x10;
+inline constexpr int kStatusIdCrcError = 0xA0;
+inline constexpr int kStatusDataCrcError = 0xB0;
+inline constexpr int kStatusNoAddressMark = 0xE0;
+inline constexpr int kStatusNoDataMark = 0xF0;
 
 // A 16-bit little-endian field, 0..65535.
 inline int ReadLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }

@@ -13,6 +13,11 @@ constexpr int64_t kLargestOffset = 0x7FFFFFFF;
 // 128 << n stays a positive 32-bit value up to n = 23.
 constexpr int32_t kLargestSizeCode = 23;
 
+// The full walks the index keeps room for at each selection.
+constexpr int32_t kWalksPerImage = 20;
+static_assert(kWalksPerImage * kMaxWalkHeaders <= SectorIndex::kCapacity,
+              "the index holds the walks of an image");
+
 bool SameId(const unsigned char* id, int32_t c, int32_t h, int32_t r, int32_t n) {
   return id[0] == c && id[1] == h && id[2] == r && id[3] == n;
 }
@@ -22,12 +27,12 @@ bool SameId(const unsigned char* id, int32_t c, int32_t h, int32_t r, int32_t n)
 bool D88Reader::Open(const char* path) {
   Close();
   if (path == nullptr) return true;
-  return Opened(file.Open(path));
+  return Opened(file.Open(path, copyLimit));
 }
 
 bool D88Reader::OpenStandardInput() {
   Close();
-  return Opened(file.Open(nullptr));
+  return Opened(file.Open(nullptr, copyLimit));
 }
 
 bool D88Reader::Opened(bool opened) {
@@ -45,7 +50,10 @@ void D88Reader::Close() {
 }
 
 // Images follow one another by their size fields. An image counts once its header is read
-// whole; the scan ends at the first offset where no full header can be read.
+// whole; the scan ends at the first offset where no full header can be read. A size field
+// below the header's own size (zero padding after the last image, or a negative size pointing
+// back) cannot lead to a further image: that image is counted once and ends the scan, so no
+// bytes are ever counted twice.
 void D88Reader::ScanImages() {
   int64_t offset = 0;
   imageCount = 0;
@@ -54,10 +62,12 @@ void D88Reader::ScanImages() {
   while (imageCount < kMaxImages) {
     imageOffsets[imageCount] = static_cast<int32_t>(offset);
     if (!ReadImageHeader(offset, header)) return;
-    offset += ReadLe32(header + kImageSizeOffset);
+    const int32_t size = ReadLe32(header + kImageSizeOffset);
     ++imageCount;
-    // Past the 32-bit range, or before the start of the file, no further header can be read.
-    if (offset < 0 || offset > kLargestOffset) return;
+    if (size < kImageHeaderSize) return;
+    offset += size;
+    // Past the 32-bit range no further header can be read.
+    if (offset > kLargestOffset) return;
   }
   // Only noted, never read: the images taken stay the first 64.
   imagesPastLimit = ReadImageHeader(offset, header);
@@ -78,6 +88,8 @@ const SectorIndex::Record& D88Reader::LoadHeader(int64_t position, int32_t& node
   std::memcpy(record.id, header + kSectorIdOffset, kSectorIdSize);
   record.count = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorCountOffset)) : 0;
   record.size = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorDataSizeOffset)) : 0;
+  record.deleted = header[kSectorDeletedOffset];
+  record.status = header[kSectorStatusOffset];
   node = sectorIndex.Add(record);
   return node != SectorIndex::kNone ? sectorIndex.At(node) : looseHeader;
 }
@@ -107,8 +119,10 @@ void D88Reader::ClearSelection() {
 bool D88Reader::SelectImage(int32_t index) {
   if (!file.IsOpen()) return false;
   ClearSelection();
-  // Headers stay known from one image to the next, where walks meet; a full index starts over.
-  if (sectorIndex.IsFull()) sectorIndex.Clear();
+  // Headers stay known from one image to the next, where walks meet. The index starts over
+  // when it has no longer room for twenty full walks, so the walks over one image (the game
+  // disk's files touch eighteen tracks) always find room and no walk reads the file twice.
+  if (sectorIndex.Room() < kWalksPerImage * kMaxWalkHeaders) sectorIndex.Clear();
   if (index < 0 || index >= imageCount) return false;
 
   unsigned char header[kImageHeaderSize];
@@ -143,42 +157,74 @@ bool D88Reader::FindTrack(int32_t track, int64_t& start) const {
 
 // Disks record sectors interleaved, so the track is walked header by header and the sector is
 // found by its ID, not by its position.
+const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32_t h, int32_t r,
+                                                 int32_t n) {
+  int64_t start = 0;
+  if (!FindTrack(track, start)) return nullptr;
+  int32_t node = SectorIndex::kNone;
+  const SectorIndex::Record* header = &LoadHeader(start, node);
+  for (int32_t i = 0; i < kMaxWalkHeaders; ++i) {
+    if (!header->whole) return nullptr;
+    // The count is taken from the header just read; damaged tracks may disagree with themselves,
+    // so a count that shrinks below the walk never ends it: the cap does.
+    if (header->count == 0) return nullptr;
+    if (SameId(header->id, c, h, r, n)) return header;
+    if (i == header->count - 1) return nullptr;
+    header = &NextHeader(*header, node);
+  }
+  return nullptr;
+}
+
 int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                               unsigned char* buffer, int32_t maxBytes) {
   if (maxBytes <= 0) return 0;
-  int64_t start = 0;
-  if (!FindTrack(track, start)) return 0;
-  int32_t node = SectorIndex::kNone;
-  const SectorIndex::Record* header = &LoadHeader(start, node);
-  // The walk index is 64-bit: a damaged track may walk on to the end of a very large file.
-  for (int64_t i = 0;; ++i) {
-    if (!header->whole) return 0;
-    // The count is taken from the header just read; damaged tracks may disagree with themselves.
-    if (header->count == 0) return 0;
-    if (SameId(header->id, c, h, r, n)) {
-      // The file may end inside the sector's data: report only what arrived.
-      return file.ReadAt(header->position + kSectorHeaderSize, buffer,
-                         header->size < maxBytes ? header->size : maxBytes);
-    }
-    if (i == header->count - 1) return 0;
-    header = &NextHeader(*header, node);
-  }
+  const SectorIndex::Record* header = FindSector(track, c, h, r, n);
+  if (header == nullptr) return 0;
+  // The file may end inside the sector's data: report only what arrived.
+  return file.ReadAt(header->position + kSectorHeaderSize, buffer,
+                     header->size < maxBytes ? header->size : maxBytes);
 }
 
 int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                unsigned char* buffer, int32_t length) {
-  if (n < 0 || n > kLargestSizeCode) return 0;
-  int32_t chunk = 128 << n;
-  int32_t total = 0;
-  SectorAddress at{track, c, h, r, n};
-  while (total < length) {
-    if (length - total < chunk) chunk = length - total;
-    const int32_t got = ReadSector(at.track, at.c, at.h, at.r, at.n, buffer + total, chunk);
-    if (got < chunk) return total;
-    total += chunk;
+  SectorRun run;
+  return ReadRun(SectorAddress{track, c, h, r, n}, buffer, length, 0, run);
+}
+
+int32_t D88Reader::ReadRun(const SectorAddress& start, unsigned char* buffer, int32_t length,
+                           int32_t markedFrom, SectorRun& run) {
+  run = SectorRun{};
+  run.stop = start;
+  if (start.n < 0 || start.n > kLargestSizeCode) {
+    run.end = length > 0 ? RunEnd::kMissing : RunEnd::kComplete;
+    return 0;
+  }
+  int32_t chunk = 128 << start.n;
+  SectorAddress at = start;
+  while (run.delivered < length) {
+    if (length - run.delivered < chunk) chunk = length - run.delivered;
+    const SectorIndex::Record* header = FindSector(at.track, at.c, at.h, at.r, at.n);
+    const int32_t got =
+        header == nullptr
+            ? 0
+            : file.ReadAt(header->position + kSectorHeaderSize, buffer + run.delivered,
+                          header->size < chunk ? header->size : chunk);
+    if (got > 0 && run.delivered + got > markedFrom &&
+        (header->status != kStatusNormal || header->deleted != 0)) {
+      if (run.marked++ == 0) run.firstMark = SectorMark{at, header->status, header->deleted};
+    }
+    if (got < chunk) {
+      // A sector whose data is shorter than its step ends the run; its bytes stay in the buffer.
+      run.end = header == nullptr ? RunEnd::kMissing : RunEnd::kShort;
+      run.stop = at;
+      run.stopHeld = got;
+      run.stopStep = chunk;
+      return run.delivered;
+    }
+    run.delivered += chunk;
     StepRun(at);
   }
-  return total;
+  return run.delivered;
 }
 
 // R is compared for equality only: a run that starts above lastSector never changes track.
@@ -197,13 +243,6 @@ void D88Reader::StepRun(SectorAddress& at) const {
   at.r = firstSector;
 }
 
-SectorAddress D88Reader::FirstUnread(const SectorAddress& start, int32_t delivered) const {
-  SectorAddress at = start;
-  if (start.n < 0 || start.n > kLargestSizeCode) return at;
-  for (int32_t steps = delivered / (128 << start.n); steps > 0; --steps) StepRun(at);
-  return at;
-}
-
 // Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is
 // full or a header cannot be read.
 int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length) {
@@ -212,7 +251,7 @@ int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t le
   int32_t written = 0;
   int32_t node = SectorIndex::kNone;
   const SectorIndex::Record* header = &LoadHeader(start, node);
-  for (int64_t i = 0; length - written >= kSectorIdSize; ++i) {
+  for (int32_t i = 0; i < kMaxWalkHeaders && length - written >= kSectorIdSize; ++i) {
     if (!header->whole) break;
     std::memcpy(buffer + written, header->id, kSectorIdSize);
     written += kSectorIdSize;

@@ -19,6 +19,42 @@ struct SectorAddress {
   int32_t n;
 };
 
+// The most sector headers one walk of a track visits. A real track holds fewer than 100
+// records; the cap leaves room for any damage and bounds what a walk can cost, whatever the
+// count fields say.
+inline constexpr int32_t kMaxWalkHeaders = 1024;
+
+// The last byte a reader can ever reach lies below this offset: an image starts below 2^31, a
+// track offset is below 2^31, and a walk of at most kMaxWalkHeaders records of at most 16 +
+// 65535 bytes each ends within the last of them.
+inline constexpr int64_t kReachableBytes = int64_t{0x7FFFFFFF} + int64_t{0x7FFFFFFF} +
+                                           int64_t{kMaxWalkHeaders} * (kSectorHeaderSize + 0xFFFF);
+
+// How a run of sectors ended.
+enum class RunEnd {
+  kComplete,  // every byte asked for was delivered
+  kMissing,   // the sector at `stop` was not found
+  kShort,     // the sector at `stop` holds fewer bytes than its step needs
+};
+
+// A sector that the dump marks: a non-zero status, or a deleted-data mark.
+struct SectorMark {
+  SectorAddress at{};
+  uint8_t status = 0;
+  uint8_t deleted = 0;
+};
+
+// What one run of sectors found, step by step.
+struct SectorRun {
+  int32_t delivered = 0;  // bytes of the whole steps, as ReadSectors gives them
+  RunEnd end = RunEnd::kComplete;
+  SectorAddress stop{};  // the sector the run ended at, unless complete
+  int32_t stopHeld = 0;  // bytes that sector gave (kShort), already in the buffer
+  int32_t stopStep = 0;  // bytes its step needed
+  int32_t marked = 0;    // marked sectors that gave bytes at or past `markedFrom`
+  SectorMark firstMark;  // the first of them, in run order
+};
+
 class D88Reader {
  public:
   D88Reader() = default;
@@ -31,6 +67,9 @@ class D88Reader {
   bool Open(const char* path);
   // Opens standard input instead, as Open does a file.
   bool OpenStandardInput();
+  // The most bytes a stream that cannot be read at any offset is copied of: kReachableBytes,
+  // unless a test lowers it.
+  void SetCopyLimit(int64_t limit) { copyLimit = limit; }
 
   // After a failed Open: why, and the system's reason.
   OpenFailure GetOpenFailure() const { return file.GetFailure(); }
@@ -39,6 +78,10 @@ class D88Reader {
   const platform::FileIdentity& GetFileIdentity() const { return file.GetIdentity(); }
   // True when a further full image header follows the last image that is taken from the file.
   bool HasImagesPastLimit() const { return imagesPastLimit; }
+  // The bytes the file holds (for a copied stream, the bytes copied).
+  int64_t GetFileSize() const { return file.GetSize(); }
+  // True when a stream went on past kReachableBytes, and the rest of it was not read.
+  bool IsInputTruncated() const { return file.IsTruncated(); }
   // System reads of the image file so far.
   int64_t GetFillCount() const { return file.GetFillCount(); }
 
@@ -61,7 +104,8 @@ class D88Reader {
   }
 
   // Copies the data of the first sector in `track` whose ID is (c, h, r, n), at most maxBytes
-  // bytes. Gives the number of bytes copied; 0 when the sector is not found.
+  // bytes. Gives the number of bytes copied; 0 when the sector is not found within the first
+  // kMaxWalkHeaders headers of the track.
   int32_t ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                      unsigned char* buffer, int32_t maxBytes);
 
@@ -70,16 +114,14 @@ class D88Reader {
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                       unsigned char* buffer, int32_t length);
 
-  // Moves `at` on to the next sector of a run: the next R, or after lastSector R firstSector of
-  // the next track (head 0, then head 1, then the next cylinder).
-  void StepRun(SectorAddress& at) const;
+  // ReadSectors with its account: where the run stopped and why, what the stopping sector held,
+  // and the marked sectors among those that gave bytes at or past offset `markedFrom` of the
+  // run. Gives the bytes of the whole steps delivered, as ReadSectors does.
+  int32_t ReadRun(const SectorAddress& start, unsigned char* buffer, int32_t length,
+                  int32_t markedFrom, SectorRun& run);
 
-  // The sector a run from `start` reaches after `delivered` bytes, as ReadSectors gave them: the
-  // first one it could not read when the run ended early.
-  SectorAddress FirstUnread(const SectorAddress& start, int32_t delivered) const;
-
-  // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order.
-  // Gives the number of bytes written.
+  // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order, at
+  // most kMaxWalkHeaders of them. Gives the number of bytes written.
   int32_t ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length);
 
  private:
@@ -89,6 +131,12 @@ class D88Reader {
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
   bool FindTrack(int32_t track, int64_t& start) const;
+  // The header of the first sector in `track` whose ID is (c, h, r, n); null when the walk does
+  // not meet it.
+  const SectorIndex::Record* FindSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
+  // Moves `at` on to the next sector of a run: the next R, or after lastSector R firstSector of
+  // the next track (head 0, then head 1, then the next cylinder).
+  void StepRun(SectorAddress& at) const;
   // The sector header at `position`: from the index when it has been read before, else from the
   // file, and kept while the index has room. `node` becomes its node, or kNone.
   const SectorIndex::Record& LoadHeader(int64_t position, int32_t& node);
@@ -107,6 +155,7 @@ class D88Reader {
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
   bool imagesPastLimit = false;
+  int64_t copyLimit = kReachableBytes;
   SectorIndex sectorIndex;
   SectorIndex::Record looseHeader;  // a header read when the index is full
 };

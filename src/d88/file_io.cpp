@@ -6,7 +6,7 @@
 
 namespace d88music {
 
-bool ImageFile::Open(const char* path) {
+bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
   failure = OpenFailure::kNone;
   error = platform::SystemError{};
@@ -25,12 +25,16 @@ bool ImageFile::Open(const char* path) {
       platform::DescribeErrno(EISDIR, error);
       return Fail(OpenFailure::kCannotOpen, opened);
     case platform::StreamKind::kSequential:
-      if (!CopyToAnonymousFile(opened)) return Fail(OpenFailure::kCannotBuffer, opened);
+      if (!CopyToAnonymousFile(opened, copyLimit)) return Fail(OpenFailure::kCannotBuffer, opened);
       if (ownsStream) (void)std::fclose(opened);
       ownsStream = true;
       return true;
     case platform::StreamKind::kSeekable:
       break;
+  }
+  if (!platform::SizeOfStream(opened, size)) {
+    platform::DescribeErrno(errno != 0 ? errno : EIO, error);
+    return Fail(OpenFailure::kCannotOpen, opened);
   }
   stream = opened;
   return true;
@@ -44,16 +48,26 @@ bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
 }
 
 // A pipe can be read only once, from its start; the reader needs to go back and forth. The
-// window serves as the copy's buffer, so memory stays the same whatever the input's size.
-bool ImageFile::CopyToAnonymousFile(std::FILE* input) {
+// window serves as the copy's buffer, so memory stays the same whatever the input's size. The
+// copy ends at `limit`, past which no read can ever reach: endless input (a device of zeros,
+// `yes`) cannot fill the temporary folder.
+bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   std::FILE* copy = platform::CreateAnonymousFile(error);
   if (copy == nullptr) return false;
   bool copied = true;
-  for (size_t got = kWindowSize; copied && got == kWindowSize;) {
+  size = 0;
+  while (copied && size < limit) {
+    const int64_t left = limit - size;
+    const size_t wanted =
+        left < static_cast<int64_t>(kWindowSize) ? static_cast<size_t>(left) : kWindowSize;
     errno = 0;
-    got = std::fread(window, 1, kWindowSize, input);
+    const size_t got = std::fread(window, 1, wanted, input);
     copied = (got == 0 || std::fwrite(window, 1, got, copy) == got) && std::ferror(input) == 0;
+    size += static_cast<int64_t>(got);
+    if (got < wanted) break;  // the end of the input
   }
+  // One byte more tells whether the input goes on past the limit.
+  if (copied && size >= limit) truncated = std::fread(window, 1, 1, input) == 1;
   // Every byte must be in the copy before it is read back.
   if (copied) {
     errno = 0;
@@ -74,6 +88,8 @@ void ImageFile::Close() {
   stream = nullptr;
   ownsStream = false;
   identity = platform::FileIdentity{};
+  size = 0;
+  truncated = false;
   windowStart = 0;
   windowLength = 0;
   fillCount = 0;

@@ -28,9 +28,10 @@ class ImageFile {
 
   // Opens a file for binary reading; a null path reads standard input. The path is UTF-8 on
   // Windows (so a name in any script opens, whatever the ANSI code page) and the system's own
-  // bytes elsewhere. False, with the failure and the system's reason kept, when it cannot be
-  // opened or is a folder, or when a stream cannot be copied.
-  bool Open(const char* path);
+  // bytes elsewhere. A stream is copied up to `copyLimit` bytes; what follows is not read.
+  // False, with the failure and the system's reason kept, when it cannot be opened or is a
+  // folder, or when a stream cannot be copied.
+  bool Open(const char* path, int64_t copyLimit = INT64_MAX);
   void Close();
   bool IsOpen() const { return stream != nullptr; }
 
@@ -38,6 +39,10 @@ class ImageFile {
   const platform::SystemError& GetError() const { return error; }
   // The file that was opened, so that no output can ever replace it.
   const platform::FileIdentity& GetIdentity() const { return identity; }
+  // The bytes the file holds; for a copied stream, the bytes copied.
+  int64_t GetSize() const { return size; }
+  // True when a copied stream went on past its limit.
+  bool IsTruncated() const { return truncated; }
 
   // Copies up to `count` bytes from `offset` on; gives the number that exist there (fewer at the
   // end of the file, 0 for a negative offset or count).
@@ -48,7 +53,7 @@ class ImageFile {
 
  private:
   bool Fail(OpenFailure why, std::FILE* opened);
-  bool CopyToAnonymousFile(std::FILE* input);
+  bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   // Moves the window to start at `offset` and reads `wanted` bytes into it, at least a small
   // window's worth and at most a whole one; it is left empty past the end of the file.
   void Fill(int64_t offset, int64_t wanted);
@@ -58,6 +63,8 @@ class ImageFile {
   OpenFailure failure = OpenFailure::kNone;
   platform::SystemError error;
   platform::FileIdentity identity;
+  int64_t size = 0;
+  bool truncated = false;
   int64_t fillCount = 0;
 
   // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.

@@ -1,22 +1,24 @@
-// The index of sector headers by file position: a fixed table with open addressing.
+// The index of sector headers by file position: a fixed table with open addressing, hashed
+// with a key drawn afresh each time it is cleared.
 #include "d88/sector_index.h"
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace d88music {
 
 void SectorIndex::Clear() {
+  // Multiply-shift with a random odd multiplier: positions that collide under one key are
+  // spread under the next, so a crafted file cannot make every probe walk the whole table.
+  key = platform::RandomBits() | 1U;
   if (used == 0) return;
   std::memset(slots, 0, sizeof slots);
   used = 0;
 }
 
-// Fibonacci hashing: headers 16 bytes apart, or a sector's length apart, spread evenly.
-size_t SectorIndex::SlotOf(int64_t position) {
-  constexpr int kSlotBits = 15;
-  static_assert(kSlots == size_t{1} << kSlotBits, "the slot count is a power of two");
-  return static_cast<size_t>((static_cast<uint64_t>(position) * 0x9E3779B97F4A7C15ULL) >>
-                             (64 - kSlotBits));
+size_t SectorIndex::SlotOf(int64_t position) const {
+  return static_cast<size_t>((static_cast<uint64_t>(position) * key) >> (64 - kSlotBits));
 }
 
 int32_t SectorIndex::Find(int64_t position) const {

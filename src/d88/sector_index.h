@@ -16,17 +16,22 @@ class SectorIndex {
   struct Record {
     int64_t position = 0;  // of the 16-byte header in the file
     unsigned char id[4] = {};
-    uint16_t count = 0;  // sectors in the track, as this header says
-    uint16_t size = 0;   // data bytes after the header
-    int32_t next = -1;   // node of the header that follows, kNone until known
-    bool whole = false;  // false: the file ends before the 16 bytes
+    uint16_t count = 0;   // sectors in the track, as this header says
+    uint16_t size = 0;    // data bytes after the header
+    int32_t next = -1;    // node of the header that follows, kNone until known
+    uint8_t deleted = 0;  // the deleted-data mark
+    uint8_t status = 0;   // the controller's status when the disk was dumped
+    bool whole = false;   // false: the file ends before the 16 bytes
   };
 
   static constexpr int32_t kNone = -1;
-  static constexpr int32_t kCapacity = 16384;
+  // Forty walks of the longest a walk may be (1,024 headers).
+  static constexpr int32_t kCapacity = 40960;
 
-  // Forgets every header.
+  // Forgets every header, and draws a new key for the hash, so that no file can choose
+  // positions that all fall on one slot.
   void Clear();
+  int32_t Room() const { return kCapacity - used; }
   bool IsFull() const { return used == kCapacity; }
 
   // The node of the header at `position`, kNone when it is not kept.
@@ -38,13 +43,16 @@ class SectorIndex {
   const Record& At(int32_t node) const { return records[node]; }
 
  private:
-  // Open addressing at most half full, so a probe always meets an empty slot.
-  static constexpr size_t kSlots = size_t{2} * kCapacity;
-  static size_t SlotOf(int64_t position);
+  // Open addressing at most a third full, so a probe always meets an empty slot soon.
+  static constexpr int kSlotBits = 17;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  static_assert(kSlots >= size_t{3} * kCapacity, "the slots keep the table a third full");
+  size_t SlotOf(int64_t position) const;
 
   Record records[kCapacity];
   int32_t slots[kSlots] = {};  // node + 1; 0 marks an empty slot
   int32_t used = 0;
+  uint64_t key = 0x9E3779B97F4A7C15ULL;  // odd: a multiplier for multiply-shift hashing
 };
 
 }  // namespace d88music

@@ -1,5 +1,7 @@
-// The game disk's fixed positions and the recognise-and-cut action over one selected image.
+// The recognise-and-cut action over one selected image, and the cut of one file.
 #include "extract/music_extract.h"
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,45 +10,12 @@ namespace d88music {
 
 unsigned char transferBuffer[kTransferBufferSize];
 
-const MusicFile kMusicFiles[kMusicFileRows] = {
-    // Taken in this order, not in track order: row 0 is track 48, row 1 track 36.
-    {48, 1, 6656}, {36, 1, 6656}, {38, 1, 3072}, {39, 1, 3072}, {40, 1, 3072},
-    {41, 1, 3072}, {42, 1, 3072}, {43, 1, 3072}, {44, 1, 3072}, {46, 1, 3072},
-    {47, 1, 3072}, {50, 1, 3072}, {0, 0, 0},
-};
-
 namespace {
 
-// The probe sector: track 3, C 1, H 1, R 15, N 1.
-constexpr int32_t kProbeTrack = 3;
-constexpr int32_t kProbeC = 1;
-constexpr int32_t kProbeH = 1;
-constexpr int32_t kProbeR = 15;
-constexpr int32_t kSizeCode = 1;
-constexpr int32_t kProbeBytes = 256;
-
-// DRIVER: 40 sectors from R9 of track 55 (C 27, H 1), through tracks 56 and 57.
-constexpr char kDriverName[] = "DRIVER";
-constexpr int32_t kDriverTrack = 55;
-constexpr int32_t kDriverC = 27;
-constexpr int32_t kDriverH = 1;
-constexpr int32_t kDriverR = 9;
-constexpr int32_t kDriverBytes = 10240;
-
-void Tell(const Extraction& run, const Event& event) {
-  if (run.reporter.report != nullptr) run.reporter.report(event, run.reporter.context);
-}
-
-Event FileEvent(EventKind kind, const char* name, const SectorAddress& start) {
-  Event event{kind};
-  event.name = name;
-  event.start = start;
-  return event;
-}
-
 bool IsGameDisk(D88Reader& reader) {
-  const int32_t got = reader.ReadSector(kProbeTrack, kProbeC, kProbeH, kProbeR, kSizeCode,
-                                        transferBuffer, kProbeBytes);
+  const SectorAddress& probe = kGameDisk.probe;
+  const int32_t got = reader.ReadSector(probe.track, probe.c, probe.h, probe.r, probe.n,
+                                        transferBuffer, kGameDisk.probeBytes);
   return got >= static_cast<int32_t>(sizeof kDiskSignature) &&
          std::memcmp(transferBuffer, kDiskSignature, sizeof kDiskSignature) == 0;
 }
@@ -56,94 +25,93 @@ bool FitsTransferBuffer(int32_t skip, int32_t length) {
   return skip >= 0 && length >= 0 && skip <= kTransferBufferSize - length;
 }
 
-// Listing: the same reads as a cut, reported instead of written.
-bool ListFile(D88Reader& reader, const Extraction& run, Event event, int32_t skip, int32_t got) {
-  event.kind = EventKind::kListed;
-  event.got = got > skip ? got - skip : 0;
-  event.missing = reader.FirstUnread(event.start, got);
-  Tell(run, event);
-  return event.got == event.size;
+// The bytes of the run the file takes: the whole steps and what the short sector held, less
+// the skipped bytes. Nothing when no whole step arrived: no file is written then.
+int32_t BytesFromDisk(const SectorRun& run, int32_t skip, int32_t length) {
+  if (run.delivered == 0) return 0;
+  const int32_t read = run.delivered + (run.end == RunEnd::kShort ? run.stopHeld : 0);
+  const int32_t taken = read - skip;
+  return taken <= 0 ? 0 : taken > length ? length : taken;
 }
 
-bool WriteFile(const Extraction& run, const Event& cut, int32_t skip, int32_t length) {
-  static char path[platform::kMaxOutputPath];
-  WriteFailure failure;
-  Event event = cut;
-  event.failure = &failure;
-  if (!platform::JoinPath(run.outputDirectory, cut.name, path, sizeof path)) {
-    failure.file = cut.name;
-    platform::DescribeTooLong(failure.error);
-    event.kind = EventKind::kCannotWrite;
-    Tell(run, event);
-    return false;
-  }
-  switch (WriteFileReplacing(path, transferBuffer + skip, length, run.diskImage, failure)) {
-    case WriteOutcome::kWritten:
-      return true;
-    case WriteOutcome::kIsDiskImage:
-      event.kind = EventKind::kIsDiskImage;
-      break;
-    case WriteOutcome::kFailed:
-      event.kind = EventKind::kCannotWrite;
-      break;
-  }
-  Tell(run, event);
-  return false;
+uint32_t Crc32(const unsigned char* data, int32_t length) {
+  const uLong start = crc32(0L, Z_NULL, 0);
+  return static_cast<uint32_t>(crc32(start, data, static_cast<uInt>(length)));
 }
+
+void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
+  static char path[platform::kMaxOutputPath];
+  file.outcome = FileOutcome::kWriteFailed;
+  if (!platform::JoinPath(run.outputDirectory, file.name, path, sizeof path)) {
+    file.failure.step = WriteStep::kCreate;
+    platform::DescribeTooLong(file.failure.error);
+    return;
+  }
+  switch (WriteFileReplacing(path, transferBuffer + skip, file.size, run.diskImage, file.failure)) {
+    case WriteOutcome::kWritten:
+      file.outcome = FileOutcome::kWritten;
+      return;
+    case WriteOutcome::kIsDiskImage:
+      file.outcome = FileOutcome::kIsDiskImage;
+      return;
+    case WriteOutcome::kFailed:
+      return;
+  }
+}
+
+FileReport& NextFile(ImageReport& report) { return report.files[report.fileCount++]; }
 
 }  // namespace
 
-bool RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run) {
-  if (!IsGameDisk(reader)) return true;
-  Tell(run, Event{EventKind::kRecognised});
+void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run,
+                         ImageReport& report) {
+  report.gameDisk = false;
+  report.fileCount = 0;
+  if (!IsGameDisk(reader)) return;
+  report.gameDisk = true;
 
-  bool clean = CutFile(reader, run, kDriverName, kDriverTrack, kDriverC, kDriverH, kDriverR,
-                       kSizeCode, 0, kDriverBytes);
+  const MusicFile& driver = kGameDisk.driver;
+  (void)CutFile(reader, run, kGameDisk.driverName, driver.track, driver.track >> 1,
+                driver.track & 1, driver.r, kGameDiskSizeCode, 0, driver.size, NextFile(report));
   for (const MusicFile* row = kMusicFiles; row->r != 0; ++row) {
-    char name[16];  // "MUS" and at most 11 characters of an int32
+    char name[sizeof FileReport::name];
     (void)std::snprintf(name, sizeof name, "MUS%02d", static_cast<int>(musicCounter));
     // A failed cut still uses up its number.
     ++musicCounter;
-    clean &= CutFile(reader, run, name, row->track, row->track >> 1, row->track & 1, row->r,
-                     kSizeCode, 0, row->size);
+    (void)CutFile(reader, run, name, row->track, row->track >> 1, row->track & 1, row->r,
+                  kGameDiskSizeCode, 0, row->size, NextFile(report));
   }
-  return clean;
 }
 
 bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
-             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length) {
-  Event event = FileEvent(EventKind::kCutting, name, SectorAddress{track, c, h, r, n});
-  event.size = length;
+             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& file) {
+  file = FileReport{};
+  (void)std::snprintf(file.name, sizeof file.name, "%s", name);
+  file.size = length;
+  file.runBytes = static_cast<int64_t>(skip) + length;
+  file.start = SectorAddress{track, c, h, r, n};
   if (!FitsTransferBuffer(skip, length)) {
-    event.kind = EventKind::kRunTooLarge;
-    event.size = static_cast<int64_t>(skip) + length;
-    Tell(run, event);
+    file.outcome = FileOutcome::kRunTooLarge;
     return false;
   }
   const int32_t wanted = skip + length;
-  const int32_t got = reader.ReadSectors(track, c, h, r, n, transferBuffer, wanted);
-  if (run.action == Action::kList) return ListFile(reader, run, event, skip, got);
-
-  if (got == 0) {
-    event.kind = EventKind::kFirstSectorMissing;
-    event.missing = event.start;
-    Tell(run, event);
+  (void)reader.ReadRun(file.start, transferBuffer, wanted, skip, file.run);
+  file.fromDisk = BytesFromDisk(file.run, skip, length);
+  if (file.run.delivered == 0) {
+    file.outcome = FileOutcome::kNotWritten;
     return false;
   }
-  Tell(run, event);
-  bool complete = true;
-  if (got < wanted) {
-    // Never let data of an earlier read stand in for the part of the run that is missing.
-    std::memset(transferBuffer + got, 0, static_cast<size_t>(wanted - got));
-    Event shortRun = event;
-    shortRun.kind = EventKind::kShortRun;
-    shortRun.got = got;
-    shortRun.size = wanted;
-    shortRun.missing = reader.FirstUnread(event.start, got);
-    Tell(run, shortRun);
-    complete = false;
+  // The short sector's bytes stay; never let data of an earlier read stand in for the rest.
+  const int32_t read = skip + file.fromDisk;
+  std::memset(transferBuffer + read, 0, static_cast<size_t>(wanted - read));
+  file.crc32 = Crc32(transferBuffer + skip, length);
+  if (run.action == Action::kList) {
+    file.outcome = FileOutcome::kListed;
+  } else {
+    WriteFile(run, skip, file);
   }
-  return WriteFile(run, event, skip, length) && complete;
+  return IsComplete(file) && file.outcome != FileOutcome::kWriteFailed &&
+         file.outcome != FileOutcome::kIsDiskImage;
 }
 
 }  // namespace d88music

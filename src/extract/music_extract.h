@@ -1,10 +1,11 @@
 // Recognition of the game disk by its signature and the cutting of its music driver and music
-// files out of fixed sector runs. What happens is reported as events; the front end words them.
+// files out of fixed sector runs. What happens is returned as data; the front end words it.
 #pragma once
 
 #include <cstdint>
 
 #include "d88/d88_reader.h"
+#include "extract/game_disk.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
 
@@ -14,67 +15,61 @@ namespace d88music {
 inline constexpr int32_t kTransferBufferSize = 0x50000;
 extern unsigned char transferBuffer[kTransferBufferSize];
 
-// The first bytes of the probe sector on the game disk; compared without a terminator.
-inline constexpr unsigned char kDiskSignature[] = {'A', 'S', 'H', 'E', 'A'};
-
-// One music file: its run starts at R of `track` (C = track >> 1, H = track & 1, N = 1) and
-// holds `size` bytes. The table ends with a row whose R is 0.
-struct MusicFile {
-  int32_t track;
-  int32_t r;
-  int32_t size;
-};
-inline constexpr int kMusicFileRows = 13;
-extern const MusicFile kMusicFiles[kMusicFileRows];
-
-// What the extraction tells the front end.
-enum class EventKind {
-  kRecognised,          // the selected image is the game disk
-  kCutting,             // `name` is about to be written
-  kFirstSectorMissing,  // `name` is not written: the run's first sector, `missing`, is absent
-  kShortRun,            // `name` is written, but only `got` of `size` bytes could be read
-  kRunTooLarge,         // `name` is not written: its run of `size` bytes does not fit
-  kCannotWrite,         // `name` could not be written; `failure` says why
-  kIsDiskImage,         // `name` is the disk image being read: not written
-  kListed,              // a listing row: `name`, `size`, from `start`; `got` bytes readable
-};
-
-struct Event {
-  EventKind kind;
-  const char* name = "";
-  int64_t size = 0;  // the file's length (for kRunTooLarge: skip + length)
-  int32_t got = 0;   // bytes the run delivered
-  SectorAddress start{};
-  SectorAddress missing{};  // the first sector the run could not read, when got < size
-  const WriteFailure* failure = nullptr;  // for kCannotWrite
-};
-
-// Where the events go. A plain function and its context: the front end holds the state.
-struct Reporter {
-  void (*report)(const Event& event, void* context);
-  void* context;
-};
-
 // What a run does with the game disk's files.
 enum class Action { kCut, kList };
+
+// What became of one file.
+enum class FileOutcome {
+  kWritten,      // cut and written (with zeros past what the disk gave, when incomplete)
+  kListed,       // listed: a cut would have written it
+  kNotWritten,   // its first step gave nothing whole: no file
+  kRunTooLarge,  // its run does not fit the transfer buffer: no file
+  kIsDiskImage,  // its name leads to the disk image being read: not written
+  kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
+};
+
+// One file of a game disk, as the cut or the listing found it.
+struct FileReport {
+  char name[16] = "";    // "DRIVER", or "MUS" and at most 11 characters of a number
+  int32_t size = 0;      // the file's length
+  int64_t runBytes = 0;  // skip + length: what the run had to read
+  SectorAddress start{};
+  // Bytes the file takes from the disk, the short sector's included; 0 when no file would be
+  // written. Complete when it equals `size`.
+  int32_t fromDisk = 0;
+  SectorRun run;       // where the run stopped and why, and its marked sectors
+  uint32_t crc32 = 0;  // of the `size` bytes a cut writes, when one would be written
+  FileOutcome outcome = FileOutcome::kNotWritten;
+  WriteFailure failure;  // for kWriteFailed
+};
+
+// One image: whether it is the game disk, and if so what became of each of its files.
+struct ImageReport {
+  bool gameDisk = false;
+  int32_t fileCount = 0;
+  FileReport files[kGameDiskFiles];
+};
 
 struct Extraction {
   Action action = Action::kCut;
   const char* outputDirectory = nullptr;  // null: the current directory
   platform::FileIdentity diskImage;       // never replaced by an output file
-  Reporter reporter{nullptr, nullptr};
 };
 
-// The per-image action: when the selected image is the game disk, announces it and cuts DRIVER
-// and the music files (or lists them), numbering them on from `musicCounter` (updated in place).
-// Gives false when any file gave a warning or an error, or is listed as incomplete.
-bool RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run);
+// The per-image action: when the selected image is the game disk, cuts DRIVER and the music
+// files (or lists them), numbering them on from `musicCounter` (updated in place), and tells
+// what became of each in `report`.
+void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run,
+                         ImageReport& report);
 
 // Reads skip + length bytes as a run from the given sector address and writes bytes
-// skip .. skip + length - 1 of it to the file `name` (or lists what a cut would read). Gives true
-// when the whole run was read and the file written; false after any warning or error (a short
-// run is still written, with zeros past the bytes read).
+// skip .. skip + length - 1 of it to the file `name` (or lists what a cut would read). A run
+// that ends early is written in full length: the bytes the disk gave, then zeros. Gives true
+// when the whole run was read and, cutting, the file written.
 bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
-             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length);
+             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& report);
+
+// True when the file took every byte from the disk.
+inline bool IsComplete(const FileReport& file) { return file.fromDisk == file.size; }
 
 }  // namespace d88music

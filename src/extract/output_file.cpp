@@ -40,18 +40,15 @@ WriteOutcome WriteFileReplacing(const char* path, const unsigned char* data, int
   std::FILE* stream = platform::CreateOutputTemporary(path, failure.error);
   if (stream == nullptr) {
     failure.step = WriteStep::kCreate;
-    failure.file = path;
     return WriteOutcome::kFailed;
   }
   if (!WriteAll(stream, data, length, failure.error)) {
     failure.step = WriteStep::kWrite;
-    failure.file = platform::OutputTemporaryPath();
     platform::DiscardOutputTemporary();
     return WriteOutcome::kFailed;
   }
   if (!platform::CommitOutputTemporary(path, failure.error)) {
     failure.step = WriteStep::kReplace;
-    failure.file = path;
     platform::DiscardOutputTemporary();
     return WriteOutcome::kFailed;
   }

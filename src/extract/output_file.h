@@ -15,8 +15,6 @@ enum class WriteOutcome { kWritten, kIsDiskImage, kFailed };
 
 struct WriteFailure {
   WriteStep step = WriteStep::kCreate;
-  const char* file = "";  // the file the failed step worked on: the path given, or the
-                          // temporary file's
   platform::SystemError error;
 };
 

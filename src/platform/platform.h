@@ -36,8 +36,14 @@ enum class StreamKind { kSeekable, kDirectory, kSequential };
 StreamKind KindOfStream(std::FILE* stream);
 
 // A new anonymous file for reading and writing, in the system's temporary folder; it is gone
-// when closed, or when the process ends.
+// when closed, or when the process ends, and no interrupt can leave it behind.
 std::FILE* CreateAnonymousFile(SystemError& error);
+
+// The folder CreateAnonymousFile last used or tried, in UTF-8, for messages.
+const char* AnonymousFileFolder();
+
+// The size of a stream that can be read at any offset; the stream is left at its start.
+bool SizeOfStream(std::FILE* stream, int64_t& size);
 
 // Positions a stream at an absolute offset of any size.
 bool SeekTo(std::FILE* stream, int64_t offset);
@@ -88,6 +94,20 @@ void DiscardOutputTemporary();
 
 // --- Process -----------------------------------------------------------------------------------
 
+// Random bits for hash keys and names, from a generator seeded once by the system.
+uint64_t RandomBits();
+
+// Which standard streams the process was started without.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+
+// Reopens each standard stream the process was started without on the null device (read for
+// input, write for the others), so that no file the tool opens can take its place. Call first.
+ClosedStreams ReopenClosedStandardStreams();
+
 // Windows: calls `run` with the UTF-16 command line converted to UTF-8, so paths in any script
 // reach the tool whatever the ANSI code page.
 int RunWithWideArguments(int argc, wchar_t** argv, int (*run)(int, const char* const*));
@@ -113,9 +133,9 @@ TextEncoding InitConsole();
 // taken. Windows converts the tool's UTF-8 for the console or the redirection there.
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length);
 
-// Converts one Shift_JIS character (one or two bytes) into the encoding InitConsole gave, at
-// most `outSize` bytes. Gives the number of bytes written; 0 when the bytes are not a valid
-// character or cannot be shown.
-size_t ShiftJisToConsole(const unsigned char* sjis, size_t length, char* out, size_t outSize);
+// Decodes one character of code page 932 (Shift_JIS as the PCs that made these disks wrote
+// it), one or two bytes, into its Unicode code point. False when the bytes are not exactly one
+// assigned character.
+bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint);
 
 }  // namespace d88music::platform

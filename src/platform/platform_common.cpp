@@ -17,17 +17,19 @@ void DescribeTooLong(SystemError& out) {
                       kMaxOutputPath - 1);
 }
 
-char NextNameCharacter(uint64_t seed) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t state = 0;
-  if (state == 0) state = seed ^ 0x9E3779B97F4A7C15ULL;
+uint64_t RandomBits() {
+  static uint64_t state = SystemSeed();
   // splitmix64: cheap, and every draw differs from the last.
   state += 0x9E3779B97F4A7C15ULL;
   uint64_t z = state;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  return kAlphabet[z % (sizeof kAlphabet - 1)];
+  return z ^ (z >> 31);
+}
+
+char NextNameCharacter() {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  return kAlphabet[RandomBits() % (sizeof kAlphabet - 1)];
 }
 
 bool JoinPath(const char* directory, const char* name, char* out, size_t outSize) {

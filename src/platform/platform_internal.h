@@ -12,9 +12,12 @@ inline constexpr int kNameAttempts = 100;
 // The random characters at the end of a temporary file's name.
 inline constexpr int kRandomCharacters = 6;
 
-// One letter or digit, drawn as mkstemp draws them. The first draw takes `seed` (the process and
-// the clock), so two runs started together in one folder draw different names.
-char NextNameCharacter(uint64_t seed);
+// The system's own randomness, or at least the process and the clock: what seeds RandomBits,
+// so two runs started together draw different names and different keys.
+uint64_t SystemSeed();
+
+// One letter or digit, drawn as mkstemp draws them.
+char NextNameCharacter();
 
 // The system's separator between a folder and a name, and whether `c` ends a folder part.
 extern const char kPathSeparator[];

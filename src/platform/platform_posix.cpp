@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -66,14 +67,8 @@ extern "C" void OnInterrupt(int signal) {
   (void)raise(signal);
 }
 
-// The random part of a unique name, seeded from the process and the clock.
 void FillRandomSuffix(char* suffix) {
-  timespec now{};
-  (void)clock_gettime(CLOCK_REALTIME, &now);
-  const uint64_t seed = (static_cast<uint64_t>(getpid()) << 32) ^
-                        static_cast<uint64_t>(now.tv_nsec) ^
-                        (static_cast<uint64_t>(now.tv_sec) << 20);
-  for (int i = 0; i < kRandomCharacters; ++i) suffix[i] = NextNameCharacter(seed);
+  for (int i = 0; i < kRandomCharacters; ++i) suffix[i] = NextNameCharacter();
 }
 
 // Creates a file that did not exist before, never following a symbolic link; the random part of
@@ -88,9 +83,22 @@ int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) 
   return -1;
 }
 
+// The folder of the anonymous copy of a stream, for messages.
+char anonymousFolder[kMaxOutputPath];
+
 }  // namespace
 
 const char kPathSeparator[] = "/";
+
+uint64_t SystemSeed() {
+  uint64_t seed = 0;
+  if (getentropy(&seed, sizeof seed) == 0) return seed;
+  // No entropy source: the process and the clock still differ from run to run.
+  timespec now{};
+  (void)clock_gettime(CLOCK_REALTIME, &now);
+  return (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+         (static_cast<uint64_t>(now.tv_sec) << 20);
+}
 
 bool IsSeparator(char c) { return c == '/'; }
 
@@ -110,28 +118,70 @@ StreamKind KindOfStream(std::FILE* stream) {
   return StreamKind::kSequential;
 }
 
+// Made unnamed (O_TMPFILE) where the system can; otherwise named and unlinked at once, with
+// interrupts held, so that no interrupt can leave the copy behind.
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
-  char path[kMaxOutputPath];
-  const int length = std::snprintf(path, sizeof path, "%s/d88music-XXXXXX", folder);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
-    DescribeErrno(ENAMETOOLONG, error);
-    return nullptr;
-  }
-  const int fd = CreateExclusively(path, static_cast<size_t>(length) - kRandomCharacters, 0, 0600);
-  if (fd < 0) {
+  (void)std::snprintf(anonymousFolder, sizeof anonymousFolder, "%s", folder);
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // A file system without unnamed files says so in one of these; any other error is the
+  // folder's own.
+  if (fd < 0 && errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) {
     DescribeErrno(errno, error);
     return nullptr;
   }
-  // Unlinked at once: the file lives only as long as the descriptor.
-  (void)unlink(path);
+#endif
+  if (fd < 0) {
+    char path[kMaxOutputPath];
+    const int length = std::snprintf(path, sizeof path, "%s/d88music-XXXXXX", folder);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
+      DescribeErrno(ENAMETOOLONG, error);
+      return nullptr;
+    }
+    const InterruptsHeld held;
+    fd = CreateExclusively(path, static_cast<size_t>(length) - kRandomCharacters, 0, 0600);
+    if (fd < 0) {
+      DescribeErrno(errno, error);
+      return nullptr;
+    }
+    // Unlinked at once: the file lives only as long as the descriptor.
+    (void)unlink(path);
+  }
   std::FILE* stream = fdopen(fd, "w+b");
   if (stream == nullptr) {
     DescribeErrno(errno, error);
     (void)close(fd);
   }
   return stream;
+}
+
+const char* AnonymousFileFolder() { return anonymousFolder; }
+
+bool SizeOfStream(std::FILE* stream, int64_t& size) {
+  if (fseeko(stream, 0, SEEK_END) != 0) return false;
+  const off_t end = ftello(stream);
+  if (end < 0 || fseeko(stream, 0, SEEK_SET) != 0) return false;
+  size = static_cast<int64_t>(end);
+  return true;
+}
+
+ClosedStreams ReopenClosedStandardStreams() {
+  ClosedStreams closed;
+  bool* flags[] = {&closed.input, &closed.output, &closed.error};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *flags[fd] = true;
+    // The lowest free descriptor is this one, as the lower ones are open by now.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      (void)dup2(opened, fd);
+      (void)close(opened);
+    }
+  }
+  return closed;
 }
 
 bool SeekTo(std::FILE* stream, int64_t offset) {
@@ -249,33 +299,29 @@ bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }
 
-size_t ShiftJisToConsole(const unsigned char* sjis, size_t length, char* out, size_t outSize) {
+bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {
   static iconv_t decoder = nullptr;
   static bool tried = false;
   if (!tried) {
     tried = true;
-    // CP932 is Shift_JIS as the PCs that made these disks wrote it.
-    decoder = iconv_open("UTF-8", "CP932");
+    decoder = iconv_open("UTF-32LE", "CP932");
   }
   // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
-  if (decoder == reinterpret_cast<iconv_t>(-1)) return 0;
-  char utf8[16];
-  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(sjis));
+  if (decoder == reinterpret_cast<iconv_t>(-1)) return false;
+  unsigned char utf32[8];
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
   size_t inLeft = length;
-  char* to = utf8;
-  size_t toLeft = sizeof utf8;
+  char* to = reinterpret_cast<char*>(utf32);
+  size_t toLeft = sizeof utf32;
   (void)iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(decoder, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-    return 0;
+  // One character, whole: anything else is no character of the code page.
+  if (iconv(decoder, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+      sizeof utf32 - toLeft != 4) {
+    return false;
   }
-  // A Shift_JIS console takes the valid bytes as they are.
-  const unsigned char* source =
-      consoleEncoding == TextEncoding::kShiftJis ? sjis : reinterpret_cast<unsigned char*>(utf8);
-  const size_t size =
-      consoleEncoding == TextEncoding::kShiftJis ? length : static_cast<size_t>(to - utf8);
-  if (size > outSize) return 0;
-  std::memcpy(out, source, size);
-  return size;
+  codePoint = static_cast<uint32_t>(utf32[0]) | (static_cast<uint32_t>(utf32[1]) << 8) |
+              (static_cast<uint32_t>(utf32[2]) << 16) | (static_cast<uint32_t>(utf32[3]) << 24);
+  return true;
 }
 
 }  // namespace d88music::platform

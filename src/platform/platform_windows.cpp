@@ -62,6 +62,9 @@ bool WidePath(const char* path, wchar_t* wide, SystemError& error) {
 
 wchar_t scratchWidePath[kMaxWidePath];
 
+// The folder of the anonymous copy of a stream, for messages.
+char anonymousFolder[kMaxOutputPath];
+
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
@@ -95,14 +98,9 @@ FileIdentity IdentityOf(HANDLE handle) {
   return identity;
 }
 
-// The random part of a unique name, seeded from the process and the clock.
 void FillRandomSuffix(wchar_t* suffix) {
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  const uint64_t seed =
-      (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<uint64_t>(now.QuadPart);
   for (int i = 0; i < kRandomCharacters; ++i) {
-    suffix[i] = static_cast<wchar_t>(NextNameCharacter(seed));
+    suffix[i] = static_cast<wchar_t>(NextNameCharacter());
   }
 }
 
@@ -145,6 +143,16 @@ char codePageText[2 * kMaxText];
 
 const char kPathSeparator[] = "\\";
 
+uint64_t SystemSeed() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  int onTheStack = 0;
+  // The stack's place differs from run to run as well as the clock.
+  return (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
+         static_cast<uint64_t>(now.QuadPart) ^ GetTickCount64() ^
+         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&onTheStack));
+}
+
 // Both slashes separate folders, and a drive letter's colon ends one too ("C:NAME").
 bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
@@ -179,6 +187,15 @@ StreamKind KindOfStream(std::FILE* stream) {
 
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const DWORD folderLength = GetTempPathW(kMaxWidePath, scratchWidePath);
+  anonymousFolder[0] = '\0';
+  if (folderLength > 0 && folderLength < static_cast<DWORD>(kMaxWidePath)) {
+    // Without its closing backslash, as a folder is named in messages.
+    const int units = static_cast<int>(folderLength) - 1;
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, scratchWidePath, units, anonymousFolder,
+                            static_cast<int>(sizeof anonymousFolder) - 1, nullptr, nullptr);
+    anonymousFolder[bytes > 0 ? bytes : 0] = '\0';
+  }
   constexpr wchar_t kName[] = L"d88music-XXXXXX";
   constexpr size_t kNameLength = sizeof kName / sizeof kName[0] - 1;
   if (folderLength == 0 || folderLength + kNameLength >= static_cast<DWORD>(kMaxWidePath)) {
@@ -186,6 +203,7 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
     return nullptr;
   }
   std::memcpy(scratchWidePath + folderLength, kName, sizeof kName);
+  // Deleted on close by the system, whatever ends the process.
   HANDLE handle = CreateExclusively(scratchWidePath, folderLength + kNameLength - kRandomCharacters,
                                     GENERIC_READ | GENERIC_WRITE, 0,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
@@ -194,6 +212,36 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
     return nullptr;
   }
   return StreamOver(handle, _O_RDWR | _O_BINARY, "w+b", error);
+}
+
+const char* AnonymousFileFolder() { return anonymousFolder; }
+
+bool SizeOfStream(std::FILE* stream, int64_t& size) {
+  if (_fseeki64(stream, 0, SEEK_END) != 0) return false;
+  const int64_t end = _ftelli64(stream);
+  if (end < 0 || _fseeki64(stream, 0, SEEK_SET) != 0) return false;
+  size = end;
+  return true;
+}
+
+ClosedStreams ReopenClosedStandardStreams() {
+  ClosedStreams closed;
+  struct Standard {
+    DWORD id;
+    std::FILE* stream;
+    const char* mode;
+    bool* flag;
+  };
+  const Standard standards[] = {{STD_INPUT_HANDLE, stdin, "rb", &closed.input},
+                                {STD_OUTPUT_HANDLE, stdout, "wb", &closed.output},
+                                {STD_ERROR_HANDLE, stderr, "wb", &closed.error}};
+  for (const Standard& standard : standards) {
+    const HANDLE handle = GetStdHandle(standard.id);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    *standard.flag = true;
+    (void)std::freopen("NUL", standard.mode, standard.stream);
+  }
+  return closed;
 }
 
 bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset, SEEK_SET) == 0; }
@@ -321,15 +369,15 @@ bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
          static_cast<size_t>(bytes);
 }
 
-size_t ShiftJisToConsole(const unsigned char* sjis, size_t length, char* out, size_t outSize) {
+bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {
   wchar_t wide[4];
   const int wideLength =
       MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS,
-                          reinterpret_cast<const char*>(sjis), static_cast<int>(length), wide, 4);
-  if (wideLength <= 0) return 0;
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, out,
-                                        static_cast<int>(outSize), nullptr, nullptr);
-  return bytes > 0 ? static_cast<size_t>(bytes) : 0;
+                          reinterpret_cast<const char*>(bytes), static_cast<int>(length), wide, 4);
+  // Every character of the code page is one UTF-16 unit.
+  if (wideLength != 1) return false;
+  codePoint = wide[0];
+  return true;
 }
 
 int RunWithWideArguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {

@@ -29,6 +29,8 @@ void AppendTrack(Bytes& out, const std::vector<Sector>& sectors) {
     out[at + 2] = sector.r;
     out[at + 3] = sector.n;
     PutLe16(out, at + 4, sector.countField.value_or(static_cast<uint16_t>(sectors.size())));
+    out[at + 7] = sector.deleted;
+    out[at + 8] = sector.status;
     PutLe16(out, at + 14, sector.sizeField.value_or(static_cast<uint16_t>(sector.data.size())));
     out.insert(out.end(), sector.data.begin(), sector.data.end());
   }

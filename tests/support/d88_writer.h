@@ -19,6 +19,8 @@ struct Sector {
   uint8_t r = 0;
   uint8_t n = 1;
   Bytes data;
+  uint8_t deleted = 0;  // the deleted-data mark, header byte 7
+  uint8_t status = 0;   // the controller's status, header byte 8
   // Header fields written instead of the true values, to build damaged tracks.
   std::optional<uint16_t> countField;
   std::optional<uint16_t> sizeField;

@@ -1,0 +1,120 @@
+// Disk names for the listing: code page 932 decoded one character at a time, the characters no
+// terminal shows escaped.
+#include "cli/disk_name.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace d88music {
+
+namespace {
+
+// Bytes that start a two-byte character of code page 932, and the bytes that may follow them.
+bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+bool IsControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The format characters (Unicode category Cf) of the Basic Multilingual Plane.
+bool IsFormat(uint32_t c) {
+  return c == 0x00AD || (c >= 0x0600 && c <= 0x0605) || c == 0x061C || c == 0x06DD || c == 0x070F ||
+         c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// Windows maps the user-defined area, and the single bytes 0xA0 and 0xFD..0xFF, here.
+bool IsPrivateUse(uint32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+
+bool IsShown(uint32_t c) {
+  return !IsControl(c) && !IsFormat(c) && !IsPrivateUse(c) && c != 0xFFFD;
+}
+
+size_t PutUtf8(uint32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+// The output so far, never written past its end.
+class Text {
+ public:
+  Text(char* out, size_t size) : out_(out), size_(size) {}
+  // Appends `length` bytes whole, or nothing when they do not fit.
+  void Put(const char* bytes, size_t length) {
+    if (size_ == 0 || used_ + length >= size_) return;
+    std::memcpy(out_ + used_, bytes, length);
+    used_ += length;
+  }
+  void Escape(unsigned char byte) {
+    char escaped[5];
+    (void)std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    Put(escaped, 4);
+  }
+  void End() {
+    if (size_ > 0) out_[used_] = '\0';
+  }
+
+ private:
+  char* out_;
+  size_t size_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  size_t length = 0;
+  while (length < kDiskNameSize && bytes[length] != 0) ++length;
+  Text text(out, outSize);
+  for (size_t i = 0; i < length;) {
+    const unsigned char byte = bytes[i];
+    if (byte == '"' || byte == '\\') {
+      const char quoted[2] = {'\\', static_cast<char>(byte)};
+      text.Put(quoted, 2);
+      ++i;
+      continue;
+    }
+    // A lead byte at the end, or before a byte that cannot follow it, starts no character.
+    const bool pair = IsLeadByte(byte);
+    if (pair && (i + 1 == length || !IsTrailByte(bytes[i + 1]))) {
+      text.Escape(byte);
+      ++i;
+      continue;
+    }
+    const size_t width = pair ? 2 : 1;
+    uint32_t c = 0;
+    if (platform::DecodeCp932(bytes + i, width, c) && IsShown(c)) {
+      char utf8[4];
+      if (shiftJis) {
+        text.Put(reinterpret_cast<const char*>(bytes + i), width);
+      } else {
+        text.Put(utf8, PutUtf8(c, utf8));
+      }
+    } else {
+      for (size_t k = 0; k < width; ++k) text.Escape(bytes[i + k]);
+    }
+    i += width;
+  }
+  text.End();
+}
+
+}  // namespace d88music

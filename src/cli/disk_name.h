@@ -1,0 +1,26 @@
+// A disk name as the listing shows it: the header's bytes decoded as code page 932, the
+// character set of the PCs that wrote these disks, with every byte that shows no visible
+// character written as \xNN.
+#pragma once
+
+#include <cstddef>
+
+#include "d88/d88_format.h"
+
+namespace d88music {
+
+// Room for the longest shown name: every byte of the 16 as "\xNN", and the terminator.
+inline constexpr size_t kMaxShownDiskName = kDiskNameSize * 4 + 1;
+
+// Writes the shown form of `name` (NUL-terminated, at most kDiskNameSize bytes are read) into
+// `out`, in Shift_JIS when `shiftJis` and in UTF-8 otherwise:
+// - a character shows as itself, unless it is a control, a format character, a private-use
+//   character (the user-defined area 0xF040..0xF9FC among them) or unassigned; such a
+//   character shows as \xNN for each of its bytes;
+// - a byte that starts no character shows as \xNN, and the next byte starts afresh;
+// - '"' and '\' keep a backslash before them.
+// The output is always terminated; it is cut short only when `outSize` is below
+// kMaxShownDiskName.
+void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize);
+
+}  // namespace d88music
