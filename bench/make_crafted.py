@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the two crafted D88 files of the benchmark, as sparse files.
+"""Writes the crafted D88 files of the benchmark, as sparse files where they are large.
 
-chain.d88: one game disk whose every track starts at the same chain of 8192 filler sectors of
-64 KiB each; the sectors the cuts want come after the chain.
-chain64.d88: 64 game disks whose tracks start at the next image's header, whose name field reads
-as one more filler header; every image walks the last image's chain.
+never.d88: one game disk whose every track starts at one chain of 2 Mi headers (32 MiB): the
+first says its track holds 65535 sectors, every later one says 1, so a walk that trusts the
+counts never ends.
+never64.d88: 64 such images of 1 MiB each, one after another.
+collide.d88: one game disk whose walked tracks are chains of headers placed so that, under a
+hash with a fixed key, they would all fall on a few neighbouring slots of the header index.
 
-Usage: make_crafted.py FOLDER [FILLERS]
+Usage: make_crafted.py FOLDER
 """
 import os
 import struct
@@ -14,74 +16,91 @@ import sys
 
 HEADER = 688
 TRACKS = 164
-FILLER_SIZE = 0xFFFF
-SECTOR = 256
+MASK = (1 << 64) - 1
+# The multiply-shift hash with a fixed key and the index's 2^17 slots: what a crafted file
+# would aim at if the key were not drawn afresh.
+FIXED_KEY = 0x9E3779B97F4A7C15
+SLOT_BITS = 17
+# The tracks the game disk's probe and files are read from.
+GAME_TRACKS = [3, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57]
+
+
+def record(count, size, chrn=(0xEE, 0xEE, 0xEE, 0xEE)):
+    """A sector header; by default with an ID no query asks for."""
+    return struct.pack("<4BH8xH", *chrn, count, size)
 
 
 def pattern(track, r):
     """The sample disk's sector data: its track and sector, and the signature in the probe."""
     line = b"track %02d sector %02d\n" % (track, r)
     text = b"ASHEA" if (track, r) == (3, 15) else b""
-    while len(text) < SECTOR:
+    while len(text) < 256:
         text += line
-    return text[:SECTOR]
+    return text[:256]
 
 
-def record(c, h, r, n, size, data=b""):
-    """A sector record whose count field never ends a walk early."""
-    return struct.pack("<4BH8xH", c, h, r, n, 0xFFFF, size) + data
+def game_sectors(tracks):
+    """The sectors of the given tracks, with counts that never end a walk."""
+    return b"".join(record(1, 256, (t >> 1, t & 1, r, 1)) + pattern(t, r)
+                    for t in tracks for r in range(1, 17))
 
 
-def header(name, size, track_offset):
+def header(size, offsets):
     out = bytearray(HEADER)
-    out[0:len(name)] = name
+    out[0:5] = b"CRAFT"
     struct.pack_into("<i", out, 0x1C, size)
     for t in range(TRACKS):
-        struct.pack_into("<i", out, 0x20 + 4 * t, track_offset)
+        struct.pack_into("<i", out, 0x20 + 4 * t, offsets[t] if isinstance(offsets, list) else offsets)
     return bytes(out)
 
 
-def write_chain(f, fillers):
-    """The filler chain from the current offset on, then every sector of an 80-track disk."""
-    for _ in range(fillers):
-        f.write(record(0xEE, 0xEE, 0xEE, 0xEE, FILLER_SIZE))
-        f.seek(FILLER_SIZE, os.SEEK_CUR)  # zeros, left as a hole in the file
-    for track in range(80):
-        for r in range(1, 17):
-            f.write(record(track >> 1, track & 1, r, 1, SECTOR, pattern(track, r)))
+def never_ending_image(headers, lead=700):
+    """One game disk, every track at one chain whose counts never end a walk: `lead` fillers,
+    the game disk's sectors (so every read walks far), then fillers up to `headers`."""
+    sectors = len(GAME_TRACKS) * 16
+    chain = (record(0xFFFF, 0) + record(1, 0) * (lead - 1) + game_sectors(GAME_TRACKS) +
+             record(1, 0) * (headers - lead - sectors))
+    return header(HEADER + len(chain), HEADER) + chain
 
 
-def chain_length(fillers):
-    return fillers * (16 + FILLER_SIZE) + 80 * 16 * (16 + SECTOR)
+def slot(position):
+    return ((position * FIXED_KEY) & MASK) >> (64 - SLOT_BITS)
 
 
-def write_one(path, fillers):
-    size = HEADER + chain_length(fillers)
+def write_collide(path, per_track=1000, window=64):
+    """Each walked track is a chain of per_track fillers whose slots under the fixed key lie in
+    [0, window), the data size of each leading to the next, and then the track's own sectors."""
+    offsets = [0] * TRACKS
+    position = HEADER
+    pieces = []  # (position, bytes)
+    for track in GAME_TRACKS:
+        chain = []
+        for _ in range(per_track):
+            while slot(position) >= window:
+                position += 1
+            chain.append(position)
+            position += 16
+        sectors = game_sectors([track])
+        offsets[track] = chain[0]
+        for here, there in zip(chain, chain[1:] + [position]):
+            pieces.append((here, record(0xFFFF, there - here - 16)))
+        pieces.append((position, sectors))
+        position += len(sectors)
     with open(path, "wb") as f:
-        f.write(header(b"CHAIN", size, HEADER))
-        write_chain(f, fillers)
-
-
-def write_sixty_four(path, fillers):
-    images = 64
-    chain_start = HEADER * images
-    with open(path, "wb") as f:
-        for k in range(images):
-            # Read as a sector header by the image before: an ID no query asks for, a count that
-            # goes on, and a data size that leads to the chain.
-            name = bytearray(b"ZZZZ\xff\xff" + b"\0" * 10)
-            struct.pack_into("<H", name, 14, chain_start - (HEADER * k + 16))
-            last = k == images - 1
-            size = HEADER + chain_length(fillers) if last else HEADER
-            f.write(header(bytes(name), size, HEADER))
-        write_chain(f, fillers)
+        f.write(header(position, offsets))
+        for here, data in pieces:
+            f.seek(here)
+            f.write(data)
 
 
 def main():
     folder = sys.argv[1]
-    fillers = int(sys.argv[2]) if len(sys.argv) > 2 else 8192
-    write_one(os.path.join(folder, "chain.d88"), fillers)
-    write_sixty_four(os.path.join(folder, "chain64.d88"), fillers)
+    with open(os.path.join(folder, "never.d88"), "wb") as f:
+        f.write(never_ending_image(2 * 1024 * 1024))
+    image = never_ending_image(65536)
+    with open(os.path.join(folder, "never64.d88"), "wb") as f:
+        f.write(image * 64)
+    write_collide(os.path.join(folder, "collide.d88"))
 
 
 if __name__ == "__main__":

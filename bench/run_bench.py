@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times d88music on a file of 64 sample disks (832 files cut) against the baseline that does the
 same reads and writes at fixed offsets; reports medians and the peak memory of each. Then times
-the tool on the two crafted files of make_crafted.py, whose tracks all walk one long chain of
-filler sectors; their times are measured, not judged.
+the tool on the crafted files of make_crafted.py: walks that would never end, and header
+positions chosen to collide under a fixed hash key; each should take at most 1 s.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS [RUNS]   (the `bench` target passes these)
 """
@@ -64,9 +64,12 @@ def main():
 
         crafted = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_crafted.py")
         subprocess.run([sys.executable, crafted, work], check=True)
-        print("crafted: 8192 filler sectors of 64 KiB before the sectors the cuts want (sparse)")
-        measure("chain", [tool, os.path.join(work, "chain.d88")], 3, out)
-        measure("chain64", [tool, os.path.join(work, "chain64.d88")], 3, out)
+        print("crafted: walks that trust the counts never end; header positions that collide "
+              "under a fixed hash key (goal: each <= 1 s)")
+        for name in ("never", "never64", "collide"):
+            seconds, _ = measure(name, [tool, os.path.join(work, name + ".d88")], 3, out)
+            if seconds > 1.0:
+                print(f"{name}: over the 1 s goal")
     finally:
         shutil.rmtree(work)
 

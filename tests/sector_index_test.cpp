@@ -165,7 +165,7 @@ TEST(SectorIndexCost, ChainBeyondTheBudgetStillGivesEverySector) {
 TEST(SectorIndex, KeepsRecordsByPositionUpToItsCapacity) {
   static SectorIndex index;  // static: larger than a test's stack should hold
   index.Clear();
-  SectorIndex::Record record;
+  SectorIndex::Record record{};
   for (int32_t i = 0; i < SectorIndex::kCapacity; ++i) {
     record.position = int64_t{i} * 272 + 688;
     record.size = static_cast<uint16_t>(i);

@@ -16,6 +16,9 @@ using d88music::D88Reader;
 // The tool's one reader; process exit destroys it, which closes the image file.
 D88Reader reader;
 
+// What the extraction found in the image being looked at.
+d88music::ImageReport image;
+
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 
@@ -77,7 +80,6 @@ RunTotals VisitImages(const d88music::Options& options) {
   run.diskImage = reader.GetFileIdentity();
 
   RunTotals totals;
-  static d88music::ImageReport image;
   const int32_t count = reader.GetImageCount();
   totals.listing.images = count;
   int32_t musicCounter = 0;

@@ -41,8 +41,10 @@ constexpr char kHelp[] =
     "\n"
     "With - as d88file, the disk image is read from standard input.\n"
     "\n"
-    "Exit status: 0 when every file was cut (or listed) complete, also when there is no game\n"
-    "disk; 1 for a usage error, a file that cannot be opened, or any warning or incomplete file.\n";
+    "Exit status: 0 when every file was cut complete, also when there is no game disk; with\n"
+    "-l, 0 only for a good dump: a game disk, every file complete, no sector the dump marks\n"
+    "and no image cut short. 1 for a usage error, a file that cannot be opened, any warning\n"
+    "or incomplete file, or a listing that is no good dump.\n";
 
 // The name messages give the disk argument: its path as given, or what "-" stands for.
 const char* DiskName(const char* disk) { return IsStandardInput(disk) ? "standard input" : disk; }

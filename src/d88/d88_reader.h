@@ -157,7 +157,7 @@ class D88Reader {
   bool imagesPastLimit = false;
   int64_t copyLimit = kReachableBytes;
   SectorIndex sectorIndex;
-  SectorIndex::Record looseHeader;  // a header read when the index is full
+  SectorIndex::Record looseHeader{};  // a header read when the index is full
 };
 
 }  // namespace d88music

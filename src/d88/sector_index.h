@@ -43,10 +43,10 @@ class SectorIndex {
   const Record& At(int32_t node) const { return records[node]; }
 
  private:
-  // Open addressing at most a third full, so a probe always meets an empty slot soon.
-  static constexpr int kSlotBits = 17;
+  // Open addressing at most five eighths full, so a probe always meets an empty slot soon.
+  static constexpr int kSlotBits = 16;
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
-  static_assert(kSlots >= size_t{3} * kCapacity, "the slots keep the table a third full");
+  static_assert(kSlots * 5 >= size_t{8} * kCapacity, "the slots keep the table 5/8 full");
   size_t SlotOf(int64_t position) const;
 
   Record records[kCapacity];

@@ -17,8 +17,20 @@ void DescribeTooLong(SystemError& out) {
                       kMaxOutputPath - 1);
 }
 
+namespace {
+
+// Seeded at the first draw; a plain variable, so no start-up code and no guard stand before it.
+uint64_t randomState = 0;
+bool seeded = false;
+
+}  // namespace
+
 uint64_t RandomBits() {
-  static uint64_t state = SystemSeed();
+  if (!seeded) {
+    randomState = SystemSeed();
+    seeded = true;
+  }
+  uint64_t& state = randomState;
   // splitmix64: cheap, and every draw differs from the last.
   state += 0x9E3779B97F4A7C15ULL;
   uint64_t z = state;
