@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -400,8 +403,13 @@ TEST(Extraction, InterruptedRunLeavesOnlyWholeFiles) {
     expected.insert(more.begin(), more.end());
   }
   int interrupted = 0;
-  for (const char* signal : {"TERM", "HUP"}) {
-    for (const char* delay : {"0.02", "0.05", "0.1"}) {
+  const struct {
+    const char* name;
+    int number;
+  } signals[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT},
+                 {"USR1", SIGUSR1}, {"ALRM", SIGALRM}, {"XCPU", SIGXCPU}};
+  for (const auto& [signal, number] : signals) {
+    for (const char* delay : {"0.02", "0.08"}) {
       ScratchDir dir;
       dir.Write("many.d88", d88test::BuildFile(std::vector<Image>(64, disk)));
       const RunResult result =
@@ -409,13 +417,36 @@ TEST(Extraction, InterruptedRunLeavesOnlyWholeFiles) {
                                      delay + "; kill -" + signal + " $p; wait $p");
       const std::string when = std::string(signal) + " after " + delay + " s";
       // The shell sees the signal's own status, 128 + N, unless the run was over first.
-      const int status = std::string(signal) == "TERM" ? 128 + 15 : 128 + 1;
+      const int status = 128 + number;
       EXPECT_TRUE(result.status == status || result.status == 0) << when << ": " << result.status;
       if (result.status == status) ++interrupted;
       ExpectWholeFilesOf(dir, {expected}, when);
     }
   }
   EXPECT_GT(interrupted, 0) << "no run was interrupted before it ended";
+}
+#endif
+
+#ifndef _WIN32
+// A file size limit fails the writes of the files that pass it, as any failed write, and the
+// files that fit are still cut; no temporary file is left.
+TEST(Extraction, FileSizeLimitFailsOnlyTheFilesItStops) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  // 8 blocks of 512 bytes: the 3072-byte files fit, DRIVER and the 6656-byte ones do not.
+  const RunResult result =
+      d88test::RunShell(dir, "trap - XFSZ; ulimit -f 8; \"$D88MUSIC\" game.d88 >/dev/null");
+  EXPECT_EQ(result.status, 1);
+  const std::string tooLarge = std::strerror(EFBIG);
+  EXPECT_EQ(result.err, "d88music: DRIVER: cannot write: " + tooLarge + "\n" +
+                            "d88music: MUS00: cannot write: " + tooLarge + "\n" +
+                            "d88music: MUS01: cannot write: " + tooLarge + "\n");
+  auto files = SampleFiles(0);
+  files.erase("DRIVER");
+  files.erase("MUS00");
+  files.erase("MUS01");
+  ExpectFiles(dir, files);
+  EXPECT_EQ(dir.Names(), Listing(files, {"game.d88"}));
 }
 #endif
 

@@ -112,9 +112,11 @@ ClosedStreams ReopenClosedStandardStreams();
 // reach the tool whatever the ANSI code page.
 int RunWithWideArguments(int argc, wchar_t** argv, int (*run)(int, const char* const*));
 
-// Interrupts (INT, TERM and HUP; Ctrl-C and Ctrl-Break on Windows) remove the temporary file
-// being written and then end the process as the signal would. A closed standard output no longer
-// ends the process: the failed write is seen by the stream instead.
+// Interrupts (every catchable signal whose default action ends the process: HUP INT QUIT TERM
+// ALRM USR1 USR2 VTALRM PROF XCPU, and POLL and IO where they exist; Ctrl-C and Ctrl-Break on
+// Windows) remove the temporary file being written and then end the process as the signal
+// would. A signal ignored at start stays ignored. A closed standard output and a file size limit
+// no longer end the process: the failed write is seen by the stream instead.
 void InstallInterruptHandlers();
 
 // --- Console -----------------------------------------------------------------------------------

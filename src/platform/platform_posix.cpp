@@ -27,7 +27,16 @@ namespace {
 char pendingPath[kMaxOutputPath];
 volatile sig_atomic_t pathPending = 0;
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Every catchable signal whose default action ends the process.
+constexpr int kInterrupts[] = {
+    SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#if defined(SIGIO) && (!defined(SIGPOLL) || SIGIO != SIGPOLL)
+    SIGIO,
+#endif
+};
 
 TextEncoding consoleEncoding = TextEncoding::kUtf8;
 
@@ -276,6 +285,9 @@ void InstallInterruptHandlers() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   (void)sigaction(SIGPIPE, &ignore, nullptr);
+  // A file size limit then fails the write with EFBIG, reported as any failed write, and the
+  // run goes on with the files that fit.
+  (void)sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 TextEncoding EncodingForCodeset(const char* codeset) {
