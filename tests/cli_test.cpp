@@ -75,6 +75,8 @@ TEST(CommandLine, BadOptionsNameTheOptionThenGiveTheUsage) {
       {{"-x", "a.d88"}, "d88music: unknown option '-x'\n"},
       {{"--frobnicate", "a.d88"}, "d88music: unknown option '--frobnicate'\n"},
       {{"-d"}, "d88music: option '-d' needs a folder\n"},
+      {{"-d", "", "a.d88"}, "d88music: option '-d' needs a folder\n"},
+      {{"--list=yes", "a.d88"}, "d88music: option '--list' takes no value\n"},
   };
   for (const auto& c : cases) {
     const RunResult result = RunTool(dir, c.arguments);

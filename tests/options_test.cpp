@@ -20,7 +20,7 @@ struct Case {
 
 std::string ProblemOf(const ParsedCommandLine& parsed) {
   if (parsed.problemLetter != '\0') return std::string("-") + parsed.problemLetter;
-  return parsed.problem;
+  return std::string(parsed.problem, static_cast<size_t>(parsed.problemLength));
 }
 
 TEST(ParseCommandLine, OptionTable) {
@@ -46,8 +46,13 @@ TEST(ParseCommandLine, OptionTable) {
       {{"-x", "game.d88"}, Command::kUnknownOption, false, nullptr, nullptr, "-x"},
       {{"-lx", "game.d88"}, Command::kUnknownOption, true, nullptr, nullptr, "-x"},
       {{"--frobnicate"}, Command::kUnknownOption, false, nullptr, nullptr, "--frobnicate"},
-      {{"--list=yes", "g"}, Command::kUnknownOption, false, nullptr, nullptr, "--list=yes"},
-      {{"--help=no"}, Command::kUnknownOption, false, nullptr, nullptr, "--help=no"},
+      {{"--list=yes", "g"}, Command::kUnwantedValue, false, nullptr, nullptr, "--list"},
+      {{"--help=no"}, Command::kUnwantedValue, false, nullptr, nullptr, "--help"},
+      {{"--li=", "g"}, Command::kUnwantedValue, false, nullptr, nullptr, "--li"},
+      {{"--frob=x"}, Command::kUnknownOption, false, nullptr, nullptr, "--frob"},
+      {{"-d", "", "g"}, Command::kMissingValue, false, nullptr, nullptr, "-d"},
+      {{"--directory=", "g"}, Command::kMissingValue, false, nullptr, nullptr, "--directory"},
+      {{"--dir", "", "g"}, Command::kMissingValue, false, nullptr, nullptr, "--dir"},
       {{"-d"}, Command::kMissingValue, false, nullptr, nullptr, "-d"},
       {{"-l", "--directory"}, Command::kMissingValue, true, nullptr, nullptr, "--directory"},
       {{}, Command::kWrongCount, false, nullptr, nullptr, ""},

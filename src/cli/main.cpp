@@ -125,6 +125,7 @@ int Run(int argc, const char* const* argv) {
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
     case d88music::Command::kUnknownOption:
     case d88music::Command::kMissingValue:
+    case d88music::Command::kUnwantedValue:
       d88music::PrintCommandLineProblem(parsed);
       d88music::PrintUsage(program);
       return kExitFailure;

@@ -172,11 +172,19 @@ void PrintVersion() { PrintProgress("d88music %s\n", D88MUSIC_VERSION); }
 
 void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
   char letter[3] = {'-', parsed.problemLetter, '\0'};
-  const char* option = parsed.problemLetter != '\0' ? letter : parsed.problem;
-  if (parsed.command == Command::kMissingValue) {
-    PrintError("d88music: option '%s' needs a folder\n", option);
-  } else {
-    PrintError("d88music: unknown option '%s'\n", option);
+  const bool isLetter = parsed.problemLetter != '\0';
+  const char* option = isLetter ? letter : parsed.problem;
+  const int length = isLetter ? 2 : parsed.problemLength;
+  switch (parsed.command) {
+    case Command::kMissingValue:
+      PrintError("d88music: option '%.*s' needs a folder\n", length, option);
+      return;
+    case Command::kUnwantedValue:
+      PrintError("d88music: option '%.*s' takes no value\n", length, option);
+      return;
+    default:
+      PrintError("d88music: unknown option '%.*s'\n", length, option);
+      return;
   }
 }
 

@@ -70,9 +70,11 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
   return true;
 }
 
-bool Fail(ParsedCommandLine& parsed, Command command, const char* problem, char letter = '\0') {
+bool Fail(ParsedCommandLine& parsed, Command command, const char* problem, size_t length,
+          char letter = '\0') {
   parsed.command = command;
   parsed.problem = problem;
+  parsed.problemLength = static_cast<int>(length);
   parsed.problemLetter = letter;
   return false;
 }
@@ -85,8 +87,10 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
   const char* equals = std::strchr(name, '=');
   const size_t length = equals != nullptr ? static_cast<size_t>(equals - name) : std::strlen(name);
   const LongOption* option = FindLongOption(name, length);
-  if (option == nullptr || (equals != nullptr && !option->takesFolder)) {
-    return Fail(parsed, Command::kUnknownOption, argument);
+  const size_t shown = length + 2;  // the option without its value
+  if (option == nullptr) return Fail(parsed, Command::kUnknownOption, argument, shown);
+  if (equals != nullptr && !option->takesFolder) {
+    return Fail(parsed, Command::kUnwantedValue, argument, shown);
   }
   const char* folder = nullptr;
   if (option->takesFolder) {
@@ -94,8 +98,9 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
       folder = equals + 1;
     } else if (index + 1 < argc) {
       folder = argv[++index];
-    } else {
-      return Fail(parsed, Command::kMissingValue, argument);
+    }
+    if (folder == nullptr || folder[0] == '\0') {
+      return Fail(parsed, Command::kMissingValue, argument, shown);
     }
   }
   return Apply(option->option, folder, parsed);
@@ -105,15 +110,17 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
 bool ReadShortOptions(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed) {
   for (const char* letter = argv[index] + 1; *letter != '\0'; ++letter) {
     const Option option = ShortOption(*letter);
-    if (option == Option::kNone) return Fail(parsed, Command::kUnknownOption, "", *letter);
+    if (option == Option::kNone) return Fail(parsed, Command::kUnknownOption, "", 0, *letter);
     const char* folder = nullptr;
     if (option == Option::kDirectory) {
       if (letter[1] != '\0') {
         folder = letter + 1;
       } else if (index + 1 < argc) {
         folder = argv[++index];
-      } else {
-        return Fail(parsed, Command::kMissingValue, "", *letter);
+      }
+      // An empty folder ("-d ''") names no folder at all.
+      if (folder == nullptr || folder[0] == '\0') {
+        return Fail(parsed, Command::kMissingValue, "", 0, *letter);
       }
       return Apply(option, folder, parsed);
     }

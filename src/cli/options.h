@@ -15,16 +15,18 @@ enum class Command {
   kHelp,           // -h, --help
   kVersion,        // -V, --version
   kUnknownOption,  // `problem` is the option as given
-  kMissingValue,   // `problem` is the option that needs a folder
+  kMissingValue,   // `problem` is the option that needs a folder, and got none or an empty one
+  kUnwantedValue,  // `problem` is an option that takes no value, given one
   kWrongCount,     // not exactly one disk argument
 };
 
 struct ParsedCommandLine {
   Command command = Command::kRun;
   Options options;
-  // The option concerned: a long option as given, or the letter of a short one, which is shown
-  // alone ("-x" of "-lx").
+  // The option concerned: a long option as given (its first `problemLength` bytes: "--list" of
+  // "--list=yes"), or the letter of a short one, which is shown alone ("-x" of "-lx").
   const char* problem = "";
+  int problemLength = 0;
   char problemLetter = '\0';
 };
 
