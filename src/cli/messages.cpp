@@ -111,31 +111,24 @@ struct Marks {
   }
 };
 
-// Where a run that did not complete stopped: "missing track ..." or "short track ... (G of B
-// bytes)".
+// Where a run that did not complete stopped, in the listing's form ("missing track ...",
+// "short track ... (G of B bytes)") or in a warning's ("track ... is missing", "track ... holds
+// only G of B bytes").
+enum class StopForm { kListing, kWarning };
 struct Stop {
   char text[96];
-  explicit Stop(const SectorRun& run) {
+  Stop(const SectorRun& run, StopForm form) {
     const Where where(run.stop);
-    if (run.end == RunEnd::kShort) {
-      (void)std::snprintf(text, sizeof text, "short %s (%d of %d bytes)", where.text,
-                          static_cast<int>(run.stopHeld), static_cast<int>(run.stopStep));
+    const int held = static_cast<int>(run.stopHeld);
+    const int step = static_cast<int>(run.stopStep);
+    const bool listing = form == StopForm::kListing;
+    if (run.end != RunEnd::kShort) {
+      (void)std::snprintf(text, sizeof text, listing ? "missing %s" : "%s is missing", where.text);
+    } else if (listing) {
+      (void)std::snprintf(text, sizeof text, "short %s (%d of %d bytes)", where.text, held, step);
     } else {
-      (void)std::snprintf(text, sizeof text, "missing %s", where.text);
-    }
-  }
-};
-
-// The warnings' form of the same: "track ... is missing", "track ... holds only G of B bytes".
-struct StopReason {
-  char text[96];
-  explicit StopReason(const SectorRun& run) {
-    const Where where(run.stop);
-    if (run.end == RunEnd::kShort) {
-      (void)std::snprintf(text, sizeof text, "%s holds only %d of %d bytes", where.text,
-                          static_cast<int>(run.stopHeld), static_cast<int>(run.stopStep));
-    } else {
-      (void)std::snprintf(text, sizeof text, "%s is missing", where.text);
+      (void)std::snprintf(text, sizeof text, "%s holds only %d of %d bytes", where.text, held,
+                          step);
     }
   }
 };
@@ -272,7 +265,8 @@ void ReportCut(const FileReport& file) {
   PrintProgress("cutting ... %s\n", file.name);
   if (!IsComplete(file)) {
     Report(file.name, "only %d of %d bytes could be read (%s); the rest is written as zeros",
-           static_cast<int>(file.fromDisk), static_cast<int>(file.size), StopReason(file.run).text);
+           static_cast<int>(file.fromDisk), static_cast<int>(file.size),
+           Stop(file.run, StopForm::kWarning).text);
   }
   if (file.run.marked > 0) {
     Report(file.name, "marked in the dump: %s; written as the dump holds them",
@@ -301,7 +295,7 @@ void ListFile(const FileReport& file) {
     (void)std::snprintf(state, sizeof state, "complete");
   } else {
     (void)std::snprintf(state, sizeof state, "%d of %d bytes; %s", static_cast<int>(file.fromDisk),
-                        static_cast<int>(file.size), Stop(file.run).text);
+                        static_cast<int>(file.size), Stop(file.run, StopForm::kListing).text);
   }
   char marks[160] = "";
   if (file.run.marked > 0) {
