@@ -67,14 +67,23 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
   }
 }
 
-// A sector address as the listing and the warnings name it: "track 39 C19 H1 R12".
-struct Where {
+// Texts of a fixed size, built by the functions below: a sector's place, and the longer texts
+// around one.
+struct Place {
   char text[64];
-  explicit Where(const SectorAddress& at) {
-    (void)std::snprintf(text, sizeof text, "track %d C%d H%d R%d", static_cast<int>(at.track),
-                        static_cast<int>(at.c), static_cast<int>(at.h), static_cast<int>(at.r));
-  }
 };
+struct Text {
+  char text[128];
+};
+
+// A sector address as the listing and the warnings name it: "track 39 C19 H1 R12".
+Place Where(const SectorAddress& at) {
+  Place where{};
+  (void)std::snprintf(where.text, sizeof where.text, "track %d C%d H%d R%d",
+                      static_cast<int>(at.track), static_cast<int>(at.c), static_cast<int>(at.h),
+                      static_cast<int>(at.r));
+  return where;
+}
 
 // What a sector's mark means: its status, or a deleted-data mark under a normal status.
 const char* MarkName(const SectorMark& mark, char* buffer, size_t size) {
@@ -97,41 +106,42 @@ const char* MarkName(const SectorMark& mark, char* buffer, size_t size) {
 }
 
 // "track 41 C20 H1 R7 data CRC error and 2 more"
-struct Marks {
-  char text[128];
-  explicit Marks(const SectorRun& run) {
-    char status[16];
-    const int more = static_cast<int>(run.marked - 1);
-    const int length = std::snprintf(text, sizeof text, "%s %s", Where(run.firstMark.at).text,
-                                     MarkName(run.firstMark, status, sizeof status));
-    if (more > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
-      (void)std::snprintf(text + length, sizeof text - static_cast<size_t>(length), " and %d more",
-                          more);
-    }
+Text Marks(const SectorRun& run) {
+  Text marks{};
+  char status[16];
+  const int more = static_cast<int>(run.marked - 1);
+  const int length =
+      std::snprintf(marks.text, sizeof marks.text, "%s %s", Where(run.firstMark.at).text,
+                    MarkName(run.firstMark, status, sizeof status));
+  if (more > 0 && length > 0 && static_cast<size_t>(length) < sizeof marks.text) {
+    (void)std::snprintf(marks.text + length, sizeof marks.text - static_cast<size_t>(length),
+                        " and %d more", more);
   }
-};
+  return marks;
+}
 
 // Where a run that did not complete stopped, in the listing's form ("missing track ...",
 // "short track ... (G of B bytes)") or in a warning's ("track ... is missing", "track ... holds
 // only G of B bytes").
 enum class StopForm { kListing, kWarning };
-struct Stop {
-  char text[96];
-  Stop(const SectorRun& run, StopForm form) {
-    const Where where(run.stop);
-    const int held = static_cast<int>(run.stopHeld);
-    const int step = static_cast<int>(run.stopStep);
-    const bool listing = form == StopForm::kListing;
-    if (run.end != RunEnd::kShort) {
-      (void)std::snprintf(text, sizeof text, listing ? "missing %s" : "%s is missing", where.text);
-    } else if (listing) {
-      (void)std::snprintf(text, sizeof text, "short %s (%d of %d bytes)", where.text, held, step);
-    } else {
-      (void)std::snprintf(text, sizeof text, "%s holds only %d of %d bytes", where.text, held,
-                          step);
-    }
+Text Stop(const SectorRun& run, StopForm form) {
+  Text stop{};
+  const Place where = Where(run.stop);
+  const int held = static_cast<int>(run.stopHeld);
+  const int step = static_cast<int>(run.stopStep);
+  const bool listing = form == StopForm::kListing;
+  if (run.end != RunEnd::kShort) {
+    (void)std::snprintf(stop.text, sizeof stop.text, listing ? "missing %s" : "%s is missing",
+                        where.text);
+  } else if (listing) {
+    (void)std::snprintf(stop.text, sizeof stop.text, "short %s (%d of %d bytes)", where.text, held,
+                        step);
+  } else {
+    (void)std::snprintf(stop.text, sizeof stop.text, "%s holds only %d of %d bytes", where.text,
+                        held, step);
   }
-};
+  return stop;
+}
 
 void ReportWriteFailure(const FileReport& file) {
   const char* text = file.failure.error.text;

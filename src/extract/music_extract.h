@@ -67,7 +67,7 @@ void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extract
 // that ends early is written in full length: the bytes the disk gave, then zeros. Gives true
 // when the whole run was read and, cutting, the file written.
 bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
-             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& report);
+             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& file);
 
 // True when the file took every byte from the disk.
 inline bool IsComplete(const FileReport& file) { return file.fromDisk == file.size; }
