@@ -179,10 +179,14 @@ int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, in
                               unsigned char* buffer, int32_t maxBytes) {
   if (maxBytes <= 0) return 0;
   const SectorIndex::Record* header = FindSector(track, c, h, r, n);
-  if (header == nullptr) return 0;
-  // The file may end inside the sector's data: report only what arrived.
-  return file.ReadAt(header->position + kSectorHeaderSize, buffer,
-                     header->size < maxBytes ? header->size : maxBytes);
+  return header == nullptr ? 0 : ReadData(*header, buffer, maxBytes);
+}
+
+// The file may end inside the sector's data: only what arrived is reported.
+int32_t D88Reader::ReadData(const SectorIndex::Record& header, unsigned char* buffer,
+                            int32_t maxBytes) {
+  return file.ReadAt(header.position + kSectorHeaderSize, buffer,
+                     header.size < maxBytes ? header.size : maxBytes);
 }
 
 int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
@@ -204,11 +208,7 @@ int32_t D88Reader::ReadRun(const SectorAddress& start, unsigned char* buffer, in
   while (run.delivered < length) {
     if (length - run.delivered < chunk) chunk = length - run.delivered;
     const SectorIndex::Record* header = FindSector(at.track, at.c, at.h, at.r, at.n);
-    const int32_t got =
-        header == nullptr
-            ? 0
-            : file.ReadAt(header->position + kSectorHeaderSize, buffer + run.delivered,
-                          header->size < chunk ? header->size : chunk);
+    const int32_t got = header == nullptr ? 0 : ReadData(*header, buffer + run.delivered, chunk);
     if (got > 0 && run.delivered + got > markedFrom &&
         (header->status != kStatusNormal || header->deleted != 0)) {
       if (run.marked++ == 0) run.firstMark = SectorMark{at, header->status, header->deleted};

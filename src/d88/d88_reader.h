@@ -134,6 +134,8 @@ class D88Reader {
   // The header of the first sector in `track` whose ID is (c, h, r, n); null when the walk does
   // not meet it.
   const SectorIndex::Record* FindSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
+  // Copies the data of the sector whose header is `header`, at most maxBytes bytes.
+  int32_t ReadData(const SectorIndex::Record& header, unsigned char* buffer, int32_t maxBytes);
   // Moves `at` on to the next sector of a run: the next R, or after lastSector R firstSector of
   // the next track (head 0, then head 1, then the next cylinder).
   void StepRun(SectorAddress& at) const;
