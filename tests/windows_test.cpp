@@ -89,7 +89,7 @@ TEST(WindowsMessages, SystemTextReadsRightInTheConsolesCodePage) {
   const std::wstring err = Wide(result.err, CP_UTF8);
   const std::wstring expected = SystemText(ERROR_ACCESS_DENIED);
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(err.rfind(L"d88music: MUS03: cannot replace ", 0), 0u);
+  EXPECT_EQ(err.rfind(L"d88music: MUS03: cannot replace: ", 0), 0u);
   EXPECT_NE(err.find(expected), std::wstring::npos)
       << "code page " << codePage << ": " << result.err;
 }
