@@ -76,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reader.Open(inputPath.c_str())) return 0;
   const Address address = AddressFrom(data, size);
   // Both actions over every image: the cut into the scratch folder, and the listing.
+  static d88music::MemorySink memory;
   d88music::Extraction cut;
-  cut.diskImage = reader.GetFileIdentity();
+  cut.output = &memory;
   d88music::Extraction list = cut;
   list.action = d88music::Action::kList;
   int32_t musicCounter = 0;

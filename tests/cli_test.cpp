@@ -178,16 +178,26 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
   dir.Write("file", Bytes{1});
+  // A path that leaves no room for ".MUS00.XXXXXX" under the system's limit is refused as such,
+  // once; a part longer than the system takes for a name gets the system's reason.
+  const std::string tooLong = "missing/" + std::string(4090, 'a');
+  const std::string longPart = std::string(300, 'b');
   const struct {
-    const char* folder;
-    const char* reason;
-  } cases[] = {{"missing", "No such file or directory"}, {"file", "Not a directory"}};
+    std::string folder;
+    std::string reason;
+  } cases[] = {{"missing", "No such file or directory"},
+               {"file", "Not a directory"},
+#ifndef _WIN32
+               {tooLong, "its path is too long for the files to be written"},
+               {longPart, std::strerror(ENAMETOOLONG)},
+#endif
+  };
   for (const auto& c : cases) {
     const RunResult result = RunTool(dir, {"-d", c.folder, "game.d88"});
     EXPECT_EQ(result.status, 1) << c.folder;
     EXPECT_EQ(result.out, "") << c.folder;
 #ifndef _WIN32
-    EXPECT_EQ(result.err, std::string("d88music: ") + c.folder + ": " + c.reason + "\n");
+    EXPECT_EQ(result.err, "d88music: " + c.folder + ": " + c.reason + "\n");
 #endif
   }
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"file", "game.d88"}));

@@ -450,6 +450,33 @@ TEST(Extraction, FileSizeLimitFailsOnlyTheFilesItStops) {
 }
 #endif
 
+#ifndef _WIN32
+// The output folder is held from the start: moved away mid-run, it still receives every file
+// whole, under its new name, and keeps no temporary file.
+TEST(Extraction, FolderMovedMidRunStillGetsEveryFileWhole) {
+  ScratchDir dir;
+  dir.Write("many.d88", d88test::BuildFile(std::vector<Image>(64, d88test::SampleDisk())));
+  std::filesystem::create_directory(dir.path() / "out");
+  const RunResult result = d88test::RunShell(
+      dir,
+      "\"$D88MUSIC\" -d out many.d88 >/dev/null & p=$!; "
+      "while [ ! -e out/DRIVER ] && kill -0 $p 2>/dev/null; do :; done; mv out moved; wait $p");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::map<std::string, Bytes> expected;
+  for (int image = 0; image < 64; ++image) {
+    for (const auto& [name, bytes] : SampleFiles(12 * image)) expected["moved/" + name] = bytes;
+  }
+  ExpectFiles(dir, expected);
+  size_t names = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "moved")) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    ++names;
+  }
+  EXPECT_EQ(names, expected.size());
+}
+#endif
+
 TEST(Extraction, ExistingFilesAreReplaced) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));

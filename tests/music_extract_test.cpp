@@ -40,7 +40,10 @@ class CutFileDirect : public ::testing::Test {
     reader.SetSectorRange(1, 16);
     folder = dir.File("out");
     std::filesystem::create_directories(folder);
-    run.outputDirectory = folder.c_str();
+    platform::SystemError error;
+    ASSERT_EQ(platform::OpenOutputFolder(folder.c_str(), error), platform::FolderOpened::kOpened)
+        << error.text;
+    run.output = &sink;
   }
 
   bool Cut(const char* name, int32_t track, int32_t r, int32_t skip, int32_t length) {
@@ -50,6 +53,7 @@ class CutFileDirect : public ::testing::Test {
   d88test::ScratchDir dir;
   std::string folder;
   D88Reader reader;
+  FolderSink sink{platform::FileIdentity{}};
   Extraction run;
   FileReport file;
 };
@@ -127,8 +131,12 @@ TEST(CutFileShortSector, KeepsTheBytesTheShortSectorHolds) {
     ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
     reader.SetSectorRange(1, 16);
-    d88test::WorkingDirectory here(dir);
+    platform::SystemError error;
+    ASSERT_EQ(platform::OpenOutputFolder(dir.path().u8string().c_str(), error),
+              platform::FolderOpened::kOpened);
+    FolderSink sink{platform::FileIdentity{}};
     Extraction run;
+    run.output = &sink;
     FileReport file;
     EXPECT_FALSE(CutFile(reader, run, "MUS04", 40, 20, 0, 1, 1, 0, 3072, file));
     EXPECT_EQ(file.run.end, RunEnd::kShort);

@@ -23,10 +23,13 @@ using d88test::ScratchDir;
 
 WriteOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& data,
                    WriteFailure& failure, const platform::FileIdentity& image = {}) {
-  static std::string path;
-  path = dir.File(name);
-  return WriteFileReplacing(path.c_str(), data.data(), static_cast<int32_t>(data.size()), image,
-                            failure);
+  platform::SystemError error;
+  if (platform::OpenOutputFolder(dir.path().u8string().c_str(), error) !=
+      platform::FolderOpened::kOpened) {
+    ADD_FAILURE() << error.text;
+  }
+  FolderSink sink(image);
+  return sink.Write(name.c_str(), data.data(), static_cast<int32_t>(data.size()), failure);
 }
 
 TEST(OutputFile, WritesAndReplacesWholeFiles) {
@@ -57,7 +60,11 @@ TEST(OutputFile, TheDiskImageIsNeverReplaced) {
   const Bytes image = d88test::BareHeader(688);
   dir.Write("game.d88", image);
   std::filesystem::create_hard_link(dir.path() / "game.d88", dir.path() / "DRIVER");
-  const platform::FileIdentity identity = platform::IdentifyPath(dir.File("game.d88").c_str());
+  platform::SystemError error;
+  std::FILE* stream = platform::OpenForReading(dir.File("game.d88").c_str(), error);
+  ASSERT_NE(stream, nullptr) << error.text;
+  const platform::FileIdentity identity = platform::IdentifyStream(stream);
+  (void)std::fclose(stream);
   ASSERT_TRUE(identity.known);
   WriteFailure failure;
   EXPECT_EQ(Write(dir, "DRIVER", Bytes(10240, 0x55), failure, identity),
@@ -68,8 +75,8 @@ TEST(OutputFile, TheDiskImageIsNeverReplaced) {
 }
 
 #ifdef __linux__
-// A file size limit makes the system refuse the bytes past it, as a full disk would: a file
-// larger than the stream's buffer fails at the write, a smaller one only at the flush.
+// A file size limit makes the system refuse the bytes past it, as a full disk would, whether the
+// file is one write or many.
 TEST(OutputFile, FailedWriteOrFlushKeepsTheOldFile) {
   ScratchDir dir;
   const Bytes old(50, 'x');

@@ -1,6 +1,12 @@
-// The platform layer: the console's character set, output paths, exclusive temporary files and
-// file identity.
+// The platform layer: the console's character set, the output folder and its temporary files,
+// and file identity.
 #include "platform/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "platform/platform_posix.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/platform_internal.h"
 #include "tool_runner.h"
 
 namespace d88music::platform {
@@ -52,76 +59,71 @@ TEST(EncodingForCodeset, ShiftJisNamesInAnyCaseElseUtf8) {
 }
 #endif
 
-// The hidden temporary file beside `dir/name`, if one is there.
-std::vector<std::string> Temporaries(const ScratchDir& dir, const std::string& name) {
-  std::vector<std::string> found;
-  for (const std::string& entry : dir.Names()) {
-    if (entry.rfind("." + name + ".", 0) == 0 && entry.size() == name.size() + 8) {
-      found.push_back(entry);
-    }
-  }
-  return found;
+void OpenFolder(const ScratchDir& dir) {
+  SystemError error;
+  ASSERT_EQ(OpenOutputFolder(dir.path().u8string().c_str(), error), FolderOpened::kOpened)
+      << error.text;
 }
 
-TEST(OutputTemporary, IsANewHiddenFileBesideItsTargetUntilCommitted) {
+TEST(OutputFolder, WritesWholeFilesByNameAndLeavesNothingElse) {
   ScratchDir dir;
-  const std::string target = dir.File("MUS00");
-  SystemError error;
-  std::FILE* stream = CreateOutputTemporary(target.c_str(), error);
-  ASSERT_NE(stream, nullptr) << error.text;
-  ASSERT_EQ(Temporaries(dir, "MUS00").size(), 1u);
-  EXPECT_EQ(std::filesystem::path(OutputTemporaryPath()).filename().u8string(),
-            Temporaries(dir, "MUS00")[0]);
-  ASSERT_GE(std::fputs("data", stream), 0);
-  ASSERT_EQ(std::fclose(stream), 0);
-  ASSERT_TRUE(CommitOutputTemporary(target.c_str(), error)) << error.text;
+  OpenFolder(dir);
+  const Bytes data(5000, 0x42);
+  WriteFailure failure;
+  ASSERT_TRUE(WriteOutputFile("MUS00", data.data(), data.size(), failure)) << failure.error.text;
+  ASSERT_TRUE(WriteOutputFile("MUS00", data.data(), 10, failure)) << failure.error.text;
+  EXPECT_EQ(dir.Read("MUS00"), Bytes(10, 0x42));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS00"});
 }
 
-TEST(OutputTemporary, DiscardRemovesOnlyItsOwnFile) {
+// The temporary file is ".NAME.XXXXXX", made new and hidden; it becomes the pending file an
+// interrupt removes, and a taken name is passed over.
+TEST(OutputFolder, TemporaryIsANewHiddenFileAndRemovedWhenDiscarded) {
   ScratchDir dir;
-  dir.Write("MUS01.tmp", Bytes{'u', 's', 'e', 'r'});
+  OpenFolder(dir);
+  dir.Write(".MUS01.AAAAAA", Bytes{'u'});
   SystemError error;
-  std::FILE* stream = CreateOutputTemporary(dir.File("MUS01").c_str(), error);
-  ASSERT_NE(stream, nullptr) << error.text;
-  ASSERT_EQ(std::fclose(stream), 0);
-  DiscardOutputTemporary();
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS01.tmp"});
-  // A second discard has nothing left to remove.
-  DiscardOutputTemporary();
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS01.tmp"});
+  NativeFile file;
+  ASSERT_EQ(CreateNewInFolder(".MUS01.AAAAAA", file, error), Created::kNameTaken);
+  ASSERT_EQ(CreateNewInFolder(".MUS01.BBBBBB", file, error), Created::kCreated) << error.text;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW((dir.path() / ".MUS01.BBBBBB").wstring().c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
+  const unsigned char byte = 'x';
+  ASSERT_TRUE(WriteNative(file, &byte, 1, error)) << error.text;
+  ASSERT_TRUE(CloseNative(file, error)) << error.text;
+  ASSERT_TRUE(RenameInFolder(".MUS01.BBBBBB", "MUS01", error)) << error.text;
+#ifdef _WIN32
+  // The rename keeps attributes; the finished file must be shown.
+  EXPECT_EQ(GetFileAttributesW((dir.path() / "MUS01").wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN,
+            0u);
+#endif
+  RemoveInFolder(".MUS01.AAAAAA");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS01"});
 }
 
-TEST(OutputTemporary, TwoInARowGetDifferentNames) {
+TEST(OutputFolder, IsOpenedOnlyWhenItIsAFolder) {
   ScratchDir dir;
+  dir.Write("file", Bytes{'f'});
   SystemError error;
-  std::FILE* first = CreateOutputTemporary(dir.File("DRIVER").c_str(), error);
-  ASSERT_NE(first, nullptr) << error.text;
-  const std::string firstPath = OutputTemporaryPath();
-  ASSERT_EQ(std::fclose(first), 0);
-  // Not discarded: the next file must not reuse the name of one that is still there.
-  std::FILE* second = CreateOutputTemporary(dir.File("DRIVER").c_str(), error);
-  ASSERT_NE(second, nullptr) << error.text;
-  EXPECT_NE(firstPath, OutputTemporaryPath());
-  ASSERT_EQ(std::fclose(second), 0);
-  DiscardOutputTemporary();
-  EXPECT_EQ(Temporaries(dir, "DRIVER").size(), 1u);
+  EXPECT_EQ(OpenOutputFolder(dir.File("file").c_str(), error), FolderOpened::kFailed);
+  EXPECT_NE(error.text[0], '\0');
+  EXPECT_EQ(OpenOutputFolder(dir.File("missing").c_str(), error), FolderOpened::kFailed);
+  EXPECT_EQ(OpenOutputFolder(dir.path().u8string().c_str(), error), FolderOpened::kOpened);
 }
 
 #ifndef _WIN32
-// The longest path the temporary file may have is one short of the buffer: the terminator needs
-// the last byte. One more character is refused, not cut short.
-TEST(OutputTemporary, NameOneCharacterTooLongIsRefused) {
-  // ".NAME.XXXXXX" adds 8 characters to "DIR/NAME"; the folders do not exist.
+// The folder, a separator and ".NAME.XXXXXX" for the longest name (23 bytes) must fit a path of
+// PATH_MAX bytes with its terminator; one byte more is refused before anything is opened.
+TEST(OutputFolder, FolderLeavingNoRoomForTheNamesIsTooLong) {
   std::string fits = "/nonexistent-d88music";
-  while (fits.size() < kMaxOutputPath - 1 - 8) fits += fits.size() % 200 == 0 ? "/" : "a";
-  fits.back() = 'N';
-  const std::string tooLong = fits + "X";
+  while (fits.size() < 4096 - 1 - 1 - 23) fits += fits.size() % 200 == 0 ? "/" : "a";
   SystemError error;
-  EXPECT_EQ(CreateOutputTemporary(fits.c_str(), error), nullptr);
+  EXPECT_EQ(OpenOutputFolder(fits.c_str(), error), FolderOpened::kFailed);
   EXPECT_STREQ(error.text, std::strerror(ENOENT));
-  EXPECT_EQ(CreateOutputTemporary(tooLong.c_str(), error), nullptr);
-  EXPECT_STREQ(error.text, "its path would be longer than 4095 bytes");
+  EXPECT_EQ(OpenOutputFolder((fits + "a").c_str(), error), FolderOpened::kTooLong);
+  ASSERT_EQ(OpenOutputFolder(nullptr, error), FolderOpened::kOpened);
 }
 
 TEST(FileIdentity, FollowsHardAndSymbolicLinks) {
@@ -130,32 +132,18 @@ TEST(FileIdentity, FollowsHardAndSymbolicLinks) {
   dir.Write("other.d88", Bytes(700, 1));
   std::filesystem::create_hard_link(dir.path() / "game.d88", dir.path() / "DRIVER");
   std::filesystem::create_symlink(dir.path() / "game.d88", dir.path() / "MUS00");
+  OpenFolder(dir);
   SystemError error;
   std::FILE* image = OpenForReading(dir.File("game.d88").c_str(), error);
   ASSERT_NE(image, nullptr) << error.text;
   const FileIdentity identity = IdentifyStream(image);
-  EXPECT_TRUE(SameFile(identity, IdentifyPath(dir.File("DRIVER").c_str())));
-  EXPECT_TRUE(SameFile(identity, IdentifyPath(dir.File("MUS00").c_str())));
-  EXPECT_FALSE(SameFile(identity, IdentifyPath(dir.File("other.d88").c_str())));
-  EXPECT_FALSE(SameFile(identity, IdentifyPath(dir.File("missing").c_str())));
+  EXPECT_TRUE(SameFile(identity, IdentifyOutput("DRIVER")));
+  EXPECT_TRUE(SameFile(identity, IdentifyOutput("MUS00")));
+  EXPECT_FALSE(SameFile(identity, IdentifyOutput("other.d88")));
+  EXPECT_FALSE(SameFile(identity, IdentifyOutput("missing")));
   (void)std::fclose(image);
 }
 #endif
-
-TEST(JoinPath, BareNameOrFolderAndName) {
-  char path[32];
-  ASSERT_TRUE(JoinPath(nullptr, "MUS00", path, sizeof path));
-  EXPECT_STREQ(path, "MUS00");
-  ASSERT_TRUE(JoinPath("out/", "MUS00", path, sizeof path));
-  EXPECT_STREQ(path, "out/MUS00");
-  ASSERT_TRUE(JoinPath("out", "MUS00", path, sizeof path));
-#ifdef _WIN32
-  EXPECT_STREQ(path, "out\\MUS00");
-#else
-  EXPECT_STREQ(path, "out/MUS00");
-#endif
-  EXPECT_FALSE(JoinPath("a-folder-name-that-is-too-long", "MUS00", path, sizeof path));
-}
 
 }  // namespace
 }  // namespace d88music::platform

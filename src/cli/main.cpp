@@ -74,10 +74,10 @@ void WordListing(int32_t index, const d88music::ImageReport& image, RunTotals& t
 
 // Looks at every image in order, and words what each gave.
 RunTotals VisitImages(const d88music::Options& options) {
+  d88music::FolderSink folder(reader.GetFileIdentity());
   d88music::Extraction run;
   run.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
-  run.outputDirectory = options.directory;
-  run.diskImage = reader.GetFileIdentity();
+  run.output = &folder;
 
   RunTotals totals;
   const int32_t count = reader.GetImageCount();
@@ -137,10 +137,17 @@ int Run(int argc, const char* const* argv) {
   }
   const d88music::Options& options = parsed.options;
 
+  // The folder is checked, and held, before the disk is read.
   d88music::platform::SystemError error;
-  if (options.directory != nullptr && !d88music::platform::IsDirectory(options.directory, error)) {
-    d88music::PrintBadDirectory(options.directory, error);
-    return kExitFailure;
+  switch (d88music::platform::OpenOutputFolder(options.directory, error)) {
+    case d88music::platform::FolderOpened::kOpened:
+      break;
+    case d88music::platform::FolderOpened::kFailed:
+      d88music::PrintBadDirectory(options.directory != nullptr ? options.directory : ".", error);
+      return kExitFailure;
+    case d88music::platform::FolderOpened::kTooLong:
+      d88music::PrintDirectoryTooLong(options.directory);
+      return kExitFailure;
   }
   if (d88music::IsStandardInput(options.disk) && closed.input) {
     d88music::PrintNoStandardInput();
@@ -170,6 +177,8 @@ int Run(int argc, const char* const* argv) {
 }  // namespace
 
 #ifdef _WIN32
+#include "platform/platform_windows.h"
+
 // The wide command line carries paths in any script, whatever the ANSI code page.
 int wmain(int argc, wchar_t** argv) {
   return d88music::platform::RunWithWideArguments(argc, argv, Run);

@@ -195,6 +195,10 @@ void PrintBadDirectory(const char* directory, const platform::SystemError& error
   Report(directory, "%s", error.text);
 }
 
+void PrintDirectoryTooLong(const char* directory) {
+  Report(directory != nullptr ? directory : ".", "its path is too long for the files to be written");
+}
+
 void PrintOpenFailure(const char* disk, const D88Reader& reader) {
   if (reader.GetOpenFailure() == OpenFailure::kCannotBuffer) {
     Report(DiskName(disk), "cannot buffer the input in %s: %s", platform::AnonymousFileFolder(),

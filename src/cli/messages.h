@@ -19,6 +19,8 @@ void PrintVersion();
 void PrintCommandLineProblem(const ParsedCommandLine& parsed);
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error);
+// The output folder (null: the current one) leaves no room in a path for the files' names.
+void PrintDirectoryTooLong(const char* directory);
 // The disk file could not be opened or its stream could not be buffered.
 void PrintOpenFailure(const char* disk, const D88Reader& reader);
 // The disk is standard input, and the process was started without one.

@@ -10,7 +10,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
   failure = OpenFailure::kNone;
   error = platform::SystemError{};
-  errno = 0;
+  platform::ClearStreamError();
   std::FILE* opened =
       path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
   if (opened == nullptr) return Fail(OpenFailure::kCannotOpen, nullptr);
@@ -33,7 +33,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
       break;
   }
   if (!platform::SizeOfStream(opened, size)) {
-    platform::DescribeErrno(errno != 0 ? errno : EIO, error);
+    platform::DescribeStreamError(error);
     return Fail(OpenFailure::kCannotOpen, opened);
   }
   stream = opened;
@@ -60,7 +60,7 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
     const int64_t left = limit - size;
     const size_t wanted =
         left < static_cast<int64_t>(kWindowSize) ? static_cast<size_t>(left) : kWindowSize;
-    errno = 0;
+    platform::ClearStreamError();
     const size_t got = std::fread(window, 1, wanted, input);
     copied = (got == 0 || std::fwrite(window, 1, got, copy) == got) && std::ferror(input) == 0;
     size += static_cast<int64_t>(got);
@@ -70,11 +70,11 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   if (copied && size >= limit) truncated = std::fread(window, 1, 1, input) == 1;
   // Every byte must be in the copy before it is read back.
   if (copied) {
-    errno = 0;
+    platform::ClearStreamError();
     copied = std::fflush(copy) == 0 && std::ferror(copy) == 0;
   }
   if (!copied) {
-    platform::DescribeErrno(errno != 0 ? errno : EIO, error);
+    platform::DescribeStreamError(error);
     (void)std::fclose(copy);
     return false;
   }

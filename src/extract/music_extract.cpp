@@ -40,14 +40,7 @@ uint32_t Crc32(const unsigned char* data, int32_t length) {
 }
 
 void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
-  static char path[platform::kMaxOutputPath];
-  file.outcome = FileOutcome::kWriteFailed;
-  if (!platform::JoinPath(run.outputDirectory, file.name, path, sizeof path)) {
-    file.failure.step = WriteStep::kCreate;
-    platform::DescribeTooLong(file.failure.error);
-    return;
-  }
-  switch (WriteFileReplacing(path, transferBuffer + skip, file.size, run.diskImage, file.failure)) {
+  switch (run.output->Write(file.name, transferBuffer + skip, file.size, file.failure)) {
     case WriteOutcome::kWritten:
       file.outcome = FileOutcome::kWritten;
       return;
@@ -55,6 +48,7 @@ void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
       file.outcome = FileOutcome::kIsDiskImage;
       return;
     case WriteOutcome::kFailed:
+      file.outcome = FileOutcome::kWriteFailed;
       return;
   }
 }

@@ -30,7 +30,7 @@ enum class FileOutcome {
 
 // One file of a game disk, as the cut or the listing found it.
 struct FileReport {
-  char name[16] = "";    // "DRIVER", or "MUS" and at most 11 characters of a number
+  char name[platform::kMaxOutputName + 1] = "";  // "DRIVER", or "MUS" and a number
   int32_t size = 0;      // the file's length
   int64_t runBytes = 0;  // skip + length: what the run had to read
   SectorAddress start{};
@@ -52,8 +52,7 @@ struct ImageReport {
 
 struct Extraction {
   Action action = Action::kCut;
-  const char* outputDirectory = nullptr;  // null: the current directory
-  platform::FileIdentity diskImage;       // never replaced by an output file
+  OutputSink* output = nullptr;  // where a cut writes its files
 };
 
 // The per-image action: when the selected image is the game disk, cuts DRIVER and the music

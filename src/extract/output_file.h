@@ -1,5 +1,5 @@
-// Writing a cut file so that a file of the same name is replaced only by complete contents, and
-// never the disk image being read.
+// Where the cut files go: the output folder, where a file of the same name is replaced only by
+// complete contents and never the disk image being read, or memory.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,47 @@
 
 namespace d88music {
 
-// The step of writing a file that failed.
-enum class WriteStep { kCreate, kWrite, kReplace };
+using platform::WriteFailure;
+using platform::WriteStep;
 
 enum class WriteOutcome { kWritten, kIsDiskImage, kFailed };
 
-struct WriteFailure {
-  WriteStep step = WriteStep::kCreate;
-  platform::SystemError error;
+// Takes each cut file whole.
+class OutputSink {
+ public:
+  virtual WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                             WriteFailure& failure) = 0;
+
+ protected:
+  OutputSink() = default;
+  ~OutputSink() = default;
+  OutputSink(const OutputSink&) = default;
+  OutputSink& operator=(const OutputSink&) = default;
 };
 
-// Writes `length` bytes to the file at `path`. The data goes to a new hidden temporary file
-// beside it, which is renamed over `path` only after a complete write, flush and close; on any
-// failure the temporary file is removed and an existing file at `path` is left as it was. When
-// `path` is the disk image itself, nothing is written.
-WriteOutcome WriteFileReplacing(const char* path, const unsigned char* data, int32_t length,
-                                const platform::FileIdentity& diskImage, WriteFailure& failure);
+// The output folder opened with platform::OpenOutputFolder. A name, or a link, that leads to the
+// disk image is never written: replacing it would lose the image.
+class FolderSink final : public OutputSink {
+ public:
+  explicit FolderSink(const platform::FileIdentity& diskImage) : diskImage(diskImage) {}
+  WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                     WriteFailure& failure) override;
+
+ private:
+  platform::FileIdentity diskImage;
+};
+
+// Keeps what a cut would write without a file system, for the fuzz target and tests: how many
+// files, how many bytes, and the last file's name and CRC-32.
+class MemorySink final : public OutputSink {
+ public:
+  WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                     WriteFailure& failure) override;
+
+  int32_t files = 0;
+  int64_t bytes = 0;
+  char lastName[platform::kMaxOutputName + 1] = "";
+  uint32_t lastCrc32 = 0;
+};
 
 }  // namespace d88music

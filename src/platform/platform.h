@@ -18,8 +18,10 @@ struct SystemError {
 // The text of a C library error number.
 void DescribeErrno(int error, SystemError& out);
 
-// The tool's own text for a path longer than its buffers take (kMaxOutputPath).
-void DescribeTooLong(SystemError& out);
+// The reason the last C stream call failed (after ClearStreamError): errno on POSIX; on
+// Windows, the system's own error behind it where the C runtime kept one.
+void ClearStreamError();
+void DescribeStreamError(SystemError& out);
 
 // --- Files -------------------------------------------------------------------------------------
 
@@ -62,35 +64,39 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 
 FileIdentity IdentifyStream(std::FILE* stream);
 
-// The identity of the file at `path`, unknown when there is none. A symbolic link is followed:
-// what counts is the file that would be replaced through it.
-FileIdentity IdentifyPath(const char* path);
-
-// True when `path` names an existing folder; otherwise the reason is in `error`.
-bool IsDirectory(const char* path, SystemError& error);
-
 // --- Output files ------------------------------------------------------------------------------
 
-// Longest path of an output file or its temporary file, terminator included.
-inline constexpr size_t kMaxOutputPath = 4096;
+// Longest name of a file the tool writes ("MUS" and a number of up to 11 digits).
+inline constexpr size_t kMaxOutputName = 15;
 
-// Writes the path of `name` in `directory` (null: the bare name, in the current directory) into
-// `out`; false when it does not fit.
-bool JoinPath(const char* directory, const char* name, char* out, size_t outSize);
+enum class FolderOpened { kOpened, kFailed, kTooLong };
 
-// Creates a new hidden file ".NAME.XXXXXX" beside `finalPath` (which ends in NAME) for binary
-// writing: created exclusively, never through an existing file or symbolic link. Until it is
-// committed or discarded, an interrupt removes it. One such file exists at a time.
-std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error);
+// Opens the folder the output files go to (null: the current one) once for the run: every file
+// is then created, renamed and removed relative to it, so a folder moved mid-run still gets
+// whole files and keeps no temporary. kTooLong when the folder, a separator and the temporary
+// name of the longest output name would pass the system's limit on a path; kFailed with the
+// reason in `error` when it is no folder or cannot be opened.
+FolderOpened OpenOutputFolder(const char* directory, SystemError& error);
 
-// The path of the temporary file being written, for messages.
-const char* OutputTemporaryPath();
+// The identity of the file NAME in the output folder, unknown when there is none. A symbolic
+// link is followed: what counts is the file that would be replaced through it.
+FileIdentity IdentifyOutput(const char* name);
 
-// Renames the temporary file (already closed) over `finalPath`, replacing a file there.
-bool CommitOutputTemporary(const char* finalPath, SystemError& error);
+// The step of writing an output file that failed.
+enum class WriteStep { kCreate, kWrite, kReplace };
 
-// Removes the temporary file (already closed).
-void DiscardOutputTemporary();
+struct WriteFailure {
+  WriteStep step = WriteStep::kCreate;
+  SystemError error;
+};
+
+// Writes `length` bytes to the file NAME in the output folder, complete or not at all. The
+// bytes go to a new hidden file ".NAME.XXXXXX" beside it, created exclusively (never through an
+// existing file or link), which is renamed over NAME only after every byte was written and the
+// file closed without error. On any failure the temporary file is removed and a file at NAME is
+// left as it was; an interrupt meanwhile removes it too.
+bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
+                     WriteFailure& failure);
 
 // --- Process -----------------------------------------------------------------------------------
 
@@ -108,10 +114,6 @@ struct ClosedStreams {
 // input, write for the others), so that no file the tool opens can take its place. Call first.
 ClosedStreams ReopenClosedStandardStreams();
 
-// Windows: calls `run` with the UTF-16 command line converted to UTF-8, so paths in any script
-// reach the tool whatever the ANSI code page.
-int RunWithWideArguments(int argc, wchar_t** argv, int (*run)(int, const char* const*));
-
 // Interrupts (every catchable signal whose default action ends the process: HUP INT QUIT TERM
 // ALRM USR1 USR2 VTALRM PROF XCPU, and POLL and IO where they exist; Ctrl-C and Ctrl-Break on
 // Windows) remove the temporary file being written and then end the process as the signal
@@ -122,10 +124,6 @@ void InstallInterruptHandlers();
 // --- Console -----------------------------------------------------------------------------------
 
 enum class TextEncoding { kUtf8, kShiftJis };
-
-// POSIX: Shift_JIS for the names a Shift_JIS character set of the locale goes by (any case),
-// UTF-8 for every other name, null included.
-TextEncoding EncodingForCodeset(const char* codeset);
 
 // Takes the console's character set from the system. Call once before any output. Gives the
 // encoding in which the tool hands its texts to WriteToConsole.

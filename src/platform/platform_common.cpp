@@ -1,5 +1,6 @@
-// What both sides of the platform layer share: error texts from C library numbers, paths of
-// output files and the names of their temporary files.
+// What both sides of the platform layer share: error texts from C library numbers, the random
+// names, and the life of a temporary output file, written once over each system's primitives.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,11 +11,6 @@ namespace d88music::platform {
 
 void DescribeErrno(int error, SystemError& out) {
   (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
-}
-
-void DescribeTooLong(SystemError& out) {
-  (void)std::snprintf(out.text, sizeof out.text, "its path would be longer than %zu bytes",
-                      kMaxOutputPath - 1);
 }
 
 namespace {
@@ -44,29 +40,73 @@ char NextNameCharacter() {
   return kAlphabet[RandomBits() % (sizeof kAlphabet - 1)];
 }
 
-bool JoinPath(const char* directory, const char* name, char* out, size_t outSize) {
-  int length = 0;
-  if (directory == nullptr) {
-    length = std::snprintf(out, outSize, "%s", name);
-  } else {
-    const size_t size = std::strlen(directory);
-    const bool hasSeparator = size > 0 && IsSeparator(directory[size - 1]);
-    length =
-        std::snprintf(out, outSize, "%s%s%s", directory, hasSeparator ? "" : kPathSeparator, name);
+// --- The temporary output file ------------------------------------------------------------------
+
+char pendingName[kMaxTemporaryName];
+volatile std::sig_atomic_t pendingExists = 0;
+
+namespace {
+
+// Creates ".NAME.XXXXXX" and makes it the pending file in one step, as far as an interrupt can
+// tell.
+bool CreateTemporary(const char* name, NativeFile& file, SystemError& error) {
+  const int length = std::snprintf(pendingName, sizeof pendingName, ".%s.XXXXXX", name);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof pendingName) {
+    DescribeErrno(ENAMETOOLONG, error);
+    return false;
   }
-  return length >= 0 && static_cast<size_t>(length) < outSize;
+  char* random = pendingName + length - kRandomCharacters;
+  HoldInterrupts();
+  Created created = Created::kNameTaken;
+  for (int attempt = 0; attempt < kNameAttempts && created == Created::kNameTaken; ++attempt) {
+    for (int i = 0; i < kRandomCharacters; ++i) random[i] = NextNameCharacter();
+    created = CreateNewInFolder(pendingName, file, error);
+  }
+  pendingExists = created == Created::kCreated ? 1 : 0;
+  ReleaseInterrupts();
+  return created == Created::kCreated;
 }
 
-size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize) {
-  const char* name = finalPath;
-  for (const char* p = finalPath; *p != '\0'; ++p) {
-    if (IsSeparator(*p)) name = p + 1;
+void DiscardTemporary() {
+  HoldInterrupts();
+  if (pendingExists != 0) RemoveInFolder(pendingName);
+  pendingExists = 0;
+  ReleaseInterrupts();
+}
+
+bool CommitTemporary(const char* name, SystemError& error) {
+  HoldInterrupts();
+  const bool renamed = RenameInFolder(pendingName, name, error);
+  if (renamed) pendingExists = 0;
+  ReleaseInterrupts();
+  return renamed;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
+                     WriteFailure& failure) {
+  NativeFile file;
+  if (!CreateTemporary(name, file, failure.error)) {
+    failure.step = WriteStep::kCreate;
+    return false;
   }
-  const int directoryLength = static_cast<int>(name - finalPath);
-  const int length =
-      std::snprintf(out, outSize, "%.*s.%s.XXXXXX", directoryLength, finalPath, name);
-  if (length < 0 || static_cast<size_t>(length) >= outSize) return 0;
-  return static_cast<size_t>(length) - kRandomCharacters;
+  // The close is checked even after a failed write, but the first error is the one to report.
+  const bool written = WriteNative(file, data, length, failure.error);
+  SystemError closeError;
+  const bool closed = CloseNative(file, closeError);
+  if (!written || !closed) {
+    if (written) failure.error = closeError;
+    failure.step = WriteStep::kWrite;
+    DiscardTemporary();
+    return false;
+  }
+  if (!CommitTemporary(name, failure.error)) {
+    failure.step = WriteStep::kReplace;
+    DiscardTemporary();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace d88music::platform

@@ -1,9 +1,12 @@
-// Inside the platform layer: what the shared source needs from each system's source, and the
-// making of unique temporary file names.
+// Inside the platform layer: the primitives each system's source gives the shared source, the
+// state the interrupt handlers read, and the making of unique temporary file names.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/platform.h"
 
 namespace d88music::platform {
 
@@ -11,6 +14,8 @@ namespace d88music::platform {
 inline constexpr int kNameAttempts = 100;
 // The random characters at the end of a temporary file's name.
 inline constexpr int kRandomCharacters = 6;
+// ".NAME.XXXXXX" for the longest NAME, terminator included.
+inline constexpr size_t kMaxTemporaryName = 1 + kMaxOutputName + 1 + kRandomCharacters + 1;
 
 // The system's own randomness, or at least the process and the clock: what seeds RandomBits,
 // so two runs started together draw different names and different keys.
@@ -19,12 +24,39 @@ uint64_t SystemSeed();
 // One letter or digit, drawn as mkstemp draws them.
 char NextNameCharacter();
 
-// The system's separator between a folder and a name, and whether `c` ends a folder part.
-extern const char kPathSeparator[];
-bool IsSeparator(char c);
+// The temporary output file that exists now, by its name in the output folder: what an
+// interrupt removes. Changed only while interrupts are held.
+extern char pendingName[kMaxTemporaryName];
+extern volatile std::sig_atomic_t pendingExists;
 
-// Writes "DIR/.NAME.XXXXXX" for "DIR/NAME" (or ".NAME.XXXXXX" for a bare NAME) into `out`;
-// gives the offset of the XXXXXX, or 0 when the result does not fit.
-size_t TemporaryNameFor(const char* finalPath, char* out, size_t outSize);
+// --- What each system gives ---------------------------------------------------------------------
+
+// Keeps interrupts from removing the pending file while it and its name change together.
+void HoldInterrupts();
+void ReleaseInterrupts();
+
+// A file the system has open for writing: a descriptor on POSIX, a HANDLE on Windows.
+struct NativeFile {
+  intptr_t value = -1;
+};
+
+enum class Created { kCreated, kNameTaken, kFailed };
+
+// Creates the hidden file NAME in the output folder for writing, only if nothing by that name is
+// there (a symbolic link included).
+Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error);
+
+// Writes all `length` bytes; false with the system's reason.
+bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error);
+
+// Closes the file, reporting a failure the system gives only then. Windows also clears the
+// hidden attribute first, as the rename keeps it.
+bool CloseNative(NativeFile file, SystemError& error);
+
+// Renames FROM over TO in the output folder, replacing a file there.
+bool RenameInFolder(const char* from, const char* to, SystemError& error);
+
+// Removes NAME from the output folder; safe in the interrupt handler.
+void RemoveInFolder(const char* name);
 
 }  // namespace d88music::platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -17,15 +18,18 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/platform_posix.h"
 
 namespace d88music::platform {
 
 namespace {
 
-// The temporary output file being written, kept where the interrupt handler can reach it
-// without calling anything that is not async-signal-safe.
-char pendingPath[kMaxOutputPath];
-volatile sig_atomic_t pathPending = 0;
+// The output folder, open for the run: the interrupt handler removes the pending file relative
+// to it, with nothing that is not async-signal-safe.
+int folderFd = AT_FDCWD;
+
+// The longest path the system takes, terminator included.
+constexpr size_t kMaxPath = PATH_MAX;
 
 // Every catchable signal whose default action ends the process.
 constexpr int kInterrupts[] = {
@@ -49,26 +53,18 @@ bool SameNameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// Keeps the interrupts away while the pending name and the file it names change together, so
-// the handler never sees one without the other.
-class InterruptsHeld {
- public:
-  InterruptsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : kInterrupts) sigaddset(&held, signal);
-    (void)sigprocmask(SIG_BLOCK, &held, &previous);
-  }
-  ~InterruptsHeld() { (void)sigprocmask(SIG_SETMASK, &previous, nullptr); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+sigset_t maskBeforeHold;
 
- private:
-  sigset_t previous{};
-};
+FileIdentity IdentityOf(const struct stat& status) {
+  FileIdentity identity;
+  identity.known = true;
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  return identity;
+}
 
 extern "C" void OnInterrupt(int signal) {
-  if (pathPending != 0) (void)unlink(pendingPath);
+  if (pendingExists != 0) (void)unlinkat(folderFd, pendingName, 0);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   (void)sigaction(signal, &fallback, nullptr);
@@ -76,28 +72,38 @@ extern "C" void OnInterrupt(int signal) {
   (void)raise(signal);
 }
 
-void FillRandomSuffix(char* suffix) {
-  for (int i = 0; i < kRandomCharacters; ++i) suffix[i] = NextNameCharacter();
-}
-
-// Creates a file that did not exist before, never following a symbolic link; the random part of
-// `path` starts at `randomAt`.
-int CreateExclusively(char* path, size_t randomAt, int extraFlags, mode_t mode) {
+// Creates a file by a new name at `path` (its random part at `randomAt`) and unlinks it at once.
+int CreateUnnamed(char* path, size_t randomAt, SystemError& error) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    FillRandomSuffix(path + randomAt);
-    const int fd =
-        open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | extraFlags, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    for (int i = 0; i < kRandomCharacters; ++i) path[randomAt + i] = NextNameCharacter();
+    const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      (void)unlink(path);
+      return fd;
+    }
+    if (errno != EEXIST) break;
   }
+  DescribeErrno(errno, error);
   return -1;
 }
 
 // The folder of the anonymous copy of a stream, for messages.
-char anonymousFolder[kMaxOutputPath];
+char anonymousFolder[kMaxPath];
 
 }  // namespace
 
-const char kPathSeparator[] = "/";
+void HoldInterrupts() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kInterrupts) sigaddset(&held, signal);
+  (void)sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
+}
+
+void ReleaseInterrupts() { (void)sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+
+void ClearStreamError() { errno = 0; }
+
+void DescribeStreamError(SystemError& out) { DescribeErrno(errno != 0 ? errno : EIO, out); }
 
 uint64_t SystemSeed() {
   uint64_t seed = 0;
@@ -108,8 +114,6 @@ uint64_t SystemSeed() {
   return (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
          (static_cast<uint64_t>(now.tv_sec) << 20);
 }
-
-bool IsSeparator(char c) { return c == '/'; }
 
 std::FILE* OpenForReading(const char* path, SystemError& error) {
   std::FILE* stream = std::fopen(path, "rb");
@@ -144,20 +148,17 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
   }
 #endif
   if (fd < 0) {
-    char path[kMaxOutputPath];
+    char path[kMaxPath];
     const int length = std::snprintf(path, sizeof path, "%s/d88music-XXXXXX", folder);
     if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
       DescribeErrno(ENAMETOOLONG, error);
       return nullptr;
     }
-    const InterruptsHeld held;
-    fd = CreateExclusively(path, static_cast<size_t>(length) - kRandomCharacters, 0, 0600);
-    if (fd < 0) {
-      DescribeErrno(errno, error);
-      return nullptr;
-    }
-    // Unlinked at once: the file lives only as long as the descriptor.
-    (void)unlink(path);
+    // Unlinked at once, with interrupts held: the file lives only as long as the descriptor.
+    HoldInterrupts();
+    fd = CreateUnnamed(path, static_cast<size_t>(length) - kRandomCharacters, error);
+    ReleaseInterrupts();
+    if (fd < 0) return nullptr;
   }
   std::FILE* stream = fdopen(fd, "w+b");
   if (stream == nullptr) {
@@ -199,78 +200,72 @@ bool SeekTo(std::FILE* stream, int64_t offset) {
 
 FileIdentity IdentifyStream(std::FILE* stream) {
   struct stat status {};
-  FileIdentity identity;
-  if (fstat(fileno(stream), &status) != 0) return identity;
-  identity.known = true;
-  identity.volume = static_cast<uint64_t>(status.st_dev);
-  identity.index = static_cast<uint64_t>(status.st_ino);
-  return identity;
+  if (fstat(fileno(stream), &status) != 0) return FileIdentity{};
+  return IdentityOf(status);
 }
 
-FileIdentity IdentifyPath(const char* path) {
-  struct stat status {};
-  FileIdentity identity;
-  if (stat(path, &status) != 0) return identity;
-  identity.known = true;
-  identity.volume = static_cast<uint64_t>(status.st_dev);
-  identity.index = static_cast<uint64_t>(status.st_ino);
-  return identity;
-}
-
-bool IsDirectory(const char* path, SystemError& error) {
-  struct stat status {};
-  if (stat(path, &status) != 0) {
-    DescribeErrno(errno, error);
-    return false;
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    DescribeErrno(ENOTDIR, error);
-    return false;
-  }
-  return true;
-}
-
-std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
-  const InterruptsHeld held;
-  const size_t randomAt = TemporaryNameFor(finalPath, pendingPath, sizeof pendingPath);
-  if (randomAt == 0) {
-    DescribeTooLong(error);
-    return nullptr;
-  }
-  // 0666 less the umask: the file ends up with the permissions any new file would get.
-  const int fd = CreateExclusively(pendingPath, randomAt, 0, 0666);
+FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
+  if (folderFd != AT_FDCWD) (void)close(folderFd);
+  folderFd = AT_FDCWD;
+  if (directory == nullptr) return FolderOpened::kOpened;
+  // The folder, a separator and the longest temporary name, as one path.
+  if (std::strlen(directory) + 1 + kMaxTemporaryName > kMaxPath) return FolderOpened::kTooLong;
+  const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     DescribeErrno(errno, error);
-    return nullptr;
+    return FolderOpened::kFailed;
   }
-  pathPending = 1;
-  std::FILE* stream = fdopen(fd, "wb");
-  if (stream == nullptr) {
-    DescribeErrno(errno, error);
-    (void)close(fd);
-    (void)unlink(pendingPath);
-    pathPending = 0;
-  }
-  return stream;
+  folderFd = fd;
+  return FolderOpened::kOpened;
 }
 
-const char* OutputTemporaryPath() { return pendingPath; }
+FileIdentity IdentifyOutput(const char* name) {
+  struct stat status {};
+  if (fstatat(folderFd, name, &status, 0) != 0) return FileIdentity{};
+  return IdentityOf(status);
+}
 
-bool CommitOutputTemporary(const char* finalPath, SystemError& error) {
-  const InterruptsHeld held;
-  if (rename(pendingPath, finalPath) != 0) {
-    DescribeErrno(errno, error);
-    return false;
+Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error) {
+  // 0666 less the umask: the file ends up with the permissions any new file would get.
+  const int fd = openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    file.value = fd;
+    return Created::kCreated;
   }
-  pathPending = 0;
+  DescribeErrno(errno, error);
+  return errno == EEXIST ? Created::kNameTaken : Created::kFailed;
+}
+
+bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error) {
+  const int fd = static_cast<int>(file.value);
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      // A write that takes nothing and names no error: the file system is full.
+      DescribeErrno(written < 0 ? errno : ENOSPC, error);
+      return false;
+    }
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
   return true;
 }
 
-void DiscardOutputTemporary() {
-  const InterruptsHeld held;
-  if (pathPending != 0) (void)unlink(pendingPath);
-  pathPending = 0;
+bool CloseNative(NativeFile file, SystemError& error) {
+  // After EINTR the descriptor is gone on the systems this builds for; the data was taken.
+  if (close(static_cast<int>(file.value)) == 0 || errno == EINTR) return true;
+  DescribeErrno(errno, error);
+  return false;
 }
+
+bool RenameInFolder(const char* from, const char* to, SystemError& error) {
+  if (renameat(folderFd, from, folderFd, to) == 0) return true;
+  DescribeErrno(errno, error);
+  return false;
+}
+
+void RemoveInFolder(const char* name) { (void)unlinkat(folderFd, name, 0); }
 
 void InstallInterruptHandlers() {
   struct sigaction action {};

@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/platform_windows.h"
 
 namespace d88music::platform {
 
@@ -20,11 +22,17 @@ namespace {
 // The longest path Windows takes, in UTF-16 units, terminator included.
 constexpr int kMaxWidePath = 32768;
 
-// The temporary output file being written, for the console control handler.
-wchar_t pendingWidePath[kMaxWidePath];
-char pendingPath[kMaxOutputPath];
-bool pathPending = false;
+// Held while the pending file and its name change, and for good by the console control handler.
 SRWLOCK pendingLock = SRWLOCK_INIT;
+
+// The output folder as the system takes it: its full path, with the long-path prefix when the
+// paths in it would reach MAX_PATH, and a closing backslash. It stays open for the run without
+// delete sharing, so it cannot be renamed or moved away while files are written into it.
+wchar_t outputFolder[kMaxWidePath];
+size_t outputFolderLength = 0;
+HANDLE outputFolderHandle = INVALID_HANDLE_VALUE;
+// A path in the output folder, built under pendingLock (the control handler holds it too).
+wchar_t outputPath[kMaxWidePath];
 
 // Redirected output is written in the console's code page when that is Shift_JIS.
 TextEncoding redirectedEncoding = TextEncoding::kUtf8;
@@ -60,10 +68,65 @@ bool WidePath(const char* path, wchar_t* wide, SystemError& error) {
   return true;
 }
 
+wchar_t fullPathScratch[kMaxWidePath];
+
+// The full form of `path` in `out`, with the long-path prefix ("\\?\", or "\\?\UNC\" for a
+// share) when `reserve` more units after it would reach MAX_PATH: the one form every path
+// length works in without the system's long-path setting. The length in units, or 0.
+size_t SystemPath(const wchar_t* path, size_t reserve, wchar_t* out) {
+  if (std::wcsncmp(path, L"\\\\?\\", 4) == 0) {
+    const size_t length = std::wcslen(path);
+    std::memcpy(out, path, (length + 1) * sizeof(wchar_t));
+    return length;
+  }
+  const DWORD full = GetFullPathNameW(path, kMaxWidePath, fullPathScratch, nullptr);
+  if (full == 0) return 0;
+  if (full >= static_cast<DWORD>(kMaxWidePath)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  const wchar_t* prefix = L"";
+  const wchar_t* rest = fullPathScratch;
+  if (full + reserve >= MAX_PATH) {
+    const bool share = std::wcsncmp(fullPathScratch, L"\\\\", 2) == 0;
+    prefix = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    rest = share ? fullPathScratch + 2 : fullPathScratch;
+  }
+  const size_t length = std::wcslen(prefix) + std::wcslen(rest);
+  if (length >= static_cast<size_t>(kMaxWidePath)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  std::wcscpy(out, prefix);
+  std::wcscat(out, rest);
+  return length;
+}
+
+// WidePath, then SystemPath: a path from the command line as the system takes it.
+wchar_t utf16Scratch[kMaxWidePath];
+
+bool LongWidePath(const char* path, size_t reserve, wchar_t* wide, SystemError& error) {
+  if (!WidePath(path, utf16Scratch, error)) return false;
+  if (SystemPath(utf16Scratch, reserve, wide) == 0) {
+    DescribeWin32(GetLastError() != 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, error);
+    return false;
+  }
+  return true;
+}
+
+// The path of NAME in the output folder, in outputPath.
+bool OutputPathOf(const char* name) {
+  std::memcpy(outputPath, outputFolder, outputFolderLength * sizeof(wchar_t));
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1,
+                                        outputPath + outputFolderLength,
+                                        kMaxWidePath - static_cast<int>(outputFolderLength));
+  return units > 0;
+}
+
 wchar_t scratchWidePath[kMaxWidePath];
 
 // The folder of the anonymous copy of a stream, for messages.
-char anonymousFolder[kMaxOutputPath];
+char anonymousFolder[3 * kMaxWidePath];
 
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -98,18 +161,14 @@ FileIdentity IdentityOf(HANDLE handle) {
   return identity;
 }
 
-void FillRandomSuffix(wchar_t* suffix) {
-  for (int i = 0; i < kRandomCharacters; ++i) {
-    suffix[i] = static_cast<wchar_t>(NextNameCharacter());
-  }
-}
-
 // Creates a file that did not exist before (CREATE_NEW also refuses a symbolic link there); the
 // random part of `path` starts at `randomAt`.
 HANDLE CreateExclusively(wchar_t* path, size_t randomAt, DWORD access, DWORD share, DWORD flags) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    FillRandomSuffix(path + randomAt);
+    for (int i = 0; i < kRandomCharacters; ++i) {
+      path[randomAt + i] = static_cast<wchar_t>(NextNameCharacter());
+    }
     handle = CreateFileW(path, access, share, nullptr, CREATE_NEW, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -123,8 +182,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   // Held for good: the main thread stops at its next step, and the default handler ends the
   // process.
   AcquireSRWLockExclusive(&pendingLock);
-  if (pathPending) DeleteFileW(pendingWidePath);
-  pathPending = false;
+  if (pendingExists != 0) RemoveInFolder(pendingName);
+  pendingExists = 0;
   return FALSE;
 }
 
@@ -141,7 +200,26 @@ char codePageText[2 * kMaxText];
 
 }  // namespace
 
-const char kPathSeparator[] = "\\";
+void HoldInterrupts() { AcquireSRWLockExclusive(&pendingLock); }
+
+void ReleaseInterrupts() { ReleaseSRWLockExclusive(&pendingLock); }
+
+void ClearStreamError() {
+  errno = 0;
+  _doserrno = 0;
+}
+
+// The C runtime maps the system's error to an errno and keeps the original in _doserrno; a write
+// the disk took nothing of sets ENOSPC alone.
+void DescribeStreamError(SystemError& out) {
+  if (_doserrno != 0) {
+    DescribeWin32(static_cast<DWORD>(_doserrno), out);
+  } else if (errno == ENOSPC) {
+    DescribeWin32(ERROR_DISK_FULL, out);
+  } else {
+    DescribeErrno(errno != 0 ? errno : EIO, out);
+  }
+}
 
 uint64_t SystemSeed() {
   LARGE_INTEGER now{};
@@ -153,11 +231,8 @@ uint64_t SystemSeed() {
          static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&onTheStack));
 }
 
-// Both slashes separate folders, and a drive letter's colon ends one too ("C:NAME").
-bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
-
 std::FILE* OpenForReading(const char* path, SystemError& error) {
-  if (!WidePath(path, scratchWidePath, error)) return nullptr;
+  if (!LongWidePath(path, 0, scratchWidePath, error)) return nullptr;
   HANDLE handle = CreateFileW(scratchWidePath, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -248,88 +323,129 @@ bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset
 
 FileIdentity IdentifyStream(std::FILE* stream) { return IdentityOf(HandleOf(stream)); }
 
-FileIdentity IdentifyPath(const char* path) {
-  SystemError ignored;
-  if (!WidePath(path, scratchWidePath, ignored)) return FileIdentity{};
+FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
+  if (outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(outputFolderHandle);
+  outputFolderHandle = INVALID_HANDLE_VALUE;
+  outputFolderLength = 0;
+  // Room for a backslash and the longest temporary name after the folder.
+  const size_t reserve = 1 + kMaxTemporaryName - 1;
+  if (!WidePath(directory != nullptr ? directory : ".", utf16Scratch, error)) {
+    return FolderOpened::kFailed;
+  }
+  size_t length = SystemPath(utf16Scratch, reserve, outputFolder);
+  if (length == 0 && GetLastError() != ERROR_FILENAME_EXCED_RANGE) {
+    DescribeWin32(GetLastError(), error);
+    return FolderOpened::kFailed;
+  }
+  if (length == 0 || length + reserve >= static_cast<size_t>(kMaxWidePath) - 1) {
+    return FolderOpened::kTooLong;
+  }
+  // Listing access, so that the share mode, which leaves out deletion, holds the folder in place.
+  HANDLE handle = CreateFileW(outputFolder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DescribeWin32(GetLastError(), error);
+    return FolderOpened::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DescribeWin32(ERROR_DIRECTORY, error);
+    CloseHandle(handle);
+    return FolderOpened::kFailed;
+  }
+  outputFolderHandle = handle;
+  if (length > 0 && outputFolder[length - 1] != L'\\') outputFolder[length++] = L'\\';
+  outputFolder[length] = L'\0';
+  outputFolderLength = length;
+  return FolderOpened::kOpened;
+}
+
+FileIdentity IdentifyOutput(const char* name) {
+  HoldInterrupts();
+  FileIdentity identity;
   // No access is asked for: this only reads the file's identity, even of a file open elsewhere.
-  HANDLE handle =
-      CreateFileW(scratchWidePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return FileIdentity{};
-  const FileIdentity identity = IdentityOf(handle);
-  CloseHandle(handle);
+  HANDLE handle = OutputPathOf(name) ? CreateFileW(outputPath, 0,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                       FILE_SHARE_DELETE,
+                                                   nullptr, OPEN_EXISTING,
+                                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                                     : INVALID_HANDLE_VALUE;
+  if (handle != INVALID_HANDLE_VALUE) {
+    identity = IdentityOf(handle);
+    CloseHandle(handle);
+  }
+  ReleaseInterrupts();
   return identity;
 }
 
-bool IsDirectory(const char* path, SystemError& error) {
-  if (!WidePath(path, scratchWidePath, error)) return false;
-  const DWORD attributes = GetFileAttributesW(scratchWidePath);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error) {
+  if (!OutputPathOf(name)) {
+    DescribeWin32(GetLastError(), error);
+    return Created::kFailed;
+  }
+  // Shared for deletion, so the control handler can remove it while it is still open.
+  HANDLE handle = CreateFileW(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    file.value = reinterpret_cast<intptr_t>(handle);
+    return Created::kCreated;
+  }
+  const DWORD code = GetLastError();
+  DescribeWin32(code, error);
+  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? Created::kNameTaken
+                                                                    : Created::kFailed;
+}
+
+bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error) {
+  HANDLE handle = reinterpret_cast<HANDLE>(file.value);
+  while (length > 0) {
+    const DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
+    DWORD written = 0;
+    if (WriteFile(handle, data, chunk, &written, nullptr) == 0 || written == 0) {
+      DescribeWin32(written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
+                                                                     : GetLastError(),
+                    error);
+      return false;
+    }
+    data += written;
+    length -= written;
+  }
+  return true;
+}
+
+bool CloseNative(NativeFile file, SystemError& error) {
+  HANDLE handle = reinterpret_cast<HANDLE>(file.value);
+  // The rename keeps the attributes: the finished file must not stay hidden.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  const bool shown =
+      SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+  const DWORD showError = GetLastError();
+  if (CloseHandle(handle) == 0) {
     DescribeWin32(GetLastError(), error);
     return false;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    DescribeWin32(ERROR_DIRECTORY, error);
+  if (!shown) DescribeWin32(showError, error);
+  return shown;
+}
+
+bool RenameInFolder(const char* from, const char* to, SystemError& error) {
+  static wchar_t source[kMaxWidePath];
+  if (!OutputPathOf(from)) {
+    DescribeWin32(GetLastError(), error);
+    return false;
+  }
+  std::memcpy(source, outputPath, sizeof source);
+  if (!OutputPathOf(to) || MoveFileExW(source, outputPath, MOVEFILE_REPLACE_EXISTING) == 0) {
+    DescribeWin32(GetLastError(), error);
     return false;
   }
   return true;
 }
 
-std::FILE* CreateOutputTemporary(const char* finalPath, SystemError& error) {
-  AcquireSRWLockExclusive(&pendingLock);
-  const size_t randomAt = TemporaryNameFor(finalPath, pendingPath, sizeof pendingPath);
-  if (randomAt == 0) {
-    ReleaseSRWLockExclusive(&pendingLock);
-    DescribeTooLong(error);
-    return nullptr;
-  }
-  if (!WidePath(pendingPath, pendingWidePath, error)) {
-    ReleaseSRWLockExclusive(&pendingLock);
-    return nullptr;
-  }
-  // The random part stands at the end of both forms of the name.
-  const size_t wideRandomAt = std::wcslen(pendingWidePath) - kRandomCharacters;
-  // Shared for deletion, so the control handler can remove it while it is still open.
-  HANDLE handle = CreateExclusively(pendingWidePath, wideRandomAt, GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DescribeWin32(GetLastError(), error);
-    ReleaseSRWLockExclusive(&pendingLock);
-    return nullptr;
-  }
-  for (int i = 0; i < kRandomCharacters; ++i) {
-    pendingPath[randomAt + i] = static_cast<char>(pendingWidePath[wideRandomAt + i]);
-  }
-  pathPending = true;
-  std::FILE* stream = StreamOver(handle, _O_WRONLY | _O_BINARY, "wb", error);
-  if (stream == nullptr) {
-    DeleteFileW(pendingWidePath);
-    pathPending = false;
-  }
-  ReleaseSRWLockExclusive(&pendingLock);
-  return stream;
-}
-
-const char* OutputTemporaryPath() { return pendingPath; }
-
-bool CommitOutputTemporary(const char* finalPath, SystemError& error) {
-  if (!WidePath(finalPath, scratchWidePath, error)) return false;
-  AcquireSRWLockExclusive(&pendingLock);
-  const bool moved = MoveFileExW(pendingWidePath, scratchWidePath, MOVEFILE_REPLACE_EXISTING) != 0;
-  if (moved) {
-    pathPending = false;
-  } else {
-    DescribeWin32(GetLastError(), error);
-  }
-  ReleaseSRWLockExclusive(&pendingLock);
-  return moved;
-}
-
-void DiscardOutputTemporary() {
-  AcquireSRWLockExclusive(&pendingLock);
-  if (pathPending) DeleteFileW(pendingWidePath);
-  pathPending = false;
-  ReleaseSRWLockExclusive(&pendingLock);
+void RemoveInFolder(const char* name) {
+  if (OutputPathOf(name)) (void)DeleteFileW(outputPath);
 }
 
 void InstallInterruptHandlers() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
