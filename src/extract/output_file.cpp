@@ -7,9 +7,11 @@
 
 namespace d88music {
 
-WriteOutcome FolderSink::Write(const char* name, const unsigned char* data, int32_t length,
-                               WriteFailure& failure) {
-  if (platform::SameFile(diskImage, platform::IdentifyOutput(name))) {
+WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
+                                       const unsigned char* data, int32_t length,
+                                       WriteFailure& failure) {
+  const FolderSink& folder = static_cast<FolderSink&>(sink);
+  if (platform::SameFile(folder.diskImage, platform::IdentifyOutput(name))) {
     return WriteOutcome::kIsDiskImage;
   }
   return platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)
@@ -17,12 +19,14 @@ WriteOutcome FolderSink::Write(const char* name, const unsigned char* data, int3
              : WriteOutcome::kFailed;
 }
 
-WriteOutcome MemorySink::Write(const char* name, const unsigned char* data, int32_t length,
-                               WriteFailure& /*failure*/) {
-  ++files;
-  bytes += length;
-  (void)std::snprintf(lastName, sizeof lastName, "%s", name);
-  lastCrc32 = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
+WriteOutcome MemorySink::WriteToMemory(OutputSink& sink, const char* name,
+                                       const unsigned char* data, int32_t length,
+                                       WriteFailure& /*failure*/) {
+  MemorySink& memory = static_cast<MemorySink&>(sink);
+  ++memory.files;
+  memory.bytes += length;
+  (void)std::snprintf(memory.lastName, sizeof memory.lastName, "%s", name);
+  memory.lastCrc32 = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
   return WriteOutcome::kWritten;
 }
 

@@ -13,28 +13,37 @@ using platform::WriteStep;
 
 enum class WriteOutcome { kWritten, kIsDiskImage, kFailed };
 
-// Takes each cut file whole.
+// Takes each cut file whole. The implementation is chosen by a function pointer rather than a
+// virtual function: a class with virtual functions carries run-time type information, which
+// would make the tool load the C++ runtime library for nothing (1.2 MiB more memory).
 class OutputSink {
  public:
-  virtual WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
-                             WriteFailure& failure) = 0;
+  WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                     WriteFailure& failure) {
+    return write(*this, name, data, length, failure);
+  }
 
  protected:
-  OutputSink() = default;
-  ~OutputSink() = default;
-  OutputSink(const OutputSink&) = default;
-  OutputSink& operator=(const OutputSink&) = default;
+  using WriteFunction = WriteOutcome (*)(OutputSink& sink, const char* name,
+                                         const unsigned char* data, int32_t length,
+                                         WriteFailure& failure);
+  explicit OutputSink(WriteFunction write) : write(write) {}
+
+ private:
+  WriteFunction write;
 };
 
 // The output folder opened with platform::OpenOutputFolder. A name, or a link, that leads to the
 // disk image is never written: replacing it would lose the image.
 class FolderSink final : public OutputSink {
  public:
-  explicit FolderSink(const platform::FileIdentity& diskImage) : diskImage(diskImage) {}
-  WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
-                     WriteFailure& failure) override;
+  explicit FolderSink(const platform::FileIdentity& diskImage)
+      : OutputSink(WriteToFolder), diskImage(diskImage) {}
 
  private:
+  static WriteOutcome WriteToFolder(OutputSink& sink, const char* name,
+                                    const unsigned char* data, int32_t length,
+                                    WriteFailure& failure);
   platform::FileIdentity diskImage;
 };
 
@@ -42,13 +51,16 @@ class FolderSink final : public OutputSink {
 // files, how many bytes, and the last file's name and CRC-32.
 class MemorySink final : public OutputSink {
  public:
-  WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
-                     WriteFailure& failure) override;
+  MemorySink() : OutputSink(WriteToMemory) {}
 
   int32_t files = 0;
   int64_t bytes = 0;
   char lastName[platform::kMaxOutputName + 1] = "";
   uint32_t lastCrc32 = 0;
+
+ private:
+  static WriteOutcome WriteToMemory(OutputSink& sink, const char* name, const unsigned char* data,
+                                    int32_t length, WriteFailure& failure);
 };
 
 }  // namespace d88music
