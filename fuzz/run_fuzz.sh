@@ -1,22 +1,63 @@
 #!/usr/bin/env bash
-# Builds the fuzzer and runs it for a bounded time: run_fuzz.sh [SECONDS] [RUNS]
-# It stops at whichever bound comes first, and fails on any crash, hang or sanitizer finding;
-# the input that caused it is kept in build/fuzz/artifacts/.
+# Builds the fuzz targets and runs each for a bounded time: run_fuzz.sh [SECONDS] [RUNS] [TARGET...]
+# (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name). Each stops at whichever
+# bound comes first and fails on any crash, hang or sanitizer finding. A target's corpus, its
+# log and the input behind a finding stay in build/fuzz/runs/TARGET/ between runs; libFuzzer
+# runs there, so its own files (the -jobs logs among them) land there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 runs=${2:-200000}
+shift $(($# < 2 ? $# : 2))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_d88 fuzz_options fuzz_disk_name)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-out=$PWD/build/fuzz
-rm -rf "$out/seeds"
-mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"
-"$out/fuzz/make_fuzz_seeds" "$out/seeds"
+build=$PWD/build/fuzz
 
-# close_fd_mask=3 silences the tool's own progress lines and warnings; libFuzzer still reports.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:abort_on_error=1 \
-"$out/fuzz/fuzz_d88" "$out/corpus" "$out/seeds" \
-  -dict="$PWD/fuzz/d88.dict" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=131072 -close_fd_mask=3 -artifact_prefix="$out/artifacts/" -print_final_stats=1
+# Seeds for each target, made afresh: the fixture writer's disks, a few command lines, a few
+# disk names (the first byte picks the encoding and the buffer).
+make_seeds() {
+  local target=$1 seeds=$2
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  case $target in
+    fuzz_d88) "$build/fuzz/make_fuzz_seeds" "$seeds" ;;
+    fuzz_options)
+      printf 'd88music\0game.d88' >"$seeds/plain"
+      printf 'd88music\0-l\0-d\0out\0--\0-' >"$seeds/short"
+      printf 'd88music\0--directory=out\0--list=yes\0game.d88' >"$seeds/long"
+      printf 'd88music\0-ldout\0-x\0--dir\0' >"$seeds/cluster"
+      ;;
+    fuzz_disk_name)
+      printf '\000GAME DISK 1' >"$seeds/ascii"
+      printf '\200\203\126\203\223\203\113\201\133\224\134\337' >"$seeds/shift-jis"
+      printf '\000\201\377\340\100\360\100\007\"\\\241' >"$seeds/odd"
+      printf '\100\201\100\201\100\201\100\201\100\201\100\201\100\201\100\201\100' >"$seeds/cut"
+      ;;
+  esac
+}
+
+for target in "${targets[@]}"; do
+  work=$build/runs/$target
+  mkdir -p "$work/corpus" "$work/artifacts"
+  make_seeds "$target" "$work/seeds"
+  dict=()
+  [ "$target" = fuzz_d88 ] && dict=(-dict="$PWD/fuzz/d88.dict" -max_len=131072)
+  echo "== $target: ${seconds} s or $runs runs; log in $work/fuzz.log"
+  status=0
+  # close_fd_mask=3 silences the tool's own output; libFuzzer's report goes to the log.
+  (cd "$work" &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:abort_on_error=1 \
+    "$build/fuzz/$target" corpus seeds "${dict[@]}" -max_total_time="$seconds" -runs="$runs" \
+      -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 -artifact_prefix=artifacts/ \
+      -print_final_stats=1) 2>"$work/fuzz.log" || status=$?
+  grep -E '^Done|average_exec_per_sec' "$work/fuzz.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$work/fuzz.log"
+    echo "$target failed (status $status); the input is in $work/artifacts/"
+    exit 1
+  fi
+done

@@ -184,5 +184,26 @@ TEST(SectorIndex, KeepsRecordsByPositionUpToItsCapacity) {
   EXPECT_EQ(index.Find(688), SectorIndex::kNone);
 }
 
+// However many records a clear forgets (one by one or by wiping the table), none can be found
+// afterwards, even while their old records still sit in the storage a new fill has not reached.
+TEST(SectorIndex, ClearForgetsEveryRecordWhateverTheirNumber) {
+  static SectorIndex index;
+  for (int32_t count : {1, 300, 1023, 1024, 1025, 5000}) {
+    index.Clear();
+    SectorIndex::Record record{};
+    for (int32_t i = 0; i < count; ++i) {
+      record.position = int64_t{i} * 272 + 688;
+      ASSERT_EQ(index.Add(record), i);
+    }
+    index.Clear();
+    record.position = 3;
+    ASSERT_EQ(index.Add(record), 0);
+    for (int32_t i = 0; i < count; ++i) {
+      ASSERT_EQ(index.Find(int64_t{i} * 272 + 688), SectorIndex::kNone) << count << ": " << i;
+    }
+    EXPECT_EQ(index.Find(3), 0) << count;
+  }
+}
+
 }  // namespace
 }  // namespace d88music

@@ -35,6 +35,11 @@ bool D88Reader::OpenStandardInput() {
   return Opened(file.Open(nullptr, copyLimit));
 }
 
+bool D88Reader::OpenMemory(const unsigned char* bytes, int64_t length) {
+  Close();
+  return Opened(file.OpenMemory(bytes, length));
+}
+
 bool D88Reader::Opened(bool opened) {
   if (opened) ScanImages();
   return opened;

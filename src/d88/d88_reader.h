@@ -67,6 +67,10 @@ class D88Reader {
   bool Open(const char* path);
   // Opens standard input instead, as Open does a file.
   bool OpenStandardInput();
+  // Reads `length` bytes held in memory as the file, until the next Open or Close; they must
+  // stay there until then. For the fuzz target and tests: the reads are the same, with no
+  // system call.
+  bool OpenMemory(const unsigned char* bytes, int64_t length);
   // The most bytes a stream that cannot be read at any offset is copied of: kReachableBytes,
   // unless a test lowers it.
   void SetCopyLimit(int64_t limit) { copyLimit = limit; }

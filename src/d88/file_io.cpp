@@ -40,6 +40,21 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   return true;
 }
 
+bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
+  Close();
+  failure = OpenFailure::kNone;
+  error = platform::SystemError{};
+  if (length < 0) {
+    platform::DescribeErrno(EINVAL, error);
+    return Fail(OpenFailure::kCannotOpen, nullptr);
+  }
+  // Any non-null pointer marks the file open, also for no bytes at all.
+  static const unsigned char kNothing = 0;
+  memory = bytes != nullptr ? bytes : &kNothing;
+  size = bytes != nullptr ? length : 0;
+  return true;
+}
+
 bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
   if (opened != nullptr && ownsStream) (void)std::fclose(opened);
   ownsStream = false;
@@ -87,6 +102,7 @@ void ImageFile::Close() {
   if (stream != nullptr && ownsStream) (void)std::fclose(stream);
   stream = nullptr;
   ownsStream = false;
+  memory = nullptr;
   identity = platform::FileIdentity{};
   size = 0;
   truncated = false;
@@ -99,16 +115,22 @@ void ImageFile::Fill(int64_t offset, int64_t wanted) {
   windowStart = offset;
   windowLength = 0;
   ++fillCount;
-  if (!platform::SeekTo(stream, offset)) return;
-  const size_t size = wanted < kSmallFill                          ? kSmallFill
+  const size_t fill = wanted < kSmallFill                          ? kSmallFill
                       : wanted > static_cast<int64_t>(kWindowSize) ? kWindowSize
                                                                    : static_cast<size_t>(wanted);
-  windowLength = static_cast<int64_t>(std::fread(window, 1, size, stream));
+  if (memory != nullptr) {
+    const int64_t left = offset < size ? size - offset : 0;
+    windowLength = left < static_cast<int64_t>(fill) ? left : static_cast<int64_t>(fill);
+    if (windowLength > 0) std::memcpy(window, memory + offset, static_cast<size_t>(windowLength));
+    return;
+  }
+  if (!platform::SeekTo(stream, offset)) return;
+  windowLength = static_cast<int64_t>(std::fread(window, 1, fill, stream));
   std::clearerr(stream);
 }
 
 int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
-  if (stream == nullptr || offset < 0 || count <= 0) return 0;
+  if (!IsOpen() || offset < 0 || count <= 0) return 0;
   int32_t copied = 0;
   while (copied < count) {
     const int64_t at = offset + copied;

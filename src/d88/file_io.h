@@ -32,8 +32,11 @@ class ImageFile {
   // False, with the failure and the system's reason kept, when it cannot be opened or is a
   // folder, or when a stream cannot be copied.
   bool Open(const char* path, int64_t copyLimit = INT64_MAX);
+  // Serves `length` bytes in memory as the file's contents (they must outlive the opening);
+  // false for a negative length.
+  bool OpenMemory(const unsigned char* bytes, int64_t length);
   void Close();
-  bool IsOpen() const { return stream != nullptr; }
+  bool IsOpen() const { return stream != nullptr || memory != nullptr; }
 
   OpenFailure GetFailure() const { return failure; }
   const platform::SystemError& GetError() const { return error; }
@@ -60,6 +63,7 @@ class ImageFile {
 
   std::FILE* stream = nullptr;
   bool ownsStream = false;  // standard input is left open
+  const unsigned char* memory = nullptr;  // the contents, when they are held in memory
   OpenFailure failure = OpenFailure::kNone;
   platform::SystemError error;
   platform::FileIdentity identity;

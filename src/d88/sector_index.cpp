@@ -9,12 +9,21 @@
 namespace d88music {
 
 void SectorIndex::Clear() {
+  // A few records (one plain disk holds some hundreds) are unmarked one by one under the key
+  // they were placed with; wiping all 256 KiB of slots would cost more than the walks did.
+  if (used < static_cast<int32_t>(kSlots / 64)) {
+    for (int32_t node = 0; node < used; ++node) {
+      size_t slot = SlotOf(records[node].position);
+      while (slots[slot] != node + 1) slot = (slot + 1) % kSlots;
+      slots[slot] = 0;
+    }
+  } else {
+    std::memset(slots, 0, sizeof slots);
+  }
+  used = 0;
   // Multiply-shift with a random odd multiplier: positions that collide under one key are
   // spread under the next, so a crafted file cannot make every probe walk the whole table.
   key = platform::RandomBits() | 1U;
-  if (used == 0) return;
-  std::memset(slots, 0, sizeof slots);
-  used = 0;
 }
 
 size_t SectorIndex::SlotOf(int64_t position) const {
