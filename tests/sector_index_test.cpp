@@ -195,7 +195,10 @@ TEST(SectorIndex, ClearForgetsEveryRecordWhateverTheirNumber) {
       record.position = int64_t{i} * 272 + 688;
       ASSERT_EQ(index.Add(record), i);
     }
+    ASSERT_EQ(index.CountOccupiedSlots(), count);
     index.Clear();
+    // A slot left behind would fill the table over many images until no probe ends.
+    EXPECT_EQ(index.CountOccupiedSlots(), 0) << count;
     record.position = 3;
     ASSERT_EQ(index.Add(record), 0);
     for (int32_t i = 0; i < count; ++i) {

@@ -26,6 +26,12 @@ void SectorIndex::Clear() {
   key = platform::RandomBits() | 1U;
 }
 
+int32_t SectorIndex::CountOccupiedSlots() const {
+  int32_t occupied = 0;
+  for (const int32_t entry : slots) occupied += entry != 0 ? 1 : 0;
+  return occupied;
+}
+
 size_t SectorIndex::SlotOf(int64_t position) const {
   return static_cast<size_t>((static_cast<uint64_t>(position) * key) >> (64 - kSlotBits));
 }

@@ -39,6 +39,10 @@ class SectorIndex {
   // Keeps `record`; gives its node, or kNone when the index is full.
   int32_t Add(const Record& record);
 
+  // The slots that point at a record: as many as the records kept, for the tests to check that
+  // a clear leaves none behind.
+  int32_t CountOccupiedSlots() const;
+
   Record& At(int32_t node) { return records[node]; }
   const Record& At(int32_t node) const { return records[node]; }
 
