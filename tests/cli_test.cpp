@@ -111,6 +111,43 @@ TEST(CommandLine, UnopenableInputPrintsTheOpenFailureAndItsReason) {
   }
 }
 
+#ifndef _WIN32
+// A message is formatted in a buffer of 64 KiB: up to 65,535 bytes with its line end it is
+// written whole; a longer one is cut to 65,534 bytes and its line end, never in the middle of a
+// character and never past the buffer. A path of tens of thousands of bytes gets there.
+TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
+  ScratchDir dir;
+  const std::string reason = std::strerror(ENAMETOOLONG);
+  // "d88music: " + path + ": " + reason + "\n"
+  const size_t around = 10 + 2 + reason.size() + 1;
+  const std::string kana = u8"\u3042";  // three bytes
+  const struct {
+    const char* what;
+    std::string path;
+    size_t kept;  // bytes of the message before its line end
+  } cases[] = {
+      {"exactly the buffer", std::string(65535 - around, 'a'), 65534},
+      {"one byte more", std::string(65536 - around, 'a'), 65534},
+      {"far more", std::string(100000, 'a'), 65534},
+      // Characters from byte 10 on: the cut at 65,534 falls one byte into one, which goes.
+      {"a character at the cut", [&] {
+         std::string path;
+         while (path.size() < 70000) path += kana;
+         return path;
+       }(),
+       65533},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, {c.path});
+    EXPECT_EQ(result.status, 1) << c.what;
+    const std::string full = "d88music: " + c.path + ": " + reason;
+    ASSERT_EQ(result.err.rfind(d88test::kCannotOpenLine, 0), 0u) << c.what;
+    const std::string message = result.err.substr(std::strlen(d88test::kCannotOpenLine));
+    EXPECT_EQ(message, full.substr(0, c.kept) + "\n") << c.what;
+  }
+}
+#endif
+
 TEST(CommandLine, FilesWithoutTheGameDiskSaySoAndEndWithZero) {
   ScratchDir dir;
   const struct {
@@ -225,7 +262,8 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   Image first = d88test::SampleDisk();
   first.name = "\x83\x51\x81\x5B\x83\x80 \"A\"\xF0\x40";  // ゲーム "A" and a user glyph
   Image plain = d88test::SampleDisk(false);
-  plain.name = "DATA";
+  // The widest name there is: all 16 bytes escaped.
+  plain.name = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x7F";
   plain.mediaType = 0x10;
   Image damaged = d88test::SampleDisk();
   damaged.name = "DISK B";
@@ -279,7 +317,8 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   };
   const std::string expected =
       std::string(u8"image 1: \"ゲーム \\\"A\\\"\\xf0\\x40\", 2D, ") + std::to_string(size) +
-      " bytes at offset 0, game disk\n" + files(0, false) + "image 2: \"DATA\", 2DD, " +
+      " bytes at offset 0, game disk\n" + files(0, false) + "image 2: \"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0a\\x0b\\x0c\\x0d"
+      "\\x0e\\x0f\\x7f\", 2DD, " +
       std::to_string(size) + " bytes at offset " + std::to_string(size) + "\n" +
       "image 3: \"DISK B\", media 0x77, " + std::to_string(damagedSize) + " bytes at offset " +
       std::to_string(2 * size) + ", game disk\n" + files(12, true) +

@@ -35,6 +35,12 @@ TEST(DiskName, DecodesCodePage932AndEscapesWhatShowsNothing) {
        "B",
        u8"A\u3000B"},
       {"half-width katakana, first and last", "\xA1\xDF", u8"｡ﾟ"},
+      // The lead bytes' ranges end at 0x9F and start at 0xE0; the trail bytes' ranges are
+      // 0x40..0x7E and 0x80..0xFC.
+      {"lead bytes at the edges of their ranges", "\x81\x40\x9F\x40\xE0\x40\xFC\x4B",
+       u8"\u3000\u6A97\u6F3E\u9ED1"},
+      {"trail bytes at the edges of their ranges", "\x81\x7E\x81\x80\x81\xFC",
+       u8"\u00D7\u00F7\u25EF"},
       {"NEC and IBM extensions", "\x87\x40\xFA\x40", u8"①ⅰ"},
       {"user-defined area, first and last", "\xF0\x40\xF9\xFC", "\\xf0\\x40\\xf9\\xfc"},
       {"unassigned pair", "\x85\x40", "\\x85\\x40"},
@@ -53,9 +59,21 @@ TEST(DiskName, DecodesCodePage932AndEscapesWhatShowsNothing) {
   for (const Case& c : cases) EXPECT_EQ(Shown(c.name), c.shown) << c.what;
 }
 
+// A Shift_JIS console gets a shown character's own one or two bytes, so each width counts.
 TEST(DiskName, ShiftJisConsoleGetsTheBytesOfShownCharacters) {
-  EXPECT_EQ(Shown("\x83\x51\x81\x5B \xB1", true), "\x83\x51\x81\x5B \xB1");
-  EXPECT_EQ(Shown("\xF0\x40\x82\xA0", true), "\\xf0\\x40\x82\xA0");
+  const struct {
+    const char* what;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"kanji and half-width kana", "\x83\x51\x81\x5B \xB1", "\x83\x51\x81\x5B \xB1"},
+      {"user-defined area, then a kana", "\xF0\x40\x82\xA0", "\\xf0\\x40\x82\xA0"},
+      {"the last half-width kana, one byte", "\xDF\xDF", "\xDF\xDF"},
+      {"a lead byte at the end", "\xDF\x9F", "\xDF\\x9f"},
+      {"a lead byte at the end of all sixteen", "ABCDEFGHIJKLMNO\xE0", "ABCDEFGHIJKLMNO\\xe0"},
+      {"lead bytes at the edges", "\x9F\x40\xE0\x40", "\x9F\x40\xE0\x40"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shown(c.name, true), c.shown) << c.what;
 }
 
 TEST(DiskName, ReadsNoMoreThanSixteenBytes) {
