@@ -1,0 +1,188 @@
+// The life of a temporary output file, as the shared platform source writes it, over stand-in
+// primitives that can fail at any step: this test links that source with the primitives below
+// instead of a system's, so each failure a file system rarely gives (a close that fails after
+// a good write, a name taken a hundred times) can be made at will.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace d88music::platform {
+
+namespace {
+
+// The stand-in folder and what the primitives are told to do.
+struct Folder {
+  std::set<std::string> names;
+  std::vector<std::string> calls;
+  int namesTaken = 0;  // the next creations find their name taken
+  bool createFails = false;
+  bool writeFails = false;
+  bool closeFails = false;
+  bool renameFails = false;
+  bool held = false;
+  std::string pendingWhileWriting;
+};
+
+Folder folder;
+
+void Fail(const char* reason, SystemError& error) {
+  (void)std::snprintf(error.text, sizeof error.text, "%s", reason);
+}
+
+}  // namespace
+
+uint64_t SystemSeed() { return 1; }
+
+void HoldInterrupts() {
+  EXPECT_FALSE(folder.held) << "holds do not nest";
+  folder.held = true;
+}
+
+void ReleaseInterrupts() { folder.held = false; }
+
+Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error) {
+  EXPECT_TRUE(folder.held) << "the pending name changes with interrupts held";
+  folder.calls.push_back(std::string("create ") + name);
+  if (folder.namesTaken > 0) {
+    --folder.namesTaken;
+    Fail("name taken", error);
+    return Created::kNameTaken;
+  }
+  if (folder.createFails) {
+    Fail("cannot create", error);
+    return Created::kFailed;
+  }
+  folder.names.insert(name);
+  file.value = 7;
+  return Created::kCreated;
+}
+
+bool WriteNative(NativeFile file, const unsigned char* /*data*/, size_t length,
+                 SystemError& error) {
+  EXPECT_EQ(file.value, 7);
+  folder.calls.push_back("write " + std::to_string(length));
+  folder.pendingWhileWriting = pendingExists != 0 ? pendingName : "";
+  if (folder.writeFails) Fail("cannot write", error);
+  return !folder.writeFails;
+}
+
+bool CloseNative(NativeFile /*file*/, SystemError& error) {
+  folder.calls.push_back("close");
+  if (folder.closeFails) Fail("cannot close", error);
+  return !folder.closeFails;
+}
+
+bool RenameInFolder(const char* from, const char* to, SystemError& error) {
+  EXPECT_TRUE(folder.held);
+  folder.calls.push_back(std::string("rename ") + from + " " + to);
+  if (folder.renameFails) {
+    Fail("cannot rename", error);
+    return false;
+  }
+  folder.names.erase(from);
+  folder.names.insert(to);
+  return true;
+}
+
+void RemoveInFolder(const char* name) {
+  EXPECT_TRUE(folder.held);
+  folder.calls.push_back(std::string("remove ") + name);
+  folder.names.erase(name);
+}
+
+namespace {
+
+class OutputProtocol : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = Folder{}; }
+
+  bool Write(WriteFailure& failure) {
+    const unsigned char data[10] = {};
+    return WriteOutputFile("MUS00", data, sizeof data, failure);
+  }
+
+  // The temporary name the last creation tried.
+  static std::string Temporary() {
+    for (auto call = folder.calls.rbegin(); call != folder.calls.rend(); ++call) {
+      if (call->rfind("create ", 0) == 0) return call->substr(7);
+    }
+    return "";
+  }
+};
+
+TEST_F(OutputProtocol, CreatesWritesClosesThenRenamesOverTheName) {
+  WriteFailure failure;
+  ASSERT_TRUE(Write(failure));
+  const std::string temporary = Temporary();
+  EXPECT_EQ(temporary.size(), std::strlen(".MUS00.XXXXXX"));
+  EXPECT_EQ(temporary.rfind(".MUS00.", 0), 0u);
+  EXPECT_EQ(folder.calls, (std::vector<std::string>{"create " + temporary, "write 10", "close",
+                                                    "rename " + temporary + " MUS00"}));
+  // While the bytes were written, the temporary was the file an interrupt removes; after the
+  // rename it is no more.
+  EXPECT_EQ(folder.pendingWhileWriting, temporary);
+  EXPECT_EQ(pendingExists, 0);
+  EXPECT_EQ(folder.names, std::set<std::string>{"MUS00"});
+}
+
+// Whatever step fails, the step and its reason are reported, nothing is renamed after a failed
+// write or close, and the temporary is gone. A close that fails after a good write is a failed
+// write; after a failed write, the write's reason is the one reported.
+TEST_F(OutputProtocol, EachFailingStepIsReportedWithItsReasonAndLeavesNoTemporary) {
+  const struct {
+    const char* what;
+    bool create, write, close, rename;
+    WriteStep step;
+    const char* reason;
+  } cases[] = {
+      {"create", true, false, false, false, WriteStep::kCreate, "cannot create"},
+      {"write", false, true, false, false, WriteStep::kWrite, "cannot write"},
+      {"close after a good write", false, false, true, false, WriteStep::kWrite, "cannot close"},
+      {"write and close", false, true, true, false, WriteStep::kWrite, "cannot write"},
+      {"rename", false, false, false, true, WriteStep::kReplace, "cannot rename"},
+  };
+  for (const auto& c : cases) {
+    folder = Folder{};
+    folder.names.insert("MUS00");
+    folder.createFails = c.create;
+    folder.writeFails = c.write;
+    folder.closeFails = c.close;
+    folder.renameFails = c.rename;
+    WriteFailure failure;
+    EXPECT_FALSE(Write(failure)) << c.what;
+    EXPECT_EQ(failure.step, c.step) << c.what;
+    EXPECT_STREQ(failure.error.text, c.reason) << c.what;
+    EXPECT_EQ(folder.names, std::set<std::string>{"MUS00"}) << c.what;
+    EXPECT_EQ(pendingExists, 0) << c.what;
+    const bool renamed = folder.calls.size() >= 4 && folder.calls[3].rfind("rename ", 0) == 0;
+    EXPECT_EQ(renamed, c.step == WriteStep::kReplace) << c.what;
+  }
+}
+
+TEST_F(OutputProtocol, ATakenNameIsPassedOverUpToTheLastAttempt) {
+  folder.namesTaken = kNameAttempts - 1;
+  WriteFailure failure;
+  ASSERT_TRUE(Write(failure)) << failure.error.text;
+  std::set<std::string> tried;
+  for (const std::string& call : folder.calls) {
+    if (call.rfind("create ", 0) == 0) tried.insert(call);
+  }
+  EXPECT_EQ(tried.size(), static_cast<size_t>(kNameAttempts)) << "each attempt draws a new name";
+
+  folder = Folder{};
+  folder.namesTaken = kNameAttempts;
+  EXPECT_FALSE(Write(failure));
+  EXPECT_EQ(failure.step, WriteStep::kCreate);
+  EXPECT_STREQ(failure.error.text, "name taken");
+  EXPECT_TRUE(folder.names.empty());
+}
+
+}  // namespace
+}  // namespace d88music::platform
