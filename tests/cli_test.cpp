@@ -443,6 +443,15 @@ TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
   EXPECT_EQ(result.err,
             "d88music: standard input: cannot buffer the input in /nonexistent-d88music: No such "
             "file or directory\n");
+  // A copy the system stops part way (here a file size limit of 16 KiB) gives the system's
+  // reason for the stop.
+  ScratchDir tmp;
+  const RunResult limited = d88test::RunShell(
+      dir, "cat /dev/zero | head -c 100000 | (trap '' XFSZ; ulimit -f 16; TMPDIR='" +
+               tmp.path().string() + "' \"$D88MUSIC\" -)");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "d88music: standard input: cannot buffer the input in " +
+                             tmp.path().string() + ": " + std::strerror(EFBIG) + "\n");
 }
 #endif
 

@@ -80,9 +80,12 @@ TEST(D88ReaderOpen, NullPathCloses) {
   D88Reader reader;
   ASSERT_TRUE(reader.Open(dir.Write("one.d88", d88test::BareHeader(688)).c_str()));
   ASSERT_TRUE(reader.SelectImage(0));
+  ASSERT_TRUE(reader.GetFileIdentity().known);
   EXPECT_TRUE(reader.Open(nullptr));
   EXPECT_EQ(reader.GetImageCount(), 0);
   EXPECT_EQ(reader.GetCurrentImage(), -1);
+  EXPECT_EQ(reader.GetImageOffset(), -1);
+  EXPECT_FALSE(reader.GetFileIdentity().known);
   EXPECT_EQ(reader.GetMediaType(), -1);
   EXPECT_FALSE(reader.SelectImage(0));
 }
@@ -128,6 +131,7 @@ TEST(D88ReaderSelect, FailedSelectionClearsEverything) {
     ASSERT_TRUE(reader.SelectImage(2));
     EXPECT_FALSE(reader.SelectImage(bad)) << bad;
     EXPECT_EQ(reader.GetCurrentImage(), -1) << bad;
+    EXPECT_EQ(reader.GetImageOffset(), -1) << bad;
     EXPECT_EQ(reader.GetMediaType(), -1) << bad;
     EXPECT_STREQ(reader.GetDiskName(), "") << bad;
     // The old track table may remain, but no sector of it can be read.

@@ -10,7 +10,11 @@
 #include "tool_runner.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#endif
+#ifdef __linux__
+#include <filesystem>
 #endif
 
 namespace d88music {
@@ -91,6 +95,50 @@ TEST(ImageFile, ReopeningForgetsTheOldWindow) {
   ASSERT_EQ(file.ReadAt(0, buffer, 16), 16);
   EXPECT_EQ(buffer[0], 'b');
 }
+
+#ifdef __linux__
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// Opening an open file, or closing it, frees the stream the file owns, and only that: standard
+// input stays open. The file's identity goes with it.
+TEST(ImageFile, ReopeningOrClosingFreesOnlyItsOwnStream) {
+  d88test::ScratchDir dir;
+  const std::string a = dir.Write("a.bin", Bytes(100, 'a'));
+  const std::string b = dir.Write("b.bin", Bytes(100, 'b'));
+  const size_t before = OpenDescriptors();
+  ImageFile file;
+  ASSERT_TRUE(file.Open(a.c_str()));
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  ASSERT_TRUE(file.Open(b.c_str()));
+  EXPECT_EQ(OpenDescriptors(), before + 1);
+  EXPECT_TRUE(file.GetIdentity().known);
+  file.Close();
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_FALSE(file.GetIdentity().known);
+
+  // Standard input on a file is read as it is, and left open by a reopening.
+  const int savedInput = dup(0);
+  const int input = open(a.c_str(), O_RDONLY);
+  ASSERT_GE(input, 0);
+  ASSERT_EQ(dup2(input, 0), 0);
+  (void)close(input);
+  const size_t withInput = OpenDescriptors();
+  ASSERT_TRUE(file.Open(nullptr));
+  ASSERT_TRUE(file.Open(b.c_str()));
+  file.Close();
+  const bool inputOpen = fcntl(0, F_GETFD) != -1;
+  EXPECT_EQ(OpenDescriptors(), withInput);
+  (void)dup2(savedInput, 0);
+  (void)close(savedInput);
+  EXPECT_TRUE(inputOpen);
+}
+#endif
 
 #ifndef _WIN32
 // A stream is copied only as far as its limit: what follows is never read, and the file says

@@ -51,6 +51,7 @@ void D88Reader::Close() {
   imagesPastLimit = false;
   imageCount = 0;
   currentImage = -1;
+  imageOffset = -1;
   mediaType = -1;
 }
 

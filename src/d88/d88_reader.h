@@ -156,7 +156,7 @@ class D88Reader {
   int32_t lastSector = 16;
   int32_t imageOffsets[kMaxImages] = {};
   int32_t imageSize = 0;
-  int32_t imageOffset = 0;
+  int32_t imageOffset = -1;
   int32_t trackOffsets[kTrackCount] = {};
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
