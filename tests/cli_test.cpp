@@ -130,7 +130,8 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
       {"one byte more", std::string(65536 - around, 'a'), 65534},
       {"far more", std::string(100000, 'a'), 65534},
       // Characters from byte 10 on: the cut at 65,534 falls one byte into one, which goes.
-      {"a character at the cut", [&] {
+      {"a character at the cut",
+       [&] {
          std::string path;
          while (path.size() < 70000) path += kana;
          return path;
@@ -222,11 +223,12 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   const struct {
     std::string folder;
     std::string reason;
-  } cases[] = {{"missing", "No such file or directory"},
-               {"file", "Not a directory"},
+  } cases[] = {
+      {"missing", "No such file or directory"},
+      {"file", "Not a directory"},
 #ifndef _WIN32
-               {tooLong, "its path is too long for the files to be written"},
-               {longPart, std::strerror(ENAMETOOLONG)},
+      {tooLong, "its path is too long for the files to be written"},
+      {longPart, std::strerror(ENAMETOOLONG)},
 #endif
   };
   for (const auto& c : cases) {
@@ -317,7 +319,8 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   };
   const std::string expected =
       std::string(u8"image 1: \"ゲーム \\\"A\\\"\\xf0\\x40\", 2D, ") + std::to_string(size) +
-      " bytes at offset 0, game disk\n" + files(0, false) + "image 2: \"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0a\\x0b\\x0c\\x0d"
+      " bytes at offset 0, game disk\n" + files(0, false) +
+      "image 2: \"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0a\\x0b\\x0c\\x0d"
       "\\x0e\\x0f\\x7f\", 2DD, " +
       std::to_string(size) + " bytes at offset " + std::to_string(size) + "\n" +
       "image 3: \"DISK B\", media 0x77, " + std::to_string(damagedSize) + " bytes at offset " +

@@ -199,5 +199,32 @@ TEST_F(CutFileDirect, MissingFirstSectorWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+// The memory sink takes what a cut would write to the folder: every file whole, in order.
+TEST(MemorySink, TakesEveryFileACutWrites) {
+  d88test::ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(
+      reader.Open(dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk())).c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  reader.SetSectorRange(1, 16);
+  MemorySink memory;
+  Extraction run;
+  run.output = &memory;
+  int32_t counter = 0;
+  static ImageReport report;
+  RecognizeAndExtract(reader, counter, run, report);
+  ASSERT_TRUE(report.gameDisk);
+  EXPECT_EQ(memory.GetFileCount(), 13);
+  int64_t bytes = 0;
+  for (int32_t k = 0; k < report.fileCount; ++k) {
+    EXPECT_EQ(report.files[k].outcome, FileOutcome::kWritten) << report.files[k].name;
+    bytes += report.files[k].size;
+  }
+  EXPECT_EQ(memory.GetByteCount(), bytes);
+  EXPECT_STREQ(memory.GetLastName(), "MUS11");
+  EXPECT_EQ(memory.GetLastCrc32(), ZlibCrc(d88test::SampleRun(50, 1, 3072)));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"game.d88"});
+}
+
 }  // namespace
 }  // namespace d88music

@@ -50,22 +50,24 @@ size_t AppendText(size_t used, const char* format, ...) {
   return used;
 }
 
+// The length of the first `length` bytes of `message` less a UTF-8 character they cut in two.
+size_t WholeCharacters(size_t length) {
+  size_t start = length;
+  while (start > 0 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return length;
+  // The lead byte of the last character, and how many bytes that character needs.
+  const auto lead = static_cast<unsigned char>(message[start - 1]);
+  const size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return start - 1 + width > length ? start - 1 : length;
+}
+
 // Ends the message in `message` (`length` bytes) with its line end. A message cut short at the
 // buffer's end (only a path of tens of thousands of bytes does that) loses the bytes that do
 // not fit, and any character they would have cut in two, but keeps its line end.
 size_t EndLine(size_t length) {
   if (length >= kMaxMessage - 1) {
     length = kMaxMessage - 2;
-    if (consoleEncoding == platform::TextEncoding::kUtf8) {
-      size_t start = length;
-      while (start > 0 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80) --start;
-      // The lead byte of the last character, and how many bytes that character needs.
-      if (start > 0) {
-        const auto lead = static_cast<unsigned char>(message[start - 1]);
-        const size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (start - 1 + width > length) length = start - 1;
-      }
-    }
+    if (consoleEncoding == platform::TextEncoding::kUtf8) length = WholeCharacters(length);
   }
   message[length] = '\n';
   message[length + 1] = '\0';

@@ -196,7 +196,8 @@ void PrintBadDirectory(const char* directory, const platform::SystemError& error
 }
 
 void PrintDirectoryTooLong(const char* directory) {
-  Report(directory != nullptr ? directory : ".", "its path is too long for the files to be written");
+  Report(directory != nullptr ? directory : ".",
+         "its path is too long for the files to be written");
 }
 
 void PrintOpenFailure(const char* disk, const D88Reader& reader) {

@@ -62,7 +62,7 @@ class ImageFile {
   void Fill(int64_t offset, int64_t wanted);
 
   std::FILE* stream = nullptr;
-  bool ownsStream = false;  // standard input is left open
+  bool ownsStream = false;                // standard input is left open
   const unsigned char* memory = nullptr;  // the contents, when they are held in memory
   OpenFailure failure = OpenFailure::kNone;
   platform::SystemError error;

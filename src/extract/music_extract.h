@@ -31,8 +31,8 @@ enum class FileOutcome {
 // One file of a game disk, as the cut or the listing found it.
 struct FileReport {
   char name[platform::kMaxOutputName + 1] = "";  // "DRIVER", or "MUS" and a number
-  int32_t size = 0;      // the file's length
-  int64_t runBytes = 0;  // skip + length: what the run had to read
+  int32_t size = 0;                              // the file's length
+  int64_t runBytes = 0;                          // skip + length: what the run had to read
   SectorAddress start{};
   // Bytes the file takes from the disk, the short sector's included; 0 when no file would be
   // written. Complete when it equals `size`.

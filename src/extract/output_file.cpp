@@ -26,7 +26,8 @@ WriteOutcome MemorySink::WriteToMemory(OutputSink& sink, const char* name,
   ++memory.files;
   memory.bytes += length;
   (void)std::snprintf(memory.lastName, sizeof memory.lastName, "%s", name);
-  memory.lastCrc32 = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
+  memory.lastCrc32 =
+      static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
   return WriteOutcome::kWritten;
 }
 

@@ -41,9 +41,8 @@ class FolderSink final : public OutputSink {
       : OutputSink(WriteToFolder), diskImage(diskImage) {}
 
  private:
-  static WriteOutcome WriteToFolder(OutputSink& sink, const char* name,
-                                    const unsigned char* data, int32_t length,
-                                    WriteFailure& failure);
+  static WriteOutcome WriteToFolder(OutputSink& sink, const char* name, const unsigned char* data,
+                                    int32_t length, WriteFailure& failure);
   platform::FileIdentity diskImage;
 };
 
@@ -53,12 +52,17 @@ class MemorySink final : public OutputSink {
  public:
   MemorySink() : OutputSink(WriteToMemory) {}
 
+  int32_t GetFileCount() const { return files; }
+  int64_t GetByteCount() const { return bytes; }
+  const char* GetLastName() const { return lastName; }
+  uint32_t GetLastCrc32() const { return lastCrc32; }
+
+ private:
   int32_t files = 0;
   int64_t bytes = 0;
   char lastName[platform::kMaxOutputName + 1] = "";
   uint32_t lastCrc32 = 0;
 
- private:
   static WriteOutcome WriteToMemory(OutputSink& sink, const char* name, const unsigned char* data,
                                     int32_t length, WriteFailure& failure);
 };

@@ -1,5 +1,7 @@
 // The platform interface on POSIX systems: file descriptors under the C streams, signals, the
 // locale's character set and iconv.
+#include "platform/platform_posix.h"
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -18,7 +20,6 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/platform_posix.h"
 
 namespace d88music::platform {
 

@@ -1,6 +1,8 @@
 // The platform interface on Windows: wide-character file APIs under the C streams, the console's
 // Unicode interface and console control handlers. The tool's texts and paths are UTF-8 inside;
 // they are converted here, at the edge. Buffers are static and sized for the longest path.
+#include "platform/platform_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -13,7 +15,6 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/platform_windows.h"
 
 namespace d88music::platform {
 
@@ -117,9 +118,9 @@ bool LongWidePath(const char* path, size_t reserve, wchar_t* wide, SystemError& 
 // The path of NAME in the output folder, in outputPath.
 bool OutputPathOf(const char* name) {
   std::memcpy(outputPath, outputFolder, outputFolderLength * sizeof(wchar_t));
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1,
-                                        outputPath + outputFolderLength,
-                                        kMaxWidePath - static_cast<int>(outputFolderLength));
+  const int units =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, outputPath + outputFolderLength,
+                          kMaxWidePath - static_cast<int>(outputFolderLength));
   return units > 0;
 }
 
@@ -365,12 +366,11 @@ FileIdentity IdentifyOutput(const char* name) {
   HoldInterrupts();
   FileIdentity identity;
   // No access is asked for: this only reads the file's identity, even of a file open elsewhere.
-  HANDLE handle = OutputPathOf(name) ? CreateFileW(outputPath, 0,
-                                                   FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                       FILE_SHARE_DELETE,
-                                                   nullptr, OPEN_EXISTING,
-                                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                                     : INVALID_HANDLE_VALUE;
+  HANDLE handle =
+      OutputPathOf(name)
+          ? CreateFileW(outputPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+          : INVALID_HANDLE_VALUE;
   if (handle != INVALID_HANDLE_VALUE) {
     identity = IdentityOf(handle);
     CloseHandle(handle);
@@ -394,7 +394,7 @@ Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error
   const DWORD code = GetLastError();
   DescribeWin32(code, error);
   return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? Created::kNameTaken
-                                                                    : Created::kFailed;
+                                                                   : Created::kFailed;
 }
 
 bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error) {
@@ -403,9 +403,9 @@ bool WriteNative(NativeFile file, const unsigned char* data, size_t length, Syst
     const DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
     DWORD written = 0;
     if (WriteFile(handle, data, chunk, &written, nullptr) == 0 || written == 0) {
-      DescribeWin32(written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
-                                                                     : GetLastError(),
-                    error);
+      DescribeWin32(
+          written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError(),
+          error);
       return false;
     }
     data += written;
@@ -419,8 +419,7 @@ bool CloseNative(NativeFile file, SystemError& error) {
   // The rename keeps the attributes: the finished file must not stay hidden.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  const bool shown =
-      SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+  const bool shown = SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
   const DWORD showError = GetLastError();
   if (CloseHandle(handle) == 0) {
     DescribeWin32(GetLastError(), error);
