@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "cli/console.h"
+#include "cli/explorer_start.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "d88/d88_reader.h"
@@ -107,36 +108,26 @@ bool IsGoodDump(const RunTotals& totals) {
          listing.filesMarked == 0 && !totals.anyCutShort;
 }
 
-int Run(int argc, const char* const* argv) {
-  // First of all: no file the tool opens may take the place of a missing standard stream.
-  const d88music::platform::ClosedStreams closed =
-      d88music::platform::ReopenClosedStandardStreams();
-  d88music::InitConsole();
-  if (closed.output) d88music::MarkStandardOutputLost();
-  d88music::platform::InstallInterruptHandlers();
-  const char* program = d88music::ProgramName(argc, argv);
-  const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
-  switch (parsed.command) {
-    case d88music::Command::kHelp:
-      d88music::PrintHelp(program);
-      return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
-    case d88music::Command::kVersion:
-      d88music::PrintVersion();
-      return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
-    case d88music::Command::kUnknownOption:
-    case d88music::Command::kMissingValue:
-    case d88music::Command::kUnwantedValue:
-      d88music::PrintCommandLineProblem(parsed);
-      d88music::PrintUsage(program);
-      return kExitFailure;
-    case d88music::Command::kWrongCount:
-      d88music::PrintUsage(program);
-      return kExitFailure;
-    case d88music::Command::kRun:
-      break;
+// A disk image dropped on the exe is cut into a folder beside it, made if missing; the files
+// would otherwise land in whatever folder Explorer gave. False when that folder cannot be made.
+bool ChooseFolderBesideDisk(d88music::Options& options) {
+  static char folder[3 * 32768];
+  if (options.list || options.directory != nullptr || d88music::IsStandardInput(options.disk)) {
+    return true;
   }
-  const d88music::Options& options = parsed.options;
+  if (!d88music::FolderBesideDisk(options.disk, folder, sizeof folder)) return true;
+  d88music::platform::SystemError error;
+  if (!d88music::platform::CreateFolder(folder, error)) {
+    d88music::PrintBadDirectory(folder, error);
+    return false;
+  }
+  d88music::PrintWritingInto(folder);
+  options.directory = folder;
+  return true;
+}
 
+// Opens the output folder and the disk, then visits every image.
+int Cut(const d88music::Options& options, bool inputClosed) {
   // The folder is checked, and held, before the disk is read.
   d88music::platform::SystemError error;
   switch (d88music::platform::OpenOutputFolder(options.directory, error)) {
@@ -149,7 +140,7 @@ int Run(int argc, const char* const* argv) {
       d88music::PrintDirectoryTooLong(options.directory);
       return kExitFailure;
   }
-  if (d88music::IsStandardInput(options.disk) && closed.input) {
+  if (d88music::IsStandardInput(options.disk) && inputClosed) {
     d88music::PrintNoStandardInput();
     return kExitFailure;
   }
@@ -172,6 +163,57 @@ int Run(int argc, const char* const* argv) {
   }
   const bool passed = options.list ? IsGoodDump(totals) : totals.filesClean;
   return passed ? kExitSuccess : kExitFailure;
+}
+
+// What the command line asks for. `alone`: the tool has a window of its own (see StartedAlone).
+int RunCommandLine(int argc, const char* const* argv, bool alone, bool inputClosed) {
+  const char* program = d88music::ProgramName(argc, argv);
+  const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
+  switch (parsed.command) {
+    case d88music::Command::kHelp:
+      d88music::PrintHelp(program);
+      return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
+    case d88music::Command::kVersion:
+      d88music::PrintVersion();
+      return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
+    case d88music::Command::kUnknownOption:
+    case d88music::Command::kMissingValue:
+    case d88music::Command::kUnwantedValue:
+      d88music::PrintCommandLineProblem(parsed);
+      d88music::PrintUsage(program);
+      return kExitFailure;
+    case d88music::Command::kWrongCount:
+      // A double-click gives no argument at all: the help says what to do instead.
+      if (alone && argc <= 1) {
+        d88music::PrintHelp(program);
+        return kExitSuccess;
+      }
+      d88music::PrintUsage(program);
+      return kExitFailure;
+    case d88music::Command::kRun:
+      break;
+  }
+  d88music::Options options = parsed.options;
+  if (alone && !ChooseFolderBesideDisk(options)) return kExitFailure;
+  return Cut(options, inputClosed);
+}
+
+int Run(int argc, const char* const* argv) {
+  // First of all: no file the tool opens may take the place of a missing standard stream.
+  const d88music::platform::ClosedStreams closed =
+      d88music::platform::ReopenClosedStandardStreams();
+  d88music::InitConsole();
+  if (closed.output) d88music::MarkStandardOutputLost();
+  d88music::platform::InstallInterruptHandlers();
+  const bool alone = d88music::platform::StartedAlone();
+  const int status = RunCommandLine(argc, argv, alone, closed.input);
+  // The window closes with the tool: its messages stay until they are read.
+  if (alone) {
+    d88music::PrintPressEnter();
+    (void)d88music::FlushConsole();
+    d88music::platform::WaitForEnter();
+  }
+  return status;
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ const LocalText kRecognised = {
     "Game Disk \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd. \n",
 };
 
+// Shown last when the tool has a window of its own, which closes as it ends.
+const LocalText kPressEnterJapanese = {
+    u8"Enter キーを押すとこのウィンドウを閉じます。\n",
+    "Enter \x83\x4c\x81\x5b\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x82\xb1\x82\xcc\x83\x45\x83\x42\x83"
+    "\x93\x83\x68\x83\x45\x82\xf0\x95\xc2\x82\xb6\x82\xdc\x82\xb7\x81\x42\n",
+};
+
 constexpr char kHelp[] =
     "Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the game disk\n"
     "in a D88 disk image file, into the current folder.\n"
@@ -330,6 +337,16 @@ void ListSummary(const ListingTotals& totals) {
                 static_cast<int>(totals.images), static_cast<int>(totals.gameDisks),
                 static_cast<int>(totals.filesComplete), static_cast<int>(totals.filesListed),
                 static_cast<int>(totals.filesMarked));
+}
+
+void PrintWritingInto(const char* folder) { PrintProgress("writing into %s\n", folder); }
+
+void PrintPressEnter() {
+  if (platform::ConsoleIsJapanese()) {
+    WriteText(stdout, kPressEnterJapanese);
+  } else {
+    PrintProgress("Press Enter to close this window.\n");
+  }
 }
 
 void PrintStandardOutputFailure() { Report("standard output", "cannot write the progress lines"); }

@@ -50,6 +50,10 @@ struct ListingTotals {
 };
 void ListSummary(const ListingTotals& totals);
 
+// A start from Explorer: where the files go, and the last line before the window closes.
+void PrintWritingInto(const char* folder);
+void PrintPressEnter();
+
 // Standard output could not be written.
 void PrintStandardOutputFailure();
 

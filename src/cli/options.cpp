@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace d88music {
 
 namespace {
@@ -141,6 +143,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (std::strcmp(argument, "--") == 0) {
       ++index;
       break;
+    }
+    if (platform::AsksForHelpTheSystemsWay(argument)) {
+      parsed.command = Command::kHelp;
+      return parsed;
     }
     // The first argument that is not an option starts the operands; "-" is one.
     if (argument[0] != '-' || argument[1] == '\0') break;

@@ -12,7 +12,7 @@ struct Options {
 
 enum class Command {
   kRun,            // cut (or list) `disk`
-  kHelp,           // -h, --help
+  kHelp,           // -h, --help, and /? on Windows
   kVersion,        // -V, --version
   kUnknownOption,  // `problem` is the option as given
   kMissingValue,   // `problem` is the option that needs a folder, and got none or an empty one

@@ -121,6 +121,24 @@ ClosedStreams ReopenClosedStandardStreams();
 // no longer end the process: the failed write is seen by the stream instead.
 void InstallInterruptHandlers();
 
+// --- Start -------------------------------------------------------------------------------------
+
+// True when the tool has a console window of its own, which closes as it ends: it was started
+// from Explorer (a double-click, or a disk image dropped on the exe), not from a shell or a
+// script. On Windows: the only process attached to its console, with every standard handle on
+// that console. Never on POSIX.
+bool StartedAlone();
+
+// Waits until Enter is pressed on the console, or its input ends. Keys pressed before the call
+// do not count.
+void WaitForEnter();
+
+// True for an argument that asks for the help in the system's own way: "/?" on Windows.
+bool AsksForHelpTheSystemsWay(const char* argument);
+
+// Creates the folder `path` (UTF-8) unless it exists; false with the reason.
+bool CreateFolder(const char* path, SystemError& error);
+
 // --- Console -----------------------------------------------------------------------------------
 
 enum class TextEncoding { kUtf8, kShiftJis };
@@ -128,6 +146,9 @@ enum class TextEncoding { kUtf8, kShiftJis };
 // Takes the console's character set from the system. Call once before any output. Gives the
 // encoding in which the tool hands its texts to WriteToConsole.
 TextEncoding InitConsole();
+
+// True when the console speaks Japanese: code page 932 on Windows, a Shift_JIS locale on POSIX.
+bool ConsoleIsJapanese();
 
 // Writes `length` bytes of text to standard output or standard error; true when they were
 // taken. Windows converts the tool's UTF-8 for the console or the redirection there.

@@ -303,6 +303,23 @@ TextEncoding InitConsole() {
   return consoleEncoding;
 }
 
+bool ConsoleIsJapanese() { return consoleEncoding == TextEncoding::kShiftJis; }
+
+bool StartedAlone() { return false; }
+
+void WaitForEnter() {
+  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+  }
+}
+
+bool AsksForHelpTheSystemsWay(const char* /*argument*/) { return false; }
+
+bool CreateFolder(const char* path, SystemError& error) {
+  if (mkdir(path, 0777) == 0 || errno == EEXIST) return true;
+  DescribeErrno(errno, error);
+  return false;
+}
+
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }

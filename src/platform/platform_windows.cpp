@@ -458,6 +458,41 @@ TextEncoding InitConsole() {
   return TextEncoding::kUtf8;
 }
 
+bool ConsoleIsJapanese() { return OutputCodePage() == kShiftJisCodePage; }
+
+bool StartedAlone() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  // A handle elsewhere than the console: the tool was started by a script or a program.
+  for (DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(id), &mode) == 0) return false;
+  }
+  return true;
+}
+
+void WaitForEnter() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  // Keys pressed while the tool ran must not close the window before it is read.
+  (void)FlushConsoleInputBuffer(input);
+  wchar_t key = 0;
+  DWORD read = 0;
+  while (ReadConsoleW(input, &key, 1, &read, nullptr) != 0 && read == 1) {
+    if (key == L'\r' || key == L'\n') return;
+  }
+}
+
+bool AsksForHelpTheSystemsWay(const char* argument) { return std::strcmp(argument, "/?") == 0; }
+
+bool CreateFolder(const char* path, SystemError& error) {
+  if (!LongWidePath(path, 0, scratchWidePath, error)) return false;
+  if (CreateDirectoryW(scratchWidePath, nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS) {
+    return true;
+  }
+  DescribeWin32(GetLastError(), error);
+  return false;
+}
+
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   if (length == 0) return true;
   if (length > static_cast<size_t>(kMaxText)) length = kMaxText;
