@@ -94,4 +94,15 @@ TEST(WindowsMessages, SystemTextReadsRightInTheConsolesCodePage) {
       << "code page " << codePage << ": " << result.err;
 }
 
+// "/?" is how Windows programs are asked for their help. Run from a program, with the handles
+// redirected, the tool is not alone on a console: it neither waits nor asks for Enter.
+TEST(WindowsCommandLine, SlashQuestionMarkShowsTheHelp) {
+  d88test::ScratchDir dir;
+  const d88test::RunResult result = d88test::RunTool(dir, {"/?"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("Usage: ", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.find("Enter"), std::string::npos);
+  EXPECT_EQ(result.err, "");
+}
+
 }  // namespace

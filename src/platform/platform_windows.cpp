@@ -464,7 +464,8 @@ bool StartedAlone() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return false;
   // A handle elsewhere than the console: the tool was started by a script or a program.
-  for (DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+  const DWORD standardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD id : standardHandles) {
     DWORD mode = 0;
     if (GetConsoleMode(GetStdHandle(id), &mode) == 0) return false;
   }

@@ -1,0 +1,64 @@
+#!/bin/sh
+# The Windows build under wine, started as Explorer starts it and as a shell does. A process
+# started from a terminal (script gives one) with no handle redirected is the only one on its
+# console, as after a double-click or a drop on the exe: it cuts into a folder beside the disk
+# image, says where, and waits for Enter before its window would close. Started through cmd, it
+# shares its console, and with a handle redirected it is a script's: then it neither waits nor
+# changes the folder. Usage: wine_explorer_start.sh WINE TOOL.exe MAKE_SAMPLE_DISK.exe
+set -u
+[ -n "${TRACE:-}" ] && set -x
+wine=$1 tool=$2 make_disk=$3
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+"$wine" "$make_disk" game.d88 >/dev/null || { echo "cannot make the disk"; exit 1; }
+fail() { echo "$1"; echo "--- output:"; cat out 2>/dev/null; exit 1; }
+# The output as the terminal got it, without its line ends' CR and the console's escapes.
+esc=$(printf '\033')
+shown() { tr -d '\r' <out | sed "s/$esc\[[0-9;?]*[A-Za-z]//g"; }
+case ${LANG:-} in
+  ja_JP*) enter_line='Enter キーを押すとこのウィンドウを閉じます。' ;;
+  *) enter_line='Press Enter to close this window.' ;;
+esac
+
+# Runs COMMAND on a terminal of its own, waits for the line that asks for Enter, checks that
+# the tool still waits a second later, then presses Enter: it must end with status 0.
+run_alone() {
+  rm -f keys
+  mkfifo keys
+  script -qec "$1" /dev/null <keys >out 2>&1 &
+  pid=$!
+  exec 3>keys
+  waited=0
+  while ! shown | grep -qF "$enter_line"; do
+    kill -0 "$pid" 2>/dev/null || fail "$2: ended without the line that asks for Enter"
+    waited=$((waited + 1))
+    [ "$waited" -lt 600 ] || fail "$2: no line asking for Enter after 60 s"
+    sleep 0.1
+  done
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "$2: did not wait for Enter"
+  printf '\r' >&3
+  wait "$pid" || fail "$2: status $? after Enter, not 0"
+  exec 3>&-
+}
+
+# Alone, given the disk image as Explorer gives it (a full path): the folder beside it.
+run_alone "\"$wine\" \"$tool\" 'Z:$(echo "$dir" | tr / '\\\\')\\game.d88'" "a drop"
+shown | grep -q '^writing into Z:.*\\game$' || fail "no line saying where the files go"
+[ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
+[ ! -e DRIVER ] || fail "a file was cut into the current folder"
+
+# A double-click: no argument, the help.
+run_alone "\"$wine\" \"$tool\"" "a double-click"
+shown | grep -q 'Usage:' || fail "double-click: no help"
+
+# Shared with cmd, or with a handle redirected: no wait, the current folder.
+rm -rf game
+for how in "\"$wine\" cmd /c \"$tool\" game.d88" "\"$wine\" \"$tool\" game.d88 >log"; do
+  rm -f DRIVER MUS*
+  timeout 60 script -qec "$how" /dev/null </dev/null >out 2>&1 || fail "$how: status $?"
+  ! shown | grep -qF "$enter_line" || fail "$how: asked for Enter"
+  [ -s DRIVER ] && [ -s MUS11 ] && [ ! -e game ] || fail "$how: not cut into the current folder"
+done
+exit 0
