@@ -1,29 +1,26 @@
-# Makes the text files of the Windows zip: the manual as plain text from the man page, and the
-# README and the licence with CR LF line ends. Run with -DSOURCE_DIR, -DBINARY_DIR, -DVERSION and
-# -DGROFF.
-function(write_crlf path text)
+# Makes the text files of the Windows zip: the manual written for Windows, the README and the
+# licence, with the version filled in, CR LF line ends, and a UTF-8 byte order mark on any
+# text that is not pure ASCII, so that cmd's type and Windows PowerShell 5.1 read it as UTF-8
+# rather than in the console's code page. Run with -DSOURCE_DIR, -DBINARY_DIR and -DVERSION.
+string(ASCII 239 187 191 byte_order_mark)
+
+function(write_windows_text path text)
+  string(REPLACE "@PROJECT_VERSION@" "${VERSION}" text "${text}")
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
+  if(NOT text MATCHES "^[\t\r\n -~]*$")
+    set(text "${byte_order_mark}${text}")
+  endif()
   file(WRITE "${path}" "${text}")
 endfunction()
 
 set(out "${BINARY_DIR}/windows-docs")
 file(MAKE_DIRECTORY "${out}")
-
-# Plain text: no overstrike for bold or underline, so any editor shows it.
-execute_process(
-  COMMAND "${GROFF}" -man -Tutf8 -P-c -P-b -P-u "${BINARY_DIR}/d88music.1"
-  OUTPUT_VARIABLE manual
-  RESULT_VARIABLE status
-  ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "groff failed on the manual page: ${errors}")
-endif()
-write_crlf("${out}/d88music.txt" "${manual}")
-
-file(READ "${SOURCE_DIR}/packaging/README-windows.txt" readme)
-string(REPLACE "@PROJECT_VERSION@" "${VERSION}" readme "${readme}")
-write_crlf("${out}/README.txt" "${readme}")
-
-file(READ "${SOURCE_DIR}/LICENSE" license)
-write_crlf("${out}/LICENSE.txt" "${license}")
+foreach(pair "packaging/d88music-windows.txt:d88music.txt" "packaging/README-windows.txt:README.txt"
+             "LICENSE:LICENSE.txt")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  file(READ "${SOURCE_DIR}/${source}" text)
+  write_windows_text("${out}/${target}" "${text}")
+endforeach()
