@@ -402,6 +402,8 @@ TEST(Extraction, InterruptedRunLeavesOnlyWholeFiles) {
     const auto more = SampleFiles(12 * image);
     expected.insert(more.begin(), more.end());
   }
+  // Built once: under the sanitizers, building 64 images takes longer than a run.
+  const Bytes many = d88test::BuildFile(std::vector<Image>(64, disk));
   int interrupted = 0;
   const struct {
     const char* name;
@@ -411,7 +413,7 @@ TEST(Extraction, InterruptedRunLeavesOnlyWholeFiles) {
   for (const auto& [signal, number] : signals) {
     for (const char* delay : {"0.02", "0.08"}) {
       ScratchDir dir;
-      dir.Write("many.d88", d88test::BuildFile(std::vector<Image>(64, disk)));
+      dir.Write("many.d88", many);
       const RunResult result =
           d88test::RunShell(dir, std::string("\"$D88MUSIC\" many.d88 >/dev/null & p=$!; sleep ") +
                                      delay + "; kill -" + signal + " $p; wait $p");
