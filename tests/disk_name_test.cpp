@@ -14,12 +14,14 @@ std::string Shown(const char* name, bool shiftJis = false) {
   return shown;
 }
 
+// A name, and how it shows.
+struct Case {
+  const char* what;
+  const char* name;
+  const char* shown;
+};
+
 TEST(DiskName, DecodesCodePage932AndEscapesWhatShowsNothing) {
-  struct Case {
-    const char* what;
-    const char* name;
-    const char* shown;
-  };
   const Case cases[] = {
       {"plain ASCII", "GAME DISK A", "GAME DISK A"},
       {"empty", "", ""},
@@ -61,11 +63,7 @@ TEST(DiskName, DecodesCodePage932AndEscapesWhatShowsNothing) {
 
 // A Shift_JIS console gets a shown character's own one or two bytes, so each width counts.
 TEST(DiskName, ShiftJisConsoleGetsTheBytesOfShownCharacters) {
-  const struct {
-    const char* what;
-    const char* name;
-    const char* shown;
-  } cases[] = {
+  const Case cases[] = {
       {"kanji and half-width kana", "\x83\x51\x81\x5B \xB1", "\x83\x51\x81\x5B \xB1"},
       {"user-defined area, then a kana", "\xF0\x40\x82\xA0", "\\xf0\\x40\x82\xA0"},
       {"the last half-width kana, one byte", "\xDF\xDF", "\xDF\xDF"},
@@ -73,7 +71,7 @@ TEST(DiskName, ShiftJisConsoleGetsTheBytesOfShownCharacters) {
       {"a lead byte at the end of all sixteen", "ABCDEFGHIJKLMNO\xE0", "ABCDEFGHIJKLMNO\\xe0"},
       {"lead bytes at the edges", "\x9F\x40\xE0\x40", "\x9F\x40\xE0\x40"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Shown(c.name, true), c.shown) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Shown(c.name, true), c.shown) << c.what;
 }
 
 TEST(DiskName, ReadsNoMoreThanSixteenBytes) {

@@ -35,9 +35,11 @@ uint64_t RandomBits() {
   return z ^ (z >> 31);
 }
 
-char NextNameCharacter() {
+void DrawNameCharacters(char* out) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  return kAlphabet[RandomBits() % (sizeof kAlphabet - 1)];
+  for (int i = 0; i < kRandomCharacters; ++i) {
+    out[i] = kAlphabet[RandomBits() % (sizeof kAlphabet - 1)];
+  }
 }
 
 // --- The temporary output file ------------------------------------------------------------------
@@ -59,7 +61,7 @@ bool CreateTemporary(const char* name, NativeFile& file, SystemError& error) {
   HoldInterrupts();
   Created created = Created::kNameTaken;
   for (int attempt = 0; attempt < kNameAttempts && created == Created::kNameTaken; ++attempt) {
-    for (int i = 0; i < kRandomCharacters; ++i) random[i] = NextNameCharacter();
+    DrawNameCharacters(random);
     created = CreateNewInFolder(pendingName, file, error);
   }
   pendingExists = created == Created::kCreated ? 1 : 0;

@@ -21,8 +21,9 @@ inline constexpr size_t kMaxTemporaryName = 1 + kMaxOutputName + 1 + kRandomChar
 // so two runs started together draw different names and different keys.
 uint64_t SystemSeed();
 
-// One letter or digit, drawn as mkstemp draws them.
-char NextNameCharacter();
+// Fills the kRandomCharacters characters at `out` with letters and digits, drawn as mkstemp
+// draws them: the random part of a temporary file's name.
+void DrawNameCharacters(char* out);
 
 // The temporary output file that exists now, by its name in the output folder: what an
 // interrupt removes. Changed only while interrupts are held.

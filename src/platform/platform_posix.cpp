@@ -76,7 +76,7 @@ extern "C" void OnInterrupt(int signal) {
 // Creates a file by a new name at `path` (its random part at `randomAt`) and unlinks it at once.
 int CreateUnnamed(char* path, size_t randomAt, SystemError& error) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    for (int i = 0; i < kRandomCharacters; ++i) path[randomAt + i] = NextNameCharacter();
+    DrawNameCharacters(path + randomAt);
     const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       (void)unlink(path);

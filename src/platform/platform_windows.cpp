@@ -103,9 +103,9 @@ size_t SystemPath(const wchar_t* path, size_t reserve, wchar_t* out) {
   return length;
 }
 
-// WidePath, then SystemPath: a path from the command line as the system takes it.
 wchar_t utf16Scratch[kMaxWidePath];
 
+// WidePath, then SystemPath: a path from the command line as the system takes it.
 bool LongWidePath(const char* path, size_t reserve, wchar_t* wide, SystemError& error) {
   if (!WidePath(path, utf16Scratch, error)) return false;
   if (SystemPath(utf16Scratch, reserve, wide) == 0) {
@@ -167,9 +167,9 @@ FileIdentity IdentityOf(HANDLE handle) {
 HANDLE CreateExclusively(wchar_t* path, size_t randomAt, DWORD access, DWORD share, DWORD flags) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    for (int i = 0; i < kRandomCharacters; ++i) {
-      path[randomAt + i] = static_cast<wchar_t>(NextNameCharacter());
-    }
+    char random[kRandomCharacters];
+    DrawNameCharacters(random);
+    for (int i = 0; i < kRandomCharacters; ++i) path[randomAt + i] = random[i];
     handle = CreateFileW(path, access, share, nullptr, CREATE_NEW, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -356,7 +356,7 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
     return FolderOpened::kFailed;
   }
   outputFolderHandle = handle;
-  if (length > 0 && outputFolder[length - 1] != L'\\') outputFolder[length++] = L'\\';
+  if (outputFolder[length - 1] != L'\\') outputFolder[length++] = L'\\';
   outputFolder[length] = L'\0';
   outputFolderLength = length;
   return FolderOpened::kOpened;
