@@ -1,7 +1,7 @@
 // Everything that differs between POSIX systems and Windows, behind one interface: files by
-// UTF-8 name, file identity, anonymous and exclusive temporary files, the replacing rename,
-// interrupts, the console and the system's error texts. The rest of the tool never asks which
-// system it runs on.
+// UTF-8 name, file identity, the anonymous copy of a stream, the output folder and its
+// complete-or-nothing files, interrupts, how the tool was started, the console and the system's
+// error texts. The rest of the tool never asks which system it runs on.
 #pragma once
 
 #include <cstddef>
