@@ -27,19 +27,36 @@ using d88test::RunTool;
 using d88test::ScratchDir;
 
 const std::string kUsage = std::string("Usage: ") + D88MUSIC_BINARY + " [d88file]\n";
+#ifdef _WIN32
+const std::string kTryHelp = "Try 'd88music /?' for more information.\n";
+#else
+const std::string kTryHelp = "Try 'd88music --help' for more information.\n";
+#endif
 
-TEST(CommandLine, WrongArgumentCountPrintsUsage) {
+// The usage line, the reason and where the help is; no disk is touched.
+TEST(CommandLine, UsageProblemsGiveTheUsageTheReasonAndTheHelp) {
   ScratchDir dir;
   dir.Write("a.d88", d88test::BuildImage(d88test::SampleDisk()));
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "a.d88"},
-        std::vector<std::string>{"-l"}}) {
-    const RunResult result = RunTool(dir, arguments);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{}, "d88music: no disk image given\n"},
+      {{"-l"}, "d88music: no disk image given\n"},
+      {{"a.d88", "-l"}, "d88music: '-l' comes after the disk images; options come first\n"},
+      {{"-", "a.d88", "-"}, "d88music: standard input ('-') can be read only once\n"},
+      {{"-x", "a.d88"}, "d88music: unknown option '-x'\n"},
+      {{"--frobnicate", "a.d88"}, "d88music: unknown option '--frobnicate'\n"},
+      {{"-d"}, "d88music: option '-d' needs a folder\n"},
+      {{"-d", "", "a.d88"}, "d88music: option '-d' needs a folder\n"},
+      {{"--list=yes", "a.d88"}, "d88music: option '--list' takes no value\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, c.arguments);
+    EXPECT_EQ(result.status, 1) << c.reason;
+    EXPECT_EQ(result.out, "") << c.reason;
     // argv[0] is the binary's path as the runner gave it.
-    EXPECT_EQ(result.err, kUsage);
-    // The image is not touched: nothing is cut.
+    EXPECT_EQ(result.err, kUsage + c.reason + kTryHelp);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.d88"});
   }
 }
@@ -49,7 +66,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"-h", "--help"}) {
     const RunResult result = RunTool(dir, {option});
     EXPECT_EQ(result.status, 0) << option;
-    EXPECT_EQ(result.out.rfind(std::string("Usage: ") + D88MUSIC_BINARY + " [OPTION]...", 0), 0u)
+    EXPECT_EQ(
+        result.out.rfind(std::string("Usage: ") + D88MUSIC_BINARY + " [OPTION]... DISK...", 0), 0u)
         << result.out;
     for (const char* documented : {"--directory=DIR", "--list", "--help", "--version"}) {
       EXPECT_NE(result.out.find(documented), std::string::npos) << documented;
@@ -63,28 +81,6 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(result.err, "") << option;
   }
   EXPECT_TRUE(dir.Names().empty());
-}
-
-TEST(CommandLine, BadOptionsNameTheOptionThenGiveTheUsage) {
-  ScratchDir dir;
-  dir.Write("a.d88", d88test::BuildImage(d88test::SampleDisk()));
-  const struct {
-    std::vector<std::string> arguments;
-    std::string message;
-  } cases[] = {
-      {{"-x", "a.d88"}, "d88music: unknown option '-x'\n"},
-      {{"--frobnicate", "a.d88"}, "d88music: unknown option '--frobnicate'\n"},
-      {{"-d"}, "d88music: option '-d' needs a folder\n"},
-      {{"-d", "", "a.d88"}, "d88music: option '-d' needs a folder\n"},
-      {{"--list=yes", "a.d88"}, "d88music: option '--list' takes no value\n"},
-  };
-  for (const auto& c : cases) {
-    const RunResult result = RunTool(dir, c.arguments);
-    EXPECT_EQ(result.status, 1) << c.message;
-    EXPECT_EQ(result.out, "") << c.message;
-    EXPECT_EQ(result.err, c.message + kUsage);
-  }
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.d88"});
 }
 
 TEST(CommandLine, UnopenableInputPrintsTheOpenFailureAndItsReason) {
@@ -557,7 +553,8 @@ TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {
     EXPECT_EQ(Spawn(emptyName ? argvEmptyName : argvNone, -1, err), 1);
     close(err);
     const Bytes text = dir.Read("err");
-    EXPECT_EQ(std::string(text.begin(), text.end()), "Usage: d88music [d88file]\n");
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "Usage: d88music [d88file]\nd88music: no disk image given\n" + kTryHelp);
   }
 }
 #endif

@@ -37,7 +37,6 @@ class CutFileDirect : public ::testing::Test {
   void Load(const d88test::Image& image) {
     ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
-    reader.SetSectorRange(1, 16);
     folder = dir.File("out");
     std::filesystem::create_directories(folder);
     platform::SystemError error;
@@ -53,7 +52,7 @@ class CutFileDirect : public ::testing::Test {
   d88test::ScratchDir dir;
   std::string folder;
   D88Reader reader;
-  FolderSink sink{platform::FileIdentity{}};
+  FolderSink sink;
   Extraction run;
   FileReport file;
 };
@@ -130,11 +129,10 @@ TEST(CutFileShortSector, KeepsTheBytesTheShortSectorHolds) {
     D88Reader reader;
     ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
-    reader.SetSectorRange(1, 16);
     platform::SystemError error;
     ASSERT_EQ(platform::OpenOutputFolder(dir.path().u8string().c_str(), error),
               platform::FolderOpened::kOpened);
-    FolderSink sink{platform::FileIdentity{}};
+    FolderSink sink;
     Extraction run;
     run.output = &sink;
     FileReport file;
@@ -164,7 +162,6 @@ TEST(CutFileMarks, NameTheFirstMarkedSectorAndCountTheRest) {
   D88Reader reader;
   ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
   ASSERT_TRUE(reader.SelectImage(0));
-  reader.SetSectorRange(1, 16);
   Extraction run;
   run.action = Action::kList;
   FileReport file;
@@ -206,7 +203,6 @@ TEST(MemorySink, TakesEveryFileACutWrites) {
   ASSERT_TRUE(
       reader.Open(dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk())).c_str()));
   ASSERT_TRUE(reader.SelectImage(0));
-  reader.SetSectorRange(1, 16);
   MemorySink memory;
   Extraction run;
   run.output = &memory;

@@ -14,7 +14,7 @@ struct Case {
   Command command;
   bool list;
   const char* directory;  // null: none
-  const char* disk;       // null: none
+  const char* disks;      // null: none; else the disk arguments, one space between two
   std::string problem;    // the option shown in the message
 };
 
@@ -55,11 +55,16 @@ TEST(ParseCommandLine, OptionTable) {
       {{"--dir", "", "g"}, Command::kMissingValue, false, nullptr, nullptr, "--dir"},
       {{"-d"}, Command::kMissingValue, false, nullptr, nullptr, "-d"},
       {{"-l", "--directory"}, Command::kMissingValue, true, nullptr, nullptr, "--directory"},
-      {{}, Command::kWrongCount, false, nullptr, nullptr, ""},
-      {{"a.d88", "b.d88"}, Command::kWrongCount, false, nullptr, nullptr, ""},
-      // Options come first: one after the disk argument is a second argument.
-      {{"game.d88", "-l"}, Command::kWrongCount, false, nullptr, nullptr, ""},
-      {{"-d", "out"}, Command::kWrongCount, false, "out", nullptr, ""},
+      {{}, Command::kNoDisk, false, nullptr, nullptr, ""},
+      {{"-d", "out"}, Command::kNoDisk, false, "out", nullptr, ""},
+      {{"a.d88", "b.d88"}, Command::kRun, false, nullptr, "a.d88 b.d88", ""},
+      {{"-l", "a.d88", "-", "b"}, Command::kRun, true, nullptr, "a.d88 - b", ""},
+      {{"--", "a.d88", "-l"}, Command::kRun, false, nullptr, "a.d88 -l", ""},
+      // Options come first: one after a disk argument is out of place, not a disk.
+      {{"game.d88", "-l"}, Command::kOptionAfterDisks, false, nullptr, nullptr, "-l"},
+      {{"a", "--dir=out"}, Command::kOptionAfterDisks, false, nullptr, nullptr, "--dir=out"},
+      {{"-", "a.d88", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
+      {{"--", "-", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"d88music"};
@@ -70,13 +75,17 @@ TEST(ParseCommandLine, OptionTable) {
     EXPECT_EQ(parsed.command, c.command) << line;
     EXPECT_EQ(parsed.options.list, c.list) << line;
     EXPECT_STREQ(parsed.options.directory, c.directory) << line;
-    EXPECT_STREQ(parsed.options.disk, c.disk) << line;
+    std::string disks;
+    for (int i = 0; i < parsed.options.diskCount; ++i) {
+      disks += (i > 0 ? " " : "") + std::string(parsed.options.disks[i]);
+    }
+    EXPECT_EQ(disks, c.disks != nullptr ? c.disks : "") << line;
     EXPECT_EQ(ProblemOf(parsed), c.problem) << line;
   }
 }
 
-TEST(ParseCommandLine, EmptyArgumentVectorIsAWrongCount) {
-  EXPECT_EQ(ParseCommandLine(0, nullptr).command, Command::kWrongCount);
+TEST(ParseCommandLine, EmptyArgumentVectorGivesNoDisk) {
+  EXPECT_EQ(ParseCommandLine(0, nullptr).command, Command::kNoDisk);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ WriteOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& 
       platform::FolderOpened::kOpened) {
     ADD_FAILURE() << error.text;
   }
-  FolderSink sink(image);
+  FolderSink sink;
+  sink.StartDisk("game.d88", image);
   return sink.Write(name.c_str(), data.data(), static_cast<int32_t>(data.size()), failure);
 }
 

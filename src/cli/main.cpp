@@ -2,133 +2,135 @@
 #include <cstdint>
 
 #include "cli/console.h"
-#include "cli/explorer_start.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "d88/d88_reader.h"
-#include "extract/game_disk.h"
-#include "extract/music_extract.h"
+#include "extract/disk_run.h"
+#include "extract/output_file.h"
 #include "platform/platform.h"
 
 namespace {
 
-using d88music::D88Reader;
+using d88music::DiskReport;
+using d88music::ImageReport;
 
 // The tool's one reader; process exit destroys it, which closes the image file.
-D88Reader reader;
+d88music::D88Reader reader;
 
-// What the extraction found in the image being looked at.
-d88music::ImageReport image;
+// Where the cut files go; it keeps the folders the run's disks took.
+d88music::FolderSink folder;
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 
-bool OpenDisk(const char* disk) {
-  return d88music::IsStandardInput(disk) ? reader.OpenStandardInput() : reader.Open(disk);
-}
-
-// What the run found, for the closing line of a listing and for the exit status.
-struct RunTotals {
-  d88music::ListingTotals listing;
-  bool filesClean = true;    // every file cut (or listed) complete and written
-  bool anyCutShort = false;  // an image reaches past the end of the file
+// How the run is worded, and what of the disk being worded has been told.
+struct Wording {
+  bool list = false;
+  bool several = false;  // more than one disk: a listing names each disk first
+  bool drop = false;     // a drop on the exe: each disk ends with a line on what became of it
+  const d88music::FolderSink* folder = nullptr;
+  bool folderTold = false;  // the disk's own folder has been named, or its failure
 };
 
-// The notices about the selected image's header: they hold in both actions.
-void NoticeImageHeader(const char* disk, int32_t image, RunTotals& totals) {
-  if (reader.GetCurrentImage() != image) return;
-  const int32_t size = reader.GetImageSize();
-  if (size < d88music::kImageHeaderSize) {
-    d88music::NoticeSizeBelowHeader(disk, image, size);
-    return;
-  }
-  const int64_t present = reader.GetFileSize() - reader.GetImageOffset();
-  if (present < size) {
-    d88music::NoticeCutShort(disk, image, size, present);
-    totals.anyCutShort = true;
+// The disk's own folder, once the first file was written into it or it could not be made.
+void TellFolder(Wording& wording) {
+  if (wording.folder == nullptr || wording.folderTold) return;
+  const d88music::FolderSink& folder = *wording.folder;
+  switch (folder.GetFolderState()) {
+    case d88music::FolderState::kEntered:
+      d88music::PrintWritingInto(folder.GetFolderPath());
+      wording.folderTold = true;
+      return;
+    case d88music::FolderState::kFailed:
+      d88music::PrintFolderFailure(folder.GetFolderPath(), folder.GetFolderError(),
+                                   folder.TookTooManyFolders());
+      wording.folderTold = true;
+      return;
+    case d88music::FolderState::kNone:
+    case d88music::FolderState::kPending:
+      return;
   }
 }
 
-void WordCut(const d88music::ImageReport& image, RunTotals& totals) {
+void WordCut(const ImageReport& image, Wording& wording) {
   if (!image.gameDisk) return;
   d88music::PrintRecognised();
-  for (int32_t k = 0; k < image.fileCount; ++k) {
-    const d88music::FileReport& file = image.files[k];
-    d88music::ReportCut(file);
-    totals.filesClean &=
-        d88music::IsComplete(file) && file.outcome == d88music::FileOutcome::kWritten;
-  }
+  TellFolder(wording);
+  for (int32_t k = 0; k < image.fileCount; ++k) d88music::ReportCut(image.files[k]);
 }
 
-void WordListing(int32_t index, const d88music::ImageReport& image, RunTotals& totals) {
-  d88music::ListImage(reader, index, image.gameDisk);
+void WordListing(const ImageReport& image) {
+  d88music::ListImage(image);
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const d88music::FileReport& file = image.files[k];
     // A run too large to read at all is an error in the listing too.
     if (file.outcome == d88music::FileOutcome::kRunTooLarge) d88music::ReportCut(file);
     d88music::ListFile(file);
-    ++totals.listing.filesListed;
-    if (d88music::IsComplete(file)) ++totals.listing.filesComplete;
-    if (file.run.marked > 0) ++totals.listing.filesMarked;
   }
 }
 
-// Looks at every image in order, and words what each gave.
-RunTotals VisitImages(const d88music::Options& options) {
-  d88music::FolderSink folder(reader.GetFileIdentity());
-  d88music::Extraction run;
-  run.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
-  run.output = &folder;
-
-  RunTotals totals;
-  const int32_t count = reader.GetImageCount();
-  totals.listing.images = count;
-  int32_t musicCounter = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    // A failed selection leaves every track absent, so that image yields nothing.
-    reader.SelectImage(i);
-    reader.SetSectorRange(d88music::kGameDisk.firstSector, d88music::kGameDisk.lastSector);
-    NoticeImageHeader(options.disk, i, totals);
-    d88music::RecognizeAndExtract(reader, musicCounter, run, image);
-    if (image.gameDisk) ++totals.listing.gameDisks;
-    if (options.list) {
-      WordListing(i, image, totals);
-    } else {
-      WordCut(image, totals);
-    }
+void OnOpened(void* context, const DiskReport& disk) {
+  Wording& wording = *static_cast<Wording*>(context);
+  wording.folderTold = false;
+  if (wording.list && wording.several) d88music::ListDisk(disk.path);
+  if (disk.failure != d88music::DiskFailure::kNone) {
+    d88music::PrintOpenFailure(disk);
+    return;
   }
-  return totals;
+  if (disk.inputTruncated) d88music::NoticeInputTruncated(disk.path, disk.fileSize);
+  if (disk.imagesPastLimit) d88music::NoticeImagesPastLimit(disk.path);
 }
 
-// A listing passes as a good dump only when it shows a game disk, every file complete and
-// unmarked, and no image cut short.
-bool IsGoodDump(const RunTotals& totals) {
-  const d88music::ListingTotals& listing = totals.listing;
-  return listing.gameDisks > 0 && listing.filesComplete == listing.filesListed &&
-         listing.filesMarked == 0 && !totals.anyCutShort;
+// The notices about an image's header hold in both actions.
+void OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
+  Wording& wording = *static_cast<Wording*>(context);
+  if (d88music::IsSizeBelowHeader(image)) d88music::NoticeSizeBelowHeader(disk.path, image);
+  if (d88music::IsCutShort(image)) d88music::NoticeCutShort(disk.path, image);
+  if (wording.list) {
+    WordListing(image);
+  } else {
+    WordCut(image, wording);
+  }
 }
 
-// A disk image dropped on the exe is cut into a folder beside it, made if missing; the files
-// would otherwise land in whatever folder Explorer gave. False when that folder cannot be made.
-bool ChooseFolderBesideDisk(d88music::Options& options) {
-  static char folder[3 * 32768];
-  if (options.list || options.directory != nullptr || d88music::IsStandardInput(options.disk)) {
-    return true;
+// What became of a dropped disk, for its closing line.
+d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) {
+  if (disk.failure != d88music::DiskFailure::kNone) return d88music::DropOutcome::kCannotOpen;
+  if (disk.gameDisks == 0) return d88music::DropOutcome::kNoGameDisk;
+  if (wording.folder != nullptr &&
+      wording.folder->GetFolderState() == d88music::FolderState::kFailed) {
+    return d88music::DropOutcome::kNoFolder;
   }
-  if (!d88music::FolderBesideDisk(options.disk, folder, sizeof folder)) return true;
-  d88music::platform::SystemError error;
-  if (!d88music::platform::CreateFolder(folder, error)) {
-    d88music::PrintBadDirectory(folder, error);
-    return false;
-  }
-  d88music::PrintWritingInto(folder);
-  options.directory = folder;
-  return true;
+  return disk.filesWritten > 0 ? d88music::DropOutcome::kWritten
+                               : d88music::DropOutcome::kNothingWritten;
 }
 
-// Opens the output folder and the disk, then visits every image.
-int Cut(const d88music::Options& options, bool inputClosed) {
-  // The folder is checked, and held, before the disk is read.
+void OnFinished(void* context, const DiskReport& disk) {
+  Wording& wording = *static_cast<Wording*>(context);
+  if (disk.failure == d88music::DiskFailure::kNone) {
+    if (wording.list) d88music::ListSummary(disk);
+    if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images);
+  }
+  if (wording.drop) {
+    const char* folder = wording.folder != nullptr ? wording.folder->GetFolderPath() : "";
+    d88music::PrintDropOutcome(disk.path, OutcomeOf(disk, wording), disk.filesWritten, folder);
+  }
+}
+
+// Where each disk's files go: a run over one disk writes into the output folder itself, as it
+// always has; several disks get a folder each; a drop on the exe, a folder beside each disk.
+d88music::FolderPlan PlanFolders(const d88music::Options& options, bool alone) {
+  const bool single = options.diskCount == 1;
+  if (alone && options.directory == nullptr &&
+      !(single && d88music::IsStandardInput(options.disks[0]))) {
+    return d88music::FolderPlan::kBesideDisk;
+  }
+  return single ? d88music::FolderPlan::kOutputFolder : d88music::FolderPlan::kOwnFolder;
+}
+
+// Opens the output folder, then runs over every disk and words what each gave.
+int Cut(const d88music::Options& options, bool alone, bool inputClosed) {
+  // The folder is checked, and held, before any disk is read.
   d88music::platform::SystemError error;
   switch (d88music::platform::OpenOutputFolder(options.directory, error)) {
     case d88music::platform::FolderOpened::kOpened:
@@ -140,28 +142,31 @@ int Cut(const d88music::Options& options, bool inputClosed) {
       d88music::PrintDirectoryTooLong(options.directory);
       return kExitFailure;
   }
-  if (d88music::IsStandardInput(options.disk) && inputClosed) {
-    d88music::PrintNoStandardInput();
-    return kExitFailure;
-  }
-  if (!OpenDisk(options.disk)) {
-    d88music::PrintOpenFailure(options.disk, reader);
-    return kExitFailure;
-  }
-  if (reader.IsInputTruncated()) d88music::NoticeInputTruncated(options.disk, reader.GetFileSize());
-  if (reader.HasImagesPastLimit()) d88music::NoticeImagesPastLimit(options.disk);
+  folder.Plan(options.directory, PlanFolders(options, alone));
+  Wording wording;
+  wording.list = options.list;
+  wording.several = options.diskCount > 1;
+  wording.drop = alone && !options.list;
+  wording.folder = options.list ? nullptr : &folder;
 
-  const RunTotals totals = VisitImages(options);
-  if (options.list) d88music::ListSummary(totals.listing);
-  if (totals.listing.gameDisks == 0) {
-    d88music::NoticeNoGameDisk(options.disk, reader.GetImageCount());
-  }
+  d88music::RunSettings settings;
+  settings.extraction.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
+  settings.extraction.output = &folder;
+  settings.inputClosed = inputClosed;
+  d88music::RunObserver observer;
+  observer.context = &wording;
+  observer.opened = OnOpened;
+  observer.image = OnImage;
+  observer.finished = OnFinished;
+  const d88music::RunTotals totals =
+      d88music::RunDisks(reader, options.disks, options.diskCount, settings, observer);
+  if (options.list && wording.several) d88music::ListRunSummary(totals);
 
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
     return kExitFailure;
   }
-  const bool passed = options.list ? IsGoodDump(totals) : totals.filesClean;
+  const bool passed = options.list ? totals.goodDumps == totals.disks : totals.allClean;
   return passed ? kExitSuccess : kExitFailure;
 }
 
@@ -176,26 +181,25 @@ int RunCommandLine(int argc, const char* const* argv, bool alone, bool inputClos
     case d88music::Command::kVersion:
       d88music::PrintVersion();
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
-    case d88music::Command::kUnknownOption:
-    case d88music::Command::kMissingValue:
-    case d88music::Command::kUnwantedValue:
-      d88music::PrintCommandLineProblem(parsed);
-      d88music::PrintUsage(program);
-      return kExitFailure;
-    case d88music::Command::kWrongCount:
+    case d88music::Command::kNoDisk:
       // A double-click gives no argument at all: the help says what to do instead.
       if (alone && argc <= 1) {
         d88music::PrintHelp(program);
         return kExitSuccess;
       }
+      [[fallthrough]];
+    case d88music::Command::kUnknownOption:
+    case d88music::Command::kMissingValue:
+    case d88music::Command::kUnwantedValue:
+    case d88music::Command::kOptionAfterDisks:
+    case d88music::Command::kStandardInputTwice:
       d88music::PrintUsage(program);
+      d88music::PrintCommandLineProblem(parsed);
       return kExitFailure;
     case d88music::Command::kRun:
       break;
   }
-  d88music::Options options = parsed.options;
-  if (alone && !ChooseFolderBesideDisk(options)) return kExitFailure;
-  return Cut(options, inputClosed);
+  return Cut(parsed.options, alone, inputClosed);
 }
 
 int Run(int argc, const char* const* argv) {

@@ -38,20 +38,23 @@ const LocalText kPressEnterJapanese = {
 
 constexpr char kHelp[] =
     "Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the game disk\n"
-    "in a D88 disk image file, into the current folder.\n"
+    "in each D88 disk image file DISK, into the current folder. With several disks, each\n"
+    "disk's files go into a folder of its own there, named after the disk's file name\n"
+    "without its extension (made when its first file is written).\n"
     "\n"
-    "  -d, --directory=DIR  write the files into the folder DIR instead\n"
-    "  -l, --list           write no file; list the images of the file and, for each game\n"
+    "  -d, --directory=DIR  write the files (or the disks' folders) into the folder DIR\n"
+    "  -l, --list           write no file; list the images of each disk and, for each game\n"
     "                       disk, the files a cut would write and whether each is complete\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
-    "With - as d88file, the disk image is read from standard input.\n"
+    "With - as DISK, the disk image is read from standard input (once at most).\n"
     "\n"
-    "Exit status: 0 when every file was cut complete, also when there is no game disk; with\n"
-    "-l, 0 only for a good dump: a game disk, every file complete, no sector the dump marks\n"
-    "and no image cut short. 1 for a usage error, a file that cannot be opened, any warning\n"
-    "or incomplete file, or a listing that is no good dump.\n";
+    "Exit status: 0 when every disk was read and every file cut complete, also when a disk\n"
+    "holds no game disk; with -l, 0 only when every disk is a good dump: a game disk, every\n"
+    "file complete, no sector the dump marks and no image cut short. 1 for a usage error, a\n"
+    "disk that cannot be opened, any warning or incomplete file, or a listing that is no\n"
+    "good dump.\n";
 
 // The name messages give the disk argument: its path as given, or what "-" stands for.
 const char* DiskName(const char* disk) { return IsStandardInput(disk) ? "standard input" : disk; }
@@ -173,8 +176,16 @@ const char* ProgramName(int argc, const char* const* argv) {
 
 void PrintUsage(const char* program) { PrintError("Usage: %s [d88file]\n", program); }
 
+namespace {
+
+void PrintTryHelp() {
+  PrintError("Try 'd88music %s' for more information.\n", platform::HelpOptionName());
+}
+
+}  // namespace
+
 void PrintHelp(const char* program) {
-  PrintProgress("Usage: %s [OPTION]... [d88file]\n", program);
+  PrintProgress("Usage: %s [OPTION]... DISK...\n", program);
   PrintProgress("%s", kHelp);
 }
 
@@ -188,14 +199,25 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
   switch (parsed.command) {
     case Command::kMissingValue:
       PrintError("d88music: option '%.*s' needs a folder\n", length, option);
-      return;
+      break;
     case Command::kUnwantedValue:
       PrintError("d88music: option '%.*s' takes no value\n", length, option);
-      return;
+      break;
+    case Command::kNoDisk:
+      PrintError("d88music: no disk image given\n");
+      break;
+    case Command::kOptionAfterDisks:
+      PrintError("d88music: '%.*s' comes after the disk images; options come first\n", length,
+                 option);
+      break;
+    case Command::kStandardInputTwice:
+      PrintError("d88music: standard input ('-') can be read only once\n");
+      break;
     default:
       PrintError("d88music: unknown option '%.*s'\n", length, option);
-      return;
+      break;
   }
+  PrintTryHelp();
 }
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error) {
@@ -207,21 +229,14 @@ void PrintDirectoryTooLong(const char* directory) {
          "its path is too long for the files to be written");
 }
 
-void PrintOpenFailure(const char* disk, const D88Reader& reader) {
-  if (reader.GetOpenFailure() == OpenFailure::kCannotBuffer) {
-    Report(DiskName(disk), "cannot buffer the input in %s: %s", platform::AnonymousFileFolder(),
-           reader.GetOpenError().text);
+void PrintOpenFailure(const DiskReport& disk) {
+  if (disk.failure == DiskFailure::kCannotBuffer) {
+    Report(DiskName(disk.path), "cannot buffer the input in %s: %s",
+           platform::AnonymousFileFolder(), disk.error.text);
     return;
   }
   WriteText(stderr, kCannotOpen);
-  Report(DiskName(disk), "%s", reader.GetOpenError().text);
-}
-
-void PrintNoStandardInput() {
-  platform::SystemError error;
-  platform::DescribeErrno(EBADF, error);
-  WriteText(stderr, kCannotOpen);
-  Report(DiskName("-"), "%s", error.text);
+  Report(DiskName(disk.path), "%s", disk.error.text);
 }
 
 void NoticeImagesPastLimit(const char* disk) {
@@ -236,18 +251,19 @@ void NoticeInputTruncated(const char* disk, int64_t copied) {
          static_cast<long long>(copied));
 }
 
-void NoticeSizeBelowHeader(const char* disk, int32_t image, int32_t size) {
+void NoticeSizeBelowHeader(const char* disk, const ImageReport& image) {
   Report(DiskName(disk),
          "image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
          "follow it and the scan ends there",
-         static_cast<int>(image + 1), static_cast<int>(size), kImageHeaderSize);
+         static_cast<int>(image.index + 1), static_cast<int>(image.size), kImageHeaderSize);
 }
 
-void NoticeCutShort(const char* disk, int32_t image, int32_t size, int64_t present) {
+void NoticeCutShort(const char* disk, const ImageReport& image) {
   Report(DiskName(disk),
          "image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
          "them; it is read as far as the file goes",
-         static_cast<int>(image + 1), static_cast<int>(size), static_cast<long long>(present));
+         static_cast<int>(image.index + 1), static_cast<int>(image.size),
+         static_cast<long long>(image.present));
 }
 
 void NoticeNoGameDisk(const char* disk, int32_t images) {
@@ -278,6 +294,9 @@ void ReportCut(const FileReport& file) {
              static_cast<int>(at.r), why);
       return;
     }
+    case FileOutcome::kNoFolder:
+      // The disk's folder failure is told once, for the whole disk.
+      return;
     case FileOutcome::kListed:
     case FileOutcome::kWritten:
     case FileOutcome::kIsDiskImage:
@@ -301,14 +320,16 @@ void ReportCut(const FileReport& file) {
   }
 }
 
-void ListImage(const D88Reader& reader, int32_t image, bool gameDisk) {
+void ListDisk(const char* disk) { PrintProgress("disk: %s\n", disk); }
+
+void ListImage(const ImageReport& image) {
   char name[kMaxShownDiskName];
-  ShowDiskName(reader.GetDiskName(), name, sizeof name);
+  ShowDiskName(image.name, name, sizeof name);
   char media[16];
-  PrintProgress("image %d: \"%s\", %s, %d bytes at offset %d%s\n", static_cast<int>(image + 1),
-                name, MediaName(reader.GetMediaType(), media, sizeof media),
-                static_cast<int>(reader.GetImageSize()), static_cast<int>(reader.GetImageOffset()),
-                gameDisk ? ", game disk" : "");
+  PrintProgress("image %d: \"%s\", %s, %d bytes at offset %d%s\n",
+                static_cast<int>(image.index + 1), name,
+                MediaName(image.mediaType, media, sizeof media), static_cast<int>(image.size),
+                static_cast<int>(image.offset), image.gameDisk ? ", game disk" : "");
 }
 
 void ListFile(const FileReport& file) {
@@ -332,14 +353,49 @@ void ListFile(const FileReport& file) {
                 static_cast<int>(file.start.r), state, marks, crc);
 }
 
-void ListSummary(const ListingTotals& totals) {
+void ListSummary(const DiskReport& disk) {
   PrintProgress("images: %d, game disks: %d, files complete: %d of %d, with marked sectors: %d\n",
-                static_cast<int>(totals.images), static_cast<int>(totals.gameDisks),
-                static_cast<int>(totals.filesComplete), static_cast<int>(totals.filesListed),
-                static_cast<int>(totals.filesMarked));
+                static_cast<int>(disk.images), static_cast<int>(disk.gameDisks),
+                static_cast<int>(disk.filesComplete), static_cast<int>(disk.filesListed),
+                static_cast<int>(disk.filesMarked));
+}
+
+void ListRunSummary(const RunTotals& totals) {
+  PrintProgress("disks: %d, good dumps: %d, not read: %d\n", static_cast<int>(totals.disks),
+                static_cast<int>(totals.goodDumps), static_cast<int>(totals.notRead));
 }
 
 void PrintWritingInto(const char* folder) { PrintProgress("writing into %s\n", folder); }
+
+void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany) {
+  if (tooMany) {
+    Report(folder, "not made: the disks of one run take at most %d folders; nothing written",
+           static_cast<int>(FolderSink::kMaxFolders));
+    return;
+  }
+  Report(folder, "%s; nothing of this disk is written", error.text);
+}
+
+void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, const char* folder) {
+  switch (outcome) {
+    case DropOutcome::kWritten:
+      PrintProgress("%s: %d file%s written into %s\n", disk, static_cast<int>(files),
+                    files == 1 ? "" : "s", folder);
+      return;
+    case DropOutcome::kNoGameDisk:
+      PrintProgress("%s: nothing written: it holds no game disk\n", disk);
+      return;
+    case DropOutcome::kCannotOpen:
+      PrintProgress("%s: nothing written: it cannot be opened\n", disk);
+      return;
+    case DropOutcome::kNoFolder:
+      PrintProgress("%s: nothing written: its folder %s cannot be made\n", disk, folder);
+      return;
+    case DropOutcome::kNothingWritten:
+      PrintProgress("%s: nothing written: no file could be read or written whole\n", disk);
+      return;
+  }
+}
 
 void PrintPressEnter() {
   if (platform::ConsoleIsJapanese()) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cli/options.h"
-#include "d88/d88_reader.h"
+#include "extract/disk_run.h"
 #include "extract/music_extract.h"
 
 namespace d88music {
@@ -16,42 +16,42 @@ const char* ProgramName(int argc, const char* const* argv);
 void PrintUsage(const char* program);
 void PrintHelp(const char* program);
 void PrintVersion();
+// What is wrong with the command line, after the usage line, and where the help is.
 void PrintCommandLineProblem(const ParsedCommandLine& parsed);
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error);
 // The output folder (null: the current one) leaves no room in a path for the files' names.
 void PrintDirectoryTooLong(const char* directory);
-// The disk file could not be opened or its stream could not be buffered.
-void PrintOpenFailure(const char* disk, const D88Reader& reader);
-// The disk is standard input, and the process was started without one.
-void PrintNoStandardInput();
+// The disk could not be opened, its stream could not be buffered, or it is standard input and
+// the process was started without one.
+void PrintOpenFailure(const DiskReport& disk);
 
 // Notices: they say what the file holds and leave the exit status as it is.
 void NoticeImagesPastLimit(const char* disk);
 void NoticeInputTruncated(const char* disk, int64_t copied);
-void NoticeSizeBelowHeader(const char* disk, int32_t image, int32_t size);
-void NoticeCutShort(const char* disk, int32_t image, int32_t size, int64_t present);
+void NoticeSizeBelowHeader(const char* disk, const ImageReport& image);
+void NoticeCutShort(const char* disk, const ImageReport& image);
 void NoticeNoGameDisk(const char* disk, int32_t images);
 
 // A cut: the recognition line, then for each file its cutting line and what went wrong.
 void PrintRecognised();
 void ReportCut(const FileReport& file);
 
-// The listing: a line for each image (`image` counted from 0), a line for each file of a game
-// disk, and the closing line.
-void ListImage(const D88Reader& reader, int32_t image, bool gameDisk);
+// The listing: for a run over several disks a line that starts each disk, a line for each image,
+// a line for each file of a game disk, each disk's closing line, and the run's.
+void ListDisk(const char* disk);
+void ListImage(const ImageReport& image);
 void ListFile(const FileReport& file);
-struct ListingTotals {
-  int32_t images = 0;
-  int32_t gameDisks = 0;
-  int32_t filesListed = 0;
-  int32_t filesComplete = 0;
-  int32_t filesMarked = 0;
-};
-void ListSummary(const ListingTotals& totals);
+void ListSummary(const DiskReport& disk);
+void ListRunSummary(const RunTotals& totals);
 
-// A start from Explorer: where the files go, and the last line before the window closes.
+// A disk's own folder: made, where the files go; or why it could not be.
 void PrintWritingInto(const char* folder);
+void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany);
+
+// A start from Explorer: what became of each disk, and the last line before the window closes.
+enum class DropOutcome { kWritten, kNoGameDisk, kCannotOpen, kNoFolder, kNothingWritten };
+void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, const char* folder);
 void PrintPressEnter();
 
 // Standard output could not be written.

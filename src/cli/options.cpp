@@ -131,6 +131,33 @@ bool ReadShortOptions(int argc, const char* const* argv, int& index, ParsedComma
   return true;
 }
 
+// The disk arguments from argv[index] on. After "--" every argument is a disk; before it, an
+// argument that looks like an option is one given out of place, not a disk named so.
+ParsedCommandLine ReadDisks(int argc, const char* const* argv, int index, bool optionsEnded,
+                            ParsedCommandLine parsed) {
+  if (index >= argc) {
+    parsed.command = Command::kNoDisk;
+    return parsed;
+  }
+  bool standardInput = false;
+  for (int i = index; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (IsStandardInput(argument)) {
+      if (standardInput) {
+        parsed.command = Command::kStandardInputTwice;
+        return parsed;
+      }
+      standardInput = true;
+    } else if (!optionsEnded && argument[0] == '-') {
+      (void)Fail(parsed, Command::kOptionAfterDisks, argument, std::strlen(argument));
+      return parsed;
+    }
+  }
+  parsed.options.disks = argv + index;
+  parsed.options.diskCount = argc - index;
+  return parsed;
+}
+
 }  // namespace
 
 bool IsStandardInput(const char* disk) { return std::strcmp(disk, "-") == 0; }
@@ -138,10 +165,12 @@ bool IsStandardInput(const char* disk) { return std::strcmp(disk, "-") == 0; }
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
   int index = 1;
+  bool optionsEnded = false;
   for (; index < argc; ++index) {
     const char* argument = argv[index];
     if (std::strcmp(argument, "--") == 0) {
       ++index;
+      optionsEnded = true;
       break;
     }
     if (platform::AsksForHelpTheSystemsWay(argument)) {
@@ -154,12 +183,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                          : ReadShortOptions(argc, argv, index, parsed);
     if (!goOn) return parsed;
   }
-  if (argc - index != 1) {
-    parsed.command = Command::kWrongCount;
-    return parsed;
-  }
-  parsed.options.disk = argv[index];
-  return parsed;
+  return ReadDisks(argc, argv, index, optionsEnded, parsed);
 }
 
 }  // namespace d88music

@@ -1,4 +1,4 @@
-// The command line, GNU style: options first, then the one disk argument; "--" ends the
+// The command line, GNU style: options first, then one or more disk arguments; "--" ends the
 // options and "-" names standard input.
 #pragma once
 
@@ -7,23 +7,28 @@ namespace d88music {
 struct Options {
   bool list = false;
   const char* directory = nullptr;  // null: the current directory
-  const char* disk = nullptr;       // the disk argument as given; "-" is standard input
+  // The disk arguments as given; "-" is standard input.
+  const char* const* disks = nullptr;
+  int diskCount = 0;
 };
 
 enum class Command {
-  kRun,            // cut (or list) `disk`
-  kHelp,           // -h, --help, and /? on Windows
-  kVersion,        // -V, --version
-  kUnknownOption,  // `problem` is the option as given
-  kMissingValue,   // `problem` is the option that needs a folder, and got none or an empty one
-  kUnwantedValue,  // `problem` is an option that takes no value, given one
-  kWrongCount,     // not exactly one disk argument
+  kRun,                 // cut (or list) `disk`
+  kHelp,                // -h, --help, and /? on Windows
+  kVersion,             // -V, --version
+  kUnknownOption,       // `problem` is the option as given
+  kMissingValue,        // `problem` is the option that needs a folder, and got none or an empty one
+  kUnwantedValue,       // `problem` is an option that takes no value, given one
+  kNoDisk,              // no disk argument
+  kOptionAfterDisks,    // `problem` is an option given after the first disk argument
+  kStandardInputTwice,  // "-" among the disk arguments more than once
 };
 
 struct ParsedCommandLine {
   Command command = Command::kRun;
   Options options;
-  // The option concerned: a long option as given (its first `problemLength` bytes: "--list" of
+  // The option concerned: the whole argument of kOptionAfterDisks; a long option as given (its
+  // first `problemLength` bytes: "--list" of
   // "--list=yes"), or the letter of a short one, which is shown alone ("-x" of "-lx").
   const char* problem = "";
   int problemLength = 0;

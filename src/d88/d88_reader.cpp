@@ -198,11 +198,13 @@ int32_t D88Reader::ReadData(const SectorIndex::Record& header, unsigned char* bu
 int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                                unsigned char* buffer, int32_t length) {
   SectorRun run;
-  return ReadRun(SectorAddress{track, c, h, r, n}, buffer, length, 0, run);
+  return ReadRun(SectorAddress{track, c, h, r, n}, SectorRange{firstSector, lastSector}, buffer,
+                 length, 0, run);
 }
 
-int32_t D88Reader::ReadRun(const SectorAddress& start, unsigned char* buffer, int32_t length,
-                           int32_t markedFrom, SectorRun& run) {
+int32_t D88Reader::ReadRun(const SectorAddress& start, const SectorRange& range,
+                           unsigned char* buffer, int32_t length, int32_t markedFrom,
+                           SectorRun& run) {
   run = SectorRun{};
   run.stop = start;
   if (start.n < 0 || start.n > kLargestSizeCode) {
@@ -228,14 +230,14 @@ int32_t D88Reader::ReadRun(const SectorAddress& start, unsigned char* buffer, in
       return run.delivered;
     }
     run.delivered += chunk;
-    StepRun(at);
+    StepRun(at, range);
   }
   return run.delivered;
 }
 
-// R is compared for equality only: a run that starts above lastSector never changes track.
-void D88Reader::StepRun(SectorAddress& at) const {
-  if (at.r != lastSector) {
+// R is compared for equality only: a run that starts above range.last never changes track.
+void D88Reader::StepRun(SectorAddress& at, const SectorRange& range) {
+  if (at.r != range.last) {
     ++at.r;
     return;
   }
@@ -246,7 +248,7 @@ void D88Reader::StepRun(SectorAddress& at) const {
     at.h = 0;
     ++at.c;
   }
-  at.r = firstSector;
+  at.r = range.first;
 }
 
 // Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is

@@ -19,6 +19,13 @@ struct SectorAddress {
   int32_t n;
 };
 
+// The R numbers that start and end every track of a run: after `last` a run moves on to R
+// `first` of the next track.
+struct SectorRange {
+  int32_t first;
+  int32_t last;
+};
+
 // The most sector headers one walk of a track visits. A real track holds fewer than 100
 // records; the cap leaves room for any damage and bounds what a walk can cost, whatever the
 // count fields say.
@@ -118,11 +125,12 @@ class D88Reader {
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                       unsigned char* buffer, int32_t length);
 
-  // ReadSectors with its account: where the run stopped and why, what the stopping sector held,
-  // and the marked sectors among those that gave bytes at or past offset `markedFrom` of the
-  // run. Gives the bytes of the whole steps delivered, as ReadSectors does.
-  int32_t ReadRun(const SectorAddress& start, unsigned char* buffer, int32_t length,
-                  int32_t markedFrom, SectorRun& run);
+  // ReadSectors over the tracks of `range`, with its account: where the run stopped and why,
+  // what the stopping sector held, and the marked sectors among those that gave bytes at or past
+  // offset `markedFrom` of the run. Gives the bytes of the whole steps delivered, as ReadSectors
+  // does. The range travels with the run: the one SetSectorRange keeps is not used.
+  int32_t ReadRun(const SectorAddress& start, const SectorRange& range, unsigned char* buffer,
+                  int32_t length, int32_t markedFrom, SectorRun& run);
 
   // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order, at
   // most kMaxWalkHeaders of them. Gives the number of bytes written.
@@ -140,9 +148,9 @@ class D88Reader {
   const SectorIndex::Record* FindSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
   // Copies the data of the sector whose header is `header`, at most maxBytes bytes.
   int32_t ReadData(const SectorIndex::Record& header, unsigned char* buffer, int32_t maxBytes);
-  // Moves `at` on to the next sector of a run: the next R, or after lastSector R firstSector of
+  // Moves `at` on to the next sector of a run: the next R, or after range.last R range.first of
   // the next track (head 0, then head 1, then the next cylinder).
-  void StepRun(SectorAddress& at) const;
+  static void StepRun(SectorAddress& at, const SectorRange& range);
   // The sector header at `position`: from the index when it has been read before, else from the
   // file, and kept while the index has room. `node` becomes its node, or kNone.
   const SectorIndex::Record& LoadHeader(int64_t position, int32_t& node);

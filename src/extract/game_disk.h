@@ -17,10 +17,8 @@ struct MusicFile {
 };
 
 struct GameDiskLayout {
-  // Every track holds R firstSector .. lastSector; a run moves on to the next track after
-  // lastSector.
-  int32_t firstSector;
-  int32_t lastSector;
+  // Every track holds R1 .. R16; a file's run moves on to the next track after R16.
+  SectorRange sectors;
   // The sector whose first bytes are the signature, and how much of it is read.
   SectorAddress probe;
   int32_t probeBytes;
@@ -34,7 +32,7 @@ struct GameDiskLayout {
 //   DRIVER     55   27   1   9  10240   40: R9..R16 of 55, all of 56 and 57
 //   music      (kMusicFiles below, numbered on as MUS00, MUS01, ...)
 inline constexpr GameDiskLayout kGameDisk = {
-    1, 16, SectorAddress{3, 1, 1, 15, 1}, 256, "DRIVER", MusicFile{55, 9, 10240},
+    SectorRange{1, 16}, SectorAddress{3, 1, 1, 15, 1}, 256, "DRIVER", MusicFile{55, 9, 10240},
 };
 
 // The size code of every sector the game disk's files are cut from: 256 bytes.

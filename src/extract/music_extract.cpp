@@ -50,6 +50,9 @@ void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
     case WriteOutcome::kFailed:
       file.outcome = FileOutcome::kWriteFailed;
       return;
+    case WriteOutcome::kNoFolder:
+      file.outcome = FileOutcome::kNoFolder;
+      return;
   }
 }
 
@@ -89,7 +92,7 @@ bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t
     return false;
   }
   const int32_t wanted = skip + length;
-  (void)reader.ReadRun(file.start, transferBuffer, wanted, skip, file.run);
+  (void)reader.ReadRun(file.start, kGameDisk.sectors, transferBuffer, wanted, skip, file.run);
   file.fromDisk = BytesFromDisk(file.run, skip, length);
   if (file.run.delivered == 0) {
     file.outcome = FileOutcome::kNotWritten;
@@ -104,8 +107,8 @@ bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t
   } else {
     WriteFile(run, skip, file);
   }
-  return IsComplete(file) && file.outcome != FileOutcome::kWriteFailed &&
-         file.outcome != FileOutcome::kIsDiskImage;
+  return IsComplete(file) &&
+         (file.outcome == FileOutcome::kWritten || file.outcome == FileOutcome::kListed);
 }
 
 }  // namespace d88music

@@ -26,6 +26,7 @@ enum class FileOutcome {
   kRunTooLarge,  // its run does not fit the transfer buffer: no file
   kIsDiskImage,  // its name leads to the disk image being read: not written
   kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
+  kNoFolder,     // the disk's own folder could not be made: not written
 };
 
 // One file of a game disk, as the cut or the listing found it.
@@ -43,8 +44,16 @@ struct FileReport {
   WriteFailure failure;  // for kWriteFailed
 };
 
-// One image: whether it is the game disk, and if so what became of each of its files.
+// One image: what its header says, whether it is the game disk, and if so what became of each
+// of its files.
 struct ImageReport {
+  int32_t index = 0;                  // from 0, within its disk
+  bool selected = false;              // its header was read: the facts below are the header's
+  char name[kDiskNameSize + 1] = "";  // the disk name bytes, up to the first NUL
+  int32_t mediaType = -1;
+  int32_t size = 0;     // the size field
+  int32_t offset = -1;  // where the image starts in the file
+  int64_t present = 0;  // the bytes of the image the file holds
   bool gameDisk = false;
   int32_t fileCount = 0;
   FileReport files[kGameDiskFiles];
@@ -67,6 +76,16 @@ void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extract
 // when the whole run was read and, cutting, the file written.
 bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
              int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& file);
+
+// The size field is below the header's own size: the scan ends with this image.
+inline bool IsSizeBelowHeader(const ImageReport& image) {
+  return image.selected && image.size < kImageHeaderSize;
+}
+
+// The file ends before the image's size field says it does.
+inline bool IsCutShort(const ImageReport& image) {
+  return image.selected && !IsSizeBelowHeader(image) && image.present < image.size;
+}
 
 // True when the file took every byte from the disk.
 inline bool IsComplete(const FileReport& file) { return file.fromDisk == file.size; }

@@ -1,7 +1,9 @@
-// Where the cut files go: the output folder, where a file of the same name is replaced only by
-// complete contents and never the disk image being read, or memory.
+// Where the cut files go: the output folder, or a folder of each disk's own made in it (or
+// beside the disk) when its first file is written, where a file of the same name is replaced
+// only by complete contents and never the disk image being read; or memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -11,46 +13,123 @@ namespace d88music {
 using platform::WriteFailure;
 using platform::WriteStep;
 
-enum class WriteOutcome { kWritten, kIsDiskImage, kFailed };
+enum class WriteOutcome {
+  kWritten,
+  kIsDiskImage,
+  kFailed,
+  kNoFolder,  // the disk's own folder could not be made: nothing of that disk is written
+};
 
-// Takes each cut file whole. The implementation is chosen by a function pointer rather than a
-// virtual function: a class with virtual functions carries run-time type information, which
+// Where the files of one disk go.
+enum class FolderPlan {
+  kOutputFolder,  // into the output folder itself: a run over one disk
+  kOwnFolder,     // into a folder named after the disk, made in the output folder
+  kBesideDisk,    // into a folder named after the disk, made beside it (a drop on the exe)
+};
+
+// The longest name of a disk's own folder, in bytes: a file name of 255 UTF-16 units, a dash
+// and a number, or "-music".
+inline constexpr size_t kMaxFolderName = 3 * 255 + 16;
+
+// The name of a disk's own folder: its file name without the extension, "NAME-music" for a name
+// without one (a folder cannot take the file's own name), and "stdin" for "-". With `suffix` above
+// 1, "-SUFFIX" follows: the name an earlier disk of the run took. False when the path ends in no
+// name or the result does not fit.
+bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize);
+
+// The folder that holds the disk, as its path gives it ("D:\games\" of "D:\games\game.d88"), or
+// the empty text when the path names no folder (the current one).
+bool DiskParentFolder(const char* disk, char* out, size_t outSize);
+
+// Takes each cut file whole. The implementation is chosen by function pointers rather than
+// virtual functions: a class with virtual functions carries run-time type information, which
 // would make the tool load the C++ runtime library for nothing (1.2 MiB more memory).
 class OutputSink {
  public:
+  // A new disk begins: `diskImage` is the file being read, which is never replaced.
+  void StartDisk(const char* disk, const platform::FileIdentity& diskImage) {
+    start(*this, disk, diskImage);
+  }
   WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
                      WriteFailure& failure) {
     return write(*this, name, data, length, failure);
   }
 
  protected:
+  using StartFunction = void (*)(OutputSink& sink, const char* disk,
+                                 const platform::FileIdentity& diskImage);
   using WriteFunction = WriteOutcome (*)(OutputSink& sink, const char* name,
                                          const unsigned char* data, int32_t length,
                                          WriteFailure& failure);
-  explicit OutputSink(WriteFunction write) : write(write) {}
+  OutputSink(StartFunction start, WriteFunction write) : start(start), write(write) {}
 
  private:
+  StartFunction start;
   WriteFunction write;
 };
 
-// The output folder opened with platform::OpenOutputFolder. A name, or a link, that leads to the
-// disk image is never written: replacing it would lose the image.
+// What became of a disk's own folder.
+enum class FolderState {
+  kNone,     // the disk writes into the output folder itself
+  kPending,  // not made yet: no file of the disk has been written
+  kEntered,  // made (or found) and written into
+  kFailed,   // could not be made: the disk writes nothing
+};
+
+// The output folder opened with platform::OpenOutputFolder (`directory` as given, null for the
+// current one). A name, or a link, that leads to the disk image is never written: replacing it
+// would lose the image. Disks of one run never share a folder of their own: a name that an
+// earlier disk took, under any spelling that leads to the same folder, gets "-2", "-3", ...
 class FolderSink final : public OutputSink {
  public:
-  explicit FolderSink(const platform::FileIdentity& diskImage)
-      : OutputSink(WriteToFolder), diskImage(diskImage) {}
+  FolderSink() : OutputSink(StartInFolder, WriteToFolder) {}
+  explicit FolderSink(const char* directory, FolderPlan plan = FolderPlan::kOutputFolder)
+      : OutputSink(StartInFolder, WriteToFolder), directory(directory), plan(plan) {}
+
+  // The output folder as given (null: the current one), and where each disk's files go.
+  void Plan(const char* outputDirectory, FolderPlan folders) {
+    directory = outputDirectory;
+    plan = folders;
+  }
+
+  // The folders the run's disks can take. Beyond that many, a disk's folder is refused.
+  static constexpr int32_t kMaxFolders = 4096;
+
+  FolderState GetFolderState() const { return state; }
+  // The disk's own folder as the user would type it ("out/game-2"), once it has been tried.
+  const char* GetFolderPath() const { return folderPath; }
+  // Why it could not be made (kFailed): the system's reason, or that the run's disks took more
+  // folders than it keeps apart.
+  const platform::SystemError& GetFolderError() const { return folderError; }
+  bool TookTooManyFolders() const { return tooManyFolders; }
 
  private:
+  static void StartInFolder(OutputSink& sink, const char* disk,
+                            const platform::FileIdentity& diskImage);
   static WriteOutcome WriteToFolder(OutputSink& sink, const char* name, const unsigned char* data,
                                     int32_t length, WriteFailure& failure);
+  bool MakeFolder();
+  bool EnterFreeFolder(const char* base);
+  bool Taken(const platform::FileIdentity& folder) const;
+
+  const char* directory = nullptr;
+  FolderPlan plan = FolderPlan::kOutputFolder;
+  const char* disk = nullptr;
   platform::FileIdentity diskImage;
+  FolderState state = FolderState::kNone;
+  char folderPath[3 * 32768] = "";
+  platform::SystemError folderError;
+  bool tooManyFolders = false;
+  // The folders the run's disks took.
+  platform::FileIdentity taken[kMaxFolders];
+  int32_t takenCount = 0;
 };
 
 // Keeps what a cut would write without a file system, for the fuzz target and tests: how many
 // files, how many bytes, and the last file's name and CRC-32.
 class MemorySink final : public OutputSink {
  public:
-  MemorySink() : OutputSink(WriteToMemory) {}
+  MemorySink() : OutputSink(StartInMemory, WriteToMemory) {}
 
   int32_t GetFileCount() const { return files; }
   int64_t GetByteCount() const { return bytes; }
@@ -63,6 +142,8 @@ class MemorySink final : public OutputSink {
   char lastName[platform::kMaxOutputName + 1] = "";
   uint32_t lastCrc32 = 0;
 
+  static void StartInMemory(OutputSink& sink, const char* disk,
+                            const platform::FileIdentity& diskImage);
   static WriteOutcome WriteToMemory(OutputSink& sink, const char* name, const unsigned char* data,
                                     int32_t length, WriteFailure& failure);
 };

@@ -78,6 +78,16 @@ enum class FolderOpened { kOpened, kFailed, kTooLong };
 // reason in `error` when it is no folder or cannot be opened.
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error);
 
+// Makes the folder NAME (one path component) in the output folder unless it is there, holds it
+// open and sends the output files into it from now on, until LeaveSubfolder or the next
+// OpenOutputFolder. An existing folder, or a link to one, is used as it is. False with the reason
+// when NAME is something other than a folder or cannot be made or opened; the files then still
+// go to the output folder itself. `identity` tells the folder apart from any other.
+bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
+
+// Sends the output files to the output folder itself again.
+void LeaveSubfolder();
+
 // The identity of the file NAME in the output folder, unknown when there is none. A symbolic
 // link is followed: what counts is the file that would be replaced through it.
 FileIdentity IdentifyOutput(const char* name);
@@ -136,8 +146,15 @@ void WaitForEnter();
 // True for an argument that asks for the help in the system's own way: "/?" on Windows.
 bool AsksForHelpTheSystemsWay(const char* argument);
 
-// Creates the folder `path` (UTF-8) unless it exists; false with the reason.
-bool CreateFolder(const char* path, SystemError& error);
+// True for a character that ends a folder in a path: '/' on POSIX; '/', '\\' and the ':' of a
+// drive on Windows.
+bool IsPathSeparator(char c);
+
+// The separator the system writes between a folder and a name.
+char PathSeparator();
+
+// The option that shows the help the way the system's users know it: "--help", or "/?".
+const char* HelpOptionName();
 
 // --- Console -----------------------------------------------------------------------------------
 

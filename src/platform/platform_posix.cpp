@@ -25,8 +25,10 @@ namespace d88music::platform {
 
 namespace {
 
-// The output folder, open for the run: the interrupt handler removes the pending file relative
-// to it, with nothing that is not async-signal-safe.
+// The output folder, open for the run, and the folder the files go to now: the output folder
+// itself or a disk's folder inside it. The interrupt handler removes the pending file relative
+// to folderFd, with nothing that is not async-signal-safe.
+int outputFd = AT_FDCWD;
 int folderFd = AT_FDCWD;
 
 // The longest path the system takes, terminator included.
@@ -206,7 +208,9 @@ FileIdentity IdentifyStream(std::FILE* stream) {
 }
 
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
-  if (folderFd != AT_FDCWD) (void)close(folderFd);
+  LeaveSubfolder();
+  if (outputFd != AT_FDCWD) (void)close(outputFd);
+  outputFd = AT_FDCWD;
   folderFd = AT_FDCWD;
   if (directory == nullptr) return FolderOpened::kOpened;
   // The folder, a separator and the longest temporary name, as one path.
@@ -216,8 +220,39 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
     DescribeErrno(errno, error);
     return FolderOpened::kFailed;
   }
+  outputFd = fd;
   folderFd = fd;
   return FolderOpened::kOpened;
+}
+
+bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
+  LeaveSubfolder();
+  if (mkdirat(outputFd, name, 0777) != 0 && errno != EEXIST) {
+    DescribeErrno(errno, error);
+    return false;
+  }
+  const int fd = openat(outputFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0) {
+    DescribeErrno(errno, error);
+    if (fd >= 0) (void)close(fd);
+    return false;
+  }
+  identity = IdentityOf(status);
+  // No temporary file is pending between two files, but the handler reads folderFd.
+  HoldInterrupts();
+  folderFd = fd;
+  ReleaseInterrupts();
+  return true;
+}
+
+void LeaveSubfolder() {
+  if (folderFd == outputFd) return;
+  const int fd = folderFd;
+  HoldInterrupts();
+  folderFd = outputFd;
+  ReleaseInterrupts();
+  (void)close(fd);
 }
 
 FileIdentity IdentifyOutput(const char* name) {
@@ -314,11 +349,11 @@ void WaitForEnter() {
 
 bool AsksForHelpTheSystemsWay(const char* /*argument*/) { return false; }
 
-bool CreateFolder(const char* path, SystemError& error) {
-  if (mkdir(path, 0777) == 0 || errno == EEXIST) return true;
-  DescribeErrno(errno, error);
-  return false;
-}
+bool IsPathSeparator(char c) { return c == '/'; }
+
+char PathSeparator() { return '/'; }
+
+const char* HelpOptionName() { return "--help"; }
 
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(text, 1, length, stream) == length;

@@ -32,6 +32,11 @@ SRWLOCK pendingLock = SRWLOCK_INIT;
 wchar_t outputFolder[kMaxWidePath];
 size_t outputFolderLength = 0;
 HANDLE outputFolderHandle = INVALID_HANDLE_VALUE;
+// The folder the files go to now: the output folder, or a disk's folder inside it, held open as
+// the output folder is. outputPath is built from it.
+wchar_t currentFolder[kMaxWidePath];
+size_t currentFolderLength = 0;
+HANDLE subfolderHandle = INVALID_HANDLE_VALUE;
 // A path in the output folder, built under pendingLock (the control handler holds it too).
 wchar_t outputPath[kMaxWidePath];
 
@@ -115,13 +120,43 @@ bool LongWidePath(const char* path, size_t reserve, wchar_t* wide, SystemError& 
   return true;
 }
 
-// The path of NAME in the output folder, in outputPath.
+// The path of NAME in the folder the files go to now, in outputPath.
 bool OutputPathOf(const char* name) {
-  std::memcpy(outputPath, outputFolder, outputFolderLength * sizeof(wchar_t));
+  std::memcpy(outputPath, currentFolder, currentFolderLength * sizeof(wchar_t));
   const int units =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, outputPath + outputFolderLength,
-                          kMaxWidePath - static_cast<int>(outputFolderLength));
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, outputPath + currentFolderLength,
+                          kMaxWidePath - static_cast<int>(currentFolderLength));
   return units > 0;
+}
+
+// Makes `folder` (its first `length` units, with a closing backslash) the folder the files go
+// to, while no interrupt can build a path from it.
+void SetCurrentFolder(const wchar_t* folder, size_t length) {
+  HoldInterrupts();
+  std::memmove(currentFolder, folder, length * sizeof(wchar_t));
+  currentFolder[length] = L'\0';
+  currentFolderLength = length;
+  ReleaseInterrupts();
+}
+
+// Opens `path` as a folder held for the run: listing access, with a share mode that leaves out
+// deletion so that it cannot be moved away. INVALID_HANDLE_VALUE, with the reason, when it is no
+// folder or cannot be opened.
+HANDLE HoldFolder(const wchar_t* path, SystemError& error) {
+  HANDLE handle = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DescribeWin32(GetLastError(), error);
+    return handle;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DescribeWin32(ERROR_DIRECTORY, error);
+    CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
 }
 
 wchar_t scratchWidePath[kMaxWidePath];
@@ -325,9 +360,11 @@ bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset
 FileIdentity IdentifyStream(std::FILE* stream) { return IdentityOf(HandleOf(stream)); }
 
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
+  LeaveSubfolder();
   if (outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(outputFolderHandle);
   outputFolderHandle = INVALID_HANDLE_VALUE;
   outputFolderLength = 0;
+  SetCurrentFolder(outputFolder, 0);
   // Room for a backslash and the longest temporary name after the folder.
   const size_t reserve = 1 + kMaxTemporaryName - 1;
   if (!WidePath(directory != nullptr ? directory : ".", utf16Scratch, error)) {
@@ -341,25 +378,61 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   if (length == 0 || length + reserve >= static_cast<size_t>(kMaxWidePath) - 1) {
     return FolderOpened::kTooLong;
   }
-  // Listing access, so that the share mode, which leaves out deletion, holds the folder in place.
-  HANDLE handle = CreateFileW(outputFolder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DescribeWin32(GetLastError(), error);
-    return FolderOpened::kFailed;
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    DescribeWin32(ERROR_DIRECTORY, error);
-    CloseHandle(handle);
-    return FolderOpened::kFailed;
-  }
+  HANDLE handle = HoldFolder(outputFolder, error);
+  if (handle == INVALID_HANDLE_VALUE) return FolderOpened::kFailed;
   outputFolderHandle = handle;
   if (outputFolder[length - 1] != L'\\') outputFolder[length++] = L'\\';
   outputFolder[length] = L'\0';
   outputFolderLength = length;
+  SetCurrentFolder(outputFolder, length);
   return FolderOpened::kOpened;
+}
+
+bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
+  static wchar_t wideName[kMaxWidePath];
+  static wchar_t joined[kMaxWidePath];
+  static wchar_t folder[kMaxWidePath];
+  LeaveSubfolder();
+  if (!WidePath(name, wideName, error)) return false;
+  const size_t nameLength = std::wcslen(wideName);
+  if (outputFolderLength + nameLength >= static_cast<size_t>(kMaxWidePath)) {
+    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
+    return false;
+  }
+  // The output folder of "." is the current one: its full path comes from the system.
+  if (outputFolderLength == 0) {
+    std::wcscpy(joined, wideName);
+  } else {
+    std::memcpy(joined, outputFolder, outputFolderLength * sizeof(wchar_t));
+    std::memcpy(joined + outputFolderLength, wideName, (nameLength + 1) * sizeof(wchar_t));
+  }
+  // Room for a backslash and the longest temporary name after the folder, as for the output
+  // folder: the long-path prefix comes in when the paths in it would reach MAX_PATH.
+  const size_t reserve = 1 + kMaxTemporaryName - 1;
+  const size_t length = SystemPath(joined, reserve, folder);
+  if (length == 0 || length + reserve >= static_cast<size_t>(kMaxWidePath) - 1) {
+    DescribeWin32(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, error);
+    return false;
+  }
+  if (CreateDirectoryW(folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+    DescribeWin32(GetLastError(), error);
+    return false;
+  }
+  HANDLE handle = HoldFolder(folder, error);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  identity = IdentityOf(handle);
+  subfolderHandle = handle;
+  size_t shown = length;
+  if (folder[shown - 1] != L'\\') folder[shown++] = L'\\';
+  SetCurrentFolder(folder, shown);
+  return true;
+}
+
+void LeaveSubfolder() {
+  if (subfolderHandle == INVALID_HANDLE_VALUE) return;
+  SetCurrentFolder(outputFolder, outputFolderLength);
+  CloseHandle(subfolderHandle);
+  subfolderHandle = INVALID_HANDLE_VALUE;
 }
 
 FileIdentity IdentifyOutput(const char* name) {
@@ -485,14 +558,11 @@ void WaitForEnter() {
 
 bool AsksForHelpTheSystemsWay(const char* argument) { return std::strcmp(argument, "/?") == 0; }
 
-bool CreateFolder(const char* path, SystemError& error) {
-  if (!LongWidePath(path, 0, scratchWidePath, error)) return false;
-  if (CreateDirectoryW(scratchWidePath, nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS) {
-    return true;
-  }
-  DescribeWin32(GetLastError(), error);
-  return false;
-}
+bool IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+char PathSeparator() { return '\\'; }
+
+const char* HelpOptionName() { return "/?"; }
 
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   if (length == 0) return true;

@@ -1,0 +1,130 @@
+// The run over disks and images: open a disk, select each image in turn, take its header's
+// facts, recognise and cut (or list), and tally what came of it.
+#include "extract/disk_run.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace d88music {
+
+namespace {
+
+// What the per-image action found in the image being looked at, and the disk being read.
+ImageReport image;
+DiskReport disk;
+
+bool IsStandardInputPath(const char* path) { return std::strcmp(path, "-") == 0; }
+
+// Opens the disk; the failure and its reason go into `report`.
+bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& settings,
+              DiskReport& report) {
+  bool opened = false;
+  if (input.bytes != nullptr) {
+    opened = reader.OpenMemory(input.bytes, input.length);
+  } else if (IsStandardInputPath(input.path)) {
+    if (settings.inputClosed) {
+      (void)reader.Open(nullptr);
+      report.failure = DiskFailure::kNoStandardInput;
+      platform::DescribeErrno(EBADF, report.error);
+      return false;
+    }
+    opened = reader.OpenStandardInput();
+  } else {
+    opened = reader.Open(input.path);
+  }
+  if (opened) return true;
+  report.failure = reader.GetOpenFailure() == OpenFailure::kCannotBuffer
+                       ? DiskFailure::kCannotBuffer
+                       : DiskFailure::kCannotOpen;
+  report.error = reader.GetOpenError();
+  return false;
+}
+
+// The facts of image `index` as its header gives them; all cleared when it cannot be selected.
+void SelectImage(D88Reader& reader, int32_t index, ImageReport& report) {
+  // A failed selection leaves every track absent, so that image yields nothing.
+  report.selected = reader.SelectImage(index);
+  report.index = index;
+  std::memcpy(report.name, reader.GetDiskName(), sizeof report.name);
+  report.mediaType = reader.GetMediaType();
+  report.size = reader.GetImageSize();
+  report.offset = reader.GetImageOffset();
+  report.present = reader.GetFileSize() - reader.GetImageOffset();
+}
+
+void Tally(const ImageReport& image, DiskReport& disk) {
+  if (IsCutShort(image)) disk.anyCutShort = true;
+  if (!image.gameDisk) return;
+  ++disk.gameDisks;
+  for (int32_t k = 0; k < image.fileCount; ++k) {
+    const FileReport& file = image.files[k];
+    ++disk.filesListed;
+    if (IsComplete(file)) ++disk.filesComplete;
+    if (file.run.marked > 0) ++disk.filesMarked;
+    if (file.outcome == FileOutcome::kWritten) ++disk.filesWritten;
+    const bool done = file.outcome == FileOutcome::kWritten || file.outcome == FileOutcome::kListed;
+    disk.filesClean &= IsComplete(file) && done;
+  }
+}
+
+void Tell(void (*step)(void*, const DiskReport&), const RunObserver& observer,
+          const DiskReport& disk) {
+  if (step != nullptr) step(observer.context, disk);
+}
+
+}  // namespace
+
+bool IsGoodDump(const DiskReport& disk) {
+  return disk.failure == DiskFailure::kNone && disk.gameDisks > 0 &&
+         disk.filesComplete == disk.filesListed && disk.filesMarked == 0 && !disk.anyCutShort;
+}
+
+void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const RunSettings& settings,
+             const RunObserver& observer, DiskReport& report) {
+  report = DiskReport{};
+  report.path = input.path != nullptr ? input.path : "";
+  report.number = number;
+  if (!OpenDisk(reader, input, settings, report)) {
+    report.filesClean = false;
+    Tell(observer.opened, observer, report);
+    Tell(observer.finished, observer, report);
+    return;
+  }
+  report.inputTruncated = reader.IsInputTruncated();
+  report.fileSize = reader.GetFileSize();
+  report.imagesPastLimit = reader.HasImagesPastLimit();
+  report.images = reader.GetImageCount();
+  Tell(observer.opened, observer, report);
+
+  const Extraction& extraction = settings.extraction;
+  if (extraction.output != nullptr) {
+    extraction.output->StartDisk(report.path, reader.GetFileIdentity());
+  }
+  int32_t musicCounter = 0;
+  for (int32_t i = 0; i < report.images; ++i) {
+    SelectImage(reader, i, image);
+    RecognizeAndExtract(reader, musicCounter, extraction, image);
+    Tally(image, report);
+    if (observer.image != nullptr) observer.image(observer.context, report, image);
+  }
+  Tell(observer.finished, observer, report);
+}
+
+RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
+                   const RunSettings& settings, const RunObserver& observer) {
+  RunTotals totals;
+  for (int32_t i = 0; i < count; ++i) {
+    DiskInput input;
+    input.path = paths[i];
+    RunDisk(reader, input, i, settings, observer, disk);
+    ++totals.disks;
+    if (disk.failure != DiskFailure::kNone) ++totals.notRead;
+    if (IsGoodDump(disk)) ++totals.goodDumps;
+    totals.allClean &= disk.filesClean;
+  }
+  // The last disk's file is closed: nothing is held open past the run.
+  (void)reader.Open(nullptr);
+  return totals;
+}
+
+}  // namespace d88music
