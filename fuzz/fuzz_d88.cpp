@@ -1,13 +1,13 @@
 // libFuzzer target: arbitrary bytes as a D88 file, driven through everything the tool does with
-// one: open and scan, select every image, sector reads at addresses taken from the input, and
-// the whole recognise-and-cut action, cutting (into memory) or listing. The file is read
+// one: the tool's own run over the file (open and scan, every image selected, recognised and
+// cut into memory or listed), then sector reads at addresses taken from the input. The file is read
 // from memory and the cut files go to memory, so the target touches no file system and leaves
 // libFuzzer's own files where they are.
 #include <cstddef>
 #include <cstdint>
 
 #include "d88/d88_reader.h"
-#include "extract/music_extract.h"
+#include "extract/disk_run.h"
 #include "extract/output_file.h"
 
 namespace {
@@ -49,20 +49,23 @@ void TrySectorOperations(D88Reader& reader, const Address& a) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static D88Reader reader;
-  if (!reader.OpenMemory(data, static_cast<int64_t>(size))) return 0;
   const Address address = AddressFrom(data, size);
-  // One action over every image, as a run makes it: the cut into memory, or the listing.
+  // The tool's own run over the file's images: the cut into memory, or the listing.
   static d88music::MemorySink memory;
-  d88music::Extraction run;
-  run.output = &memory;
-  run.action = address.list ? d88music::Action::kList : d88music::Action::kCut;
-  int32_t musicCounter = 0;
-  static d88music::ImageReport report;
+  d88music::RunSettings settings;
+  settings.extraction.output = &memory;
+  settings.extraction.action = address.list ? d88music::Action::kList : d88music::Action::kCut;
+  d88music::DiskInput input;
+  input.path = "fuzz";
+  input.bytes = data;
+  input.length = static_cast<int64_t>(size);
+  static d88music::DiskReport disk;
+  d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
+  if (disk.failure != d88music::DiskFailure::kNone) return 0;
+  // Every sector operation at the address the input gives, on each image.
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);
-    reader.SetSectorRange(1, 16);
     TrySectorOperations(reader, address);
-    d88music::RecognizeAndExtract(reader, musicCounter, run, report);
   }
   // Selections that must fail, then reads on the cleared selection.
   reader.SelectImage(-1);

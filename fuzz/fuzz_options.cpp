@@ -76,16 +76,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       d88music::PrintCommandLineProblem(parsed);
       break;
     }
-    case d88music::Command::kRun:
-      Check(parsed.options.disk != nullptr &&
-            ArgumentHolding(arguments, parsed.options.disk, 0) >= 1);
+    case d88music::Command::kOptionAfterDisks:
+      Check(parsed.problemLength > 0 && parsed.problem[0] == '-');
+      Check(ArgumentHolding(arguments, parsed.problem, static_cast<size_t>(parsed.problemLength)) >=
+            2);
+      d88music::PrintCommandLineProblem(parsed);
+      break;
+    case d88music::Command::kRun: {
+      // The disks are the last arguments, in order, with "-" among them at most once.
+      const d88music::Options& options = parsed.options;
+      Check(options.diskCount >= 1 && options.diskCount < argc &&
+            options.disks == argv.data() + (argc - options.diskCount));
+      int standardInput = 0;
+      for (int i = 0; i < options.diskCount; ++i) {
+        standardInput += d88music::IsStandardInput(options.disks[i]) ? 1 : 0;
+      }
+      Check(standardInput <= 1);
       Check(parsed.options.directory == nullptr ||
             (parsed.options.directory[0] != '\0' &&
              ArgumentHolding(arguments, parsed.options.directory, 1) >= 1));
       break;
+    }
+    case d88music::Command::kNoDisk:
+    case d88music::Command::kStandardInputTwice:
+      d88music::PrintCommandLineProblem(parsed);
+      break;
     case d88music::Command::kHelp:
     case d88music::Command::kVersion:
-    case d88music::Command::kWrongCount:
       break;
   }
   return 0;

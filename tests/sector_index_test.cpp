@@ -9,7 +9,7 @@
 
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
-#include "extract/music_extract.h"
+#include "extract/disk_run.h"
 #include "tool_runner.h"
 
 namespace d88music {
@@ -80,19 +80,24 @@ Bytes SharedChainFile(int fillers, size_t fillerSize) {
   return file;
 }
 
-// Lists every image as the tool does (the same reads as a cut); gives the complete files.
-int ListAll(D88Reader& reader) {
+// Lists every image of the file at `path` through the tool's own run (the same reads as a
+// cut); gives the complete files.
+int ListAll(D88Reader& reader, const std::string& path) {
   int complete = 0;
-  Extraction run;
-  run.action = Action::kList;
-  static ImageReport report;
-  int32_t counter = 0;
-  for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
-    reader.SelectImage(i);
-    reader.SetSectorRange(1, 16);
-    RecognizeAndExtract(reader, counter, run, report);
-    for (int32_t k = 0; k < report.fileCount; ++k) complete += IsComplete(report.files[k]);
-  }
+  RunSettings settings;
+  settings.extraction.action = Action::kList;
+  RunObserver observer;
+  observer.context = &complete;
+  observer.image = [](void* context, const DiskReport&, const ImageReport& image) {
+    for (int32_t k = 0; k < image.fileCount; ++k) {
+      *static_cast<int*>(context) += IsComplete(image.files[k]);
+    }
+  };
+  DiskInput input;
+  input.path = path.c_str();
+  static DiskReport disk;
+  RunDisk(reader, input, 0, settings, observer, disk);
+  EXPECT_EQ(disk.failure, DiskFailure::kNone) << path;
   return complete;
 }
 
@@ -105,9 +110,8 @@ static_assert(kRecords <= kMaxWalkHeaders, "one walk reaches every sector of the
 TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
   d88test::ScratchDir dir;
   D88Reader reader;
-  ASSERT_TRUE(reader.Open(
-      dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize))).c_str()));
-  EXPECT_EQ(ListAll(reader), 13);
+  EXPECT_EQ(ListAll(reader, dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize)))),
+            13);
   // A walk of the chain for each of the ~210 sector reads would be some 200,000 reads.
   EXPECT_LE(reader.GetFillCount(), 2 * kRecords);
 }
@@ -115,10 +119,9 @@ TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
 TEST(SectorIndexCost, ImagesWhoseWalksMeetShareTheChain) {
   d88test::ScratchDir dir;
   D88Reader reader;
-  ASSERT_TRUE(
-      reader.Open(dir.Write("chain64.d88", SharedChainFile(kFillers, kFillerSize)).c_str()));
+  EXPECT_EQ(ListAll(reader, dir.Write("chain64.d88", SharedChainFile(kFillers, kFillerSize))),
+            64 * 13);
   ASSERT_EQ(reader.GetImageCount(), 64);
-  EXPECT_EQ(ListAll(reader), 64 * 13);
   EXPECT_LE(reader.GetFillCount(), 2 * (kRecords + 64));
 }
 

@@ -144,7 +144,7 @@ std::vector<std::string> ScratchDir::Names() const {
 }
 
 RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
-                  const std::string& stdoutPath) {
+                  const std::string& stdoutPath, const std::string& stdinPath) {
   // Output is captured outside the directory under test, so it never shows among its files.
   static std::atomic<int> serial{0};
   const std::filesystem::path capture =
@@ -160,6 +160,7 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   std::wstring command =
       L"cd /d " + Quote(dir.path().u8string()) + L" && " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += L" " + Quote(argument);
+  if (!stdinPath.empty()) command += L" <" + Quote(stdinPath);
   command += L" >" + Quote(outPath) + (combined ? L" 2>&1" : L" 2>" + Quote(errPath));
   // cmd strips one pair of quotes around the whole line.
   result.status = _wsystem((L"\"" + command + L"\"").c_str());
@@ -167,6 +168,7 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   std::string command =
       "cd " + Quote(dir.path().u8string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
+  if (!stdinPath.empty()) command += " <" + Quote(stdinPath);
   command += " >" + Quote(outPath) + (combined ? " 2>&1" : " 2>" + Quote(errPath));
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

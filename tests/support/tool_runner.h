@@ -56,9 +56,10 @@ struct RunResult {
 
 // Runs the tool with `arguments` in `dir` (in the C locale: UTF-8 messages). Standard output
 // goes to `stdoutPath` instead of being captured when one is given; with kCombinedOutput both
-// streams go into one file, as `>log 2>&1` sends them, and come back in `out`.
+// streams go into one file, as `>log 2>&1` sends them, and come back in `out`. Standard input
+// comes from the file `stdinPath` when one is given.
 RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
-                  const std::string& stdoutPath = "");
+                  const std::string& stdoutPath = "", const std::string& stdinPath = "");
 
 #ifndef _WIN32
 // Runs a shell command line in `dir` (in the C locale), with the tool's path in $D88MUSIC, and

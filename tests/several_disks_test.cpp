@@ -1,0 +1,214 @@
+// Several disks in one run, end to end: each disk's files in a folder of its own, made when its
+// first file is written; the listing of each disk and of the whole run; a disk that fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace {
+
+using d88test::Bytes;
+using d88test::Image;
+using d88test::RunResult;
+using d88test::RunTool;
+using d88test::ScratchDir;
+
+// A game disk whose every sector ends in `mark`, so that the files cut from it can be told
+// apart from another disk's.
+Bytes MarkedGameDisk(uint8_t mark) {
+  Image image = d88test::SampleDisk();
+  for (auto& [track, sectors] : image.tracks) {
+    for (auto& sector : sectors) sector.data.back() = mark;
+  }
+  return d88test::BuildImage(image);
+}
+
+std::string CutLines(const std::string& folder) {
+  std::string out = d88test::kRecognisedLine;
+  out += "writing into " + folder + "\ncutting ... DRIVER\n";
+  for (int i = 0; i < 12; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MUS%02d", i);
+    out += "cutting ... " + std::string(name) + "\n";
+  }
+  return out;
+}
+
+std::string NoGameDisk(const std::string& disk) {
+  return "d88music: " + disk + ": no game disk found in 1 image\n";
+}
+
+std::string CannotOpen(const std::string& disk) {
+  return d88test::kCannotOpenLine + ("d88music: " + disk + ": ");
+}
+
+// The disks of the fixture folder: three game disks told apart by their marks, one D88 image
+// that is no game disk, and a file that stands where a disk's folder would go.
+void WriteDisks(const ScratchDir& dir) {
+  dir.Write("a.d88", MarkedGameDisk('a'));
+  dir.Write("b.d88", MarkedGameDisk('b'));
+  std::filesystem::create_directories(dir.path() / "sub");
+  dir.Write("sub/a.d88", MarkedGameDisk('s'));
+  dir.Write("c.d88", MarkedGameDisk('c'));
+  dir.Write("c", Bytes{'x'});
+  dir.Write("plain.d88", d88test::BuildImage(d88test::SampleDisk(false)));
+}
+
+TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
+  const struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string input;  // the file on standard input, if any
+    int status;
+    std::string out;
+    std::string errStart;  // the start of standard error; all of it when `errLines` is 0
+    int errLines;          // else: how many lines standard error holds
+    std::map<std::string, char> folders;  // each folder made, and the mark of its files
+  } cases[] = {
+      {"two disks",
+       {"a.d88", "b.d88"},
+       "",
+       0,
+       CutLines("a") + CutLines("b"),
+       "",
+       0,
+       {{"a", 'a'}, {"b", 'b'}}},
+      {"the same name twice",
+       {"a.d88", "sub/a.d88", "a.d88"},
+       "",
+       0,
+       CutLines("a") + CutLines("a-2") + CutLines("a-3"),
+       "",
+       0,
+       {{"a", 'a'}, {"a-2", 's'}, {"a-3", 'a'}}},
+      {"standard input among files",
+       {"-", "a.d88"},
+       "b.d88",
+       0,
+       CutLines("stdin") + CutLines("a"),
+       "",
+       0,
+       {{"stdin", 'b'}, {"a", 'a'}}},
+      {"a missing disk between good ones",
+       {"a.d88", "missing.d88", "b.d88"},
+       "",
+       1,
+       CutLines("a") + CutLines("b"),
+       CannotOpen("missing.d88"),
+       2,
+       {{"a", 'a'}, {"b", 'b'}}},
+      {"a disk with no game disk makes no folder",
+       {"plain.d88", "b.d88"},
+       "",
+       0,
+       CutLines("b"),
+       NoGameDisk("plain.d88"),
+       0,
+       {{"b", 'b'}}},
+      {"a file where the folder would go",
+       {"c.d88", "b.d88"},
+       "",
+       1,
+       std::string(d88test::kRecognisedLine) + CutLines("b"),
+       "d88music: c: ",
+       1,
+       {{"b", 'b'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    if (!c.input.empty()) continue;
+#endif
+    ScratchDir dir;
+    WriteDisks(dir);
+    const std::vector<std::string> before = dir.Names();
+    const RunResult result =
+        RunTool(dir, c.arguments, "", c.input.empty() ? "" : dir.File(c.input));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    if (c.errLines == 0) {
+      EXPECT_EQ(result.err, c.errStart);
+    } else {
+      EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.errLines) << result.err;
+    }
+    // Nothing beside the folders, and each holds its disk's thirteen files.
+    std::vector<std::string> expected = before;
+    for (const auto& [folder, mark] : c.folders) expected.push_back(folder);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Names(), expected);
+    for (const auto& [folder, mark] : c.folders) {
+      SCOPED_TRACE(folder);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path(folder)),
+                              std::filesystem::directory_iterator()),
+                13);
+      const Bytes driver = dir.Read(folder + "/DRIVER");
+      ASSERT_EQ(driver.size(), 10240u);
+      EXPECT_EQ(driver[255], mark);
+      const Bytes last = dir.Read(folder + "/MUS11");
+      ASSERT_EQ(last.size(), 3072u);
+      EXPECT_EQ(last.back(), mark);
+    }
+  }
+}
+
+// A folder that is there already is used, and its files are replaced whole; -d holds the disks'
+// folders.
+TEST(SeveralDisks, ExistingFoldersAreUsedInsideTheOutputFolder) {
+  ScratchDir dir;
+  WriteDisks(dir);
+  std::filesystem::create_directories(dir.path() / "out" / "a");
+  dir.Write("out/a/MUS00", Bytes(5, 'o'));
+  dir.Write("out/a/notes", Bytes(5, 'n'));
+  const RunResult result = RunTool(dir, {"-d", "out", "a.d88", "b.d88"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, CutLines("out/a") + CutLines("out/b"));
+  EXPECT_EQ(dir.Read("out/a/MUS00").size(), 6656u);
+  EXPECT_EQ(dir.Read("out/a/notes"), Bytes(5, 'n'));
+  EXPECT_EQ(dir.Read("out/b/MUS00").back(), 'b');
+}
+
+TEST(SeveralDisks, ListingNamesEachDiskAndEndsWithTheRunsLine) {
+  ScratchDir dir;
+  WriteDisks(dir);
+  Image broken = d88test::SampleDisk();
+  broken.tracks[39].resize(11);  // MUS03 loses R12..R16
+  dir.Write("broken.d88", d88test::BuildImage(broken));
+  const std::string good =
+      "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
+  {
+    const RunResult result = RunTool(dir, {"-l", "a.d88", "b.d88"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind("disk: a.d88\nimage 1: ", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find(good + "disk: b.d88\nimage 1: "), std::string::npos) << result.out;
+    const std::string end = good + "disks: 2, good dumps: 2, not read: 0\n";
+    EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
+  }
+  {
+    const RunResult result =
+        RunTool(dir, {"-l", "broken.d88", "missing.d88", "plain.d88", "a.d88"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("images: 1, game disks: 1, files complete: 12 of 13, with marked "
+                              "sectors: 0\ndisk: missing.d88\ndisk: plain.d88\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("images: 1, game disks: 0, files complete: 0 of 0, with marked "
+                              "sectors: 0\ndisk: a.d88\n"),
+              std::string::npos)
+        << result.out;
+    const std::string end = good + "disks: 4, good dumps: 1, not read: 1\n";
+    EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
+    EXPECT_EQ(result.err.rfind(CannotOpen("missing.d88"), 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("\n" + NoGameDisk("plain.d88")), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(dir.Exists("a"));
+}
+
+}  // namespace
