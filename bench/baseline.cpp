@@ -1,6 +1,7 @@
 // The floor for the tool's speed: the same reads and the same file writes as a run of d88music
-// over a file of sample disks, but at fixed, precomputed offsets with no searching at all.
-// Usage: bench_baseline FILE.d88 (run in the output directory).
+// over files of sample disks, but at fixed, precomputed offsets with no searching at all.
+// Usage: bench_baseline [-l] FILE.d88... (run in the output directory); -l reads as the listing
+// does and writes nothing.
 #include <cstdint>
 #include <cstdio>
 
@@ -35,26 +36,26 @@ bool WriteReplacing(const char* name, int length) {
   return std::fclose(out) == 0 && written && std::rename(temporary, name) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  std::FILE* in = std::fopen(argv[1], "rb");
-  if (in == nullptr) return 1;
+// Reads every image of one file as a cut does, and writes its files unless only listing.
+bool ReadFile(const char* path, bool list) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) return false;
   fseeko(in, 0, SEEK_END);
   const int64_t images = ftello(in) / kImageBytes;
   int music = 0;
   for (int64_t image = 0; image < images; ++image) {
     const int64_t base = image * kImageBytes;
-    if (!ReadAt(in, base, buffer, kHeader)) return 1;  // scan
-    if (!ReadAt(in, base, buffer, kHeader)) return 1;  // selection
-    if (!ReadAt(in, base + kHeader + 3 * kTrackBytes + 14 * kRecord + 16, buffer, 256)) return 1;
+    if (!ReadAt(in, base, buffer, kHeader)) return false;  // scan
+    if (!ReadAt(in, base, buffer, kHeader)) return false;  // selection
+    if (!ReadAt(in, base + kHeader + 3 * kTrackBytes + 14 * kRecord + 16, buffer, 256)) {
+      return false;
+    }
     for (const Cut& cut : kCuts) {
       int track = cut.track;
       int r = cut.r;
       for (int done = 0; done < cut.length; done += 256) {
         const int64_t at = base + kHeader + track * kTrackBytes + (r - 1) * kRecord + 16;
-        if (!ReadAt(in, at, buffer + done, 256)) return 1;
+        if (!ReadAt(in, at, buffer + done, 256)) return false;
         if (r == 16) {
           ++track;
           r = 1;
@@ -68,9 +69,22 @@ int main(int argc, char** argv) {
       } else {
         std::snprintf(name, sizeof name, "MUS%02d", music++);
       }
-      if (!WriteReplacing(name, cut.length)) return 1;
+      if (!list && !WriteReplacing(name, cut.length)) return false;
     }
   }
   std::fclose(in);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  const bool list = argc > 1 && argv[1][0] == '-' && argv[1][1] == 'l';
+  if (list) ++first;
+  if (first >= argc) return 2;
+  for (int i = first; i < argc; ++i) {
+    if (!ReadFile(argv[i], list)) return 1;
+  }
   return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Times d88music on a file of 64 sample disks (832 files cut) against the baseline that does the
-same reads and writes at fixed offsets; reports medians and the peak memory of each. Then times
-the tool on the crafted files of make_crafted.py: walks that would never end, and header
-positions chosen to collide under a fixed hash key; each should take at most 1 s.
+same reads and writes at fixed offsets; reports medians and the peak memory of each. Then lists
+1,000 game-disk files in one run against the baseline's reads of them and against 1,000 runs of
+the tool, one per file. Then times the tool on the crafted files of make_crafted.py: walks that
+would never end, and header positions chosen to collide under a fixed hash key; each should
+take at most 1 s.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS [RUNS]   (the `bench` target passes these)
 """
@@ -12,6 +14,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 PEAK_RSS = None
 
@@ -39,6 +42,32 @@ def measure(name, command, runs, workdir):
     return median, max(peaks)
 
 
+def bench_many_disks(tool, baseline, sample, work, out, runs):
+    """1,000 game disks (links to one sample disk) listed in one run."""
+    disks = os.path.join(work, "disks")
+    os.mkdir(disks)
+    paths = []
+    for i in range(1000):
+        path = os.path.join(disks, f"disk{i:04d}.d88")
+        os.link(sample, path)
+        paths.append(path)
+    print("input: 1000 game-disk files, listed")
+    many_time, many_peak = measure("1000 -l", [tool, "-l"] + paths, max(3, runs // 3), out)
+    base_time, _ = measure("baseline", [baseline, "-l"] + paths, max(3, runs // 3), out)
+    _, one_peak = measure("1 disk -l", [tool, "-l", paths[0]], runs, out)
+    start = time.perf_counter()
+    for path in paths:
+        subprocess.run([tool, "-l", path], cwd=out, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+    separate = time.perf_counter() - start
+    print(f"time ratio d88music/baseline over 1000 disks: {many_time / base_time:.2f} "
+          f"(goal <= 1.3)")
+    print(f"1000 separate runs: {separate * 1000:.0f} ms, {separate / many_time:.1f} times "
+          f"one run over all of them")
+    print(f"peak memory 1 disk vs 1000 disks: {one_peak / 1024:.2f} vs {many_peak / 1024:.2f} MiB "
+          f"(goal: equal, below 3.5 MB)")
+
+
 def main():
     global PEAK_RSS
     tool, baseline, writer, PEAK_RSS = sys.argv[1:5]
@@ -61,6 +90,8 @@ def main():
         print(f"time ratio d88music/baseline: {tool_time / base_time:.2f} (goal <= 1.3)")
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
+
+        bench_many_disks(tool, baseline, sample, work, out, runs)
 
         crafted = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_crafted.py")
         subprocess.run([sys.executable, crafted, work], check=True)

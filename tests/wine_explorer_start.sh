@@ -4,7 +4,8 @@
 # console, as after a double-click or a drop on the exe: it cuts into a folder beside the disk
 # image, says where, and waits for Enter before its window would close. Started through cmd, it
 # shares its console, and with a handle redirected it is a script's: then it neither waits nor
-# changes the folder. Usage: wine_explorer_start.sh WINE TOOL.exe MAKE_SAMPLE_DISK.exe
+# changes the folder. Several disks dropped at once are each cut beside themselves, each with a
+# closing line, and the window waits once. Usage: wine_explorer_start.sh WINE TOOL.exe MAKE_SAMPLE_DISK.exe
 set -u
 [ -n "${TRACE:-}" ] && set -x
 wine=$1 tool=$2 make_disk=$3
@@ -44,10 +45,31 @@ run_alone() {
 }
 
 # Alone, given the disk image as Explorer gives it (a full path): the folder beside it.
-run_alone "\"$wine\" \"$tool\" 'Z:$(echo "$dir" | tr / '\\\\')\\game.d88'" "a drop"
+here="Z:$(echo "$dir" | tr / '\\\\')"
+run_alone "\"$wine\" \"$tool\" '$here\\game.d88'" "a drop"
 shown | grep -q '^writing into Z:.*\\game$' || fail "no line saying where the files go"
+shown | grep -q '^Z:.*\\game\.d88: 13 files written into Z:.*\\game$' || fail "no closing line"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
+
+# Several dropped at once: a game disk, a file that holds none, and a game disk whose folder
+# cannot be made, as a file stands in its place. Each gets its line; only the first a folder.
+rm -rf game
+printf 'not a disk\n' >notes.txt
+cp game.d88 blocked.d88
+printf 'x' >blocked
+run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\blocked.d88'" \
+  "a drop of three"
+[ -s game/MUS11 ] || fail "three: the game disk was not cut beside it"
+[ ! -e notes ] || fail "three: a folder was made for the file that holds no game disk"
+[ -f blocked ] || fail "three: the file in the folder's place was touched"
+shown | grep -q '^Z:.*\\notes\.txt: nothing written: it holds no game disk$' ||
+  fail "three: no closing line for the file that holds no game disk"
+shown | grep -q '^d88music: Z:.*\\blocked: .' || fail "three: no reason the folder cannot be made"
+shown | grep -q '^Z:.*\\blocked\.d88: nothing written: its folder Z:.*\\blocked cannot be made$' ||
+  fail "three: no closing line for the disk whose folder cannot be made"
+[ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
+rm -f notes.txt blocked.d88 blocked
 
 # A double-click: no argument, the help.
 run_alone "\"$wine\" \"$tool\"" "a double-click"

@@ -130,7 +130,7 @@ bool FolderSink::EnterFreeFolder(const char* base) {
         tooManyFolders = true;
         return false;
       }
-      taken[takenCount++] = identity;
+      taken[takenCount++] = TakenFolder{identity.volume, identity.index};
       return true;
     }
   }
@@ -143,7 +143,9 @@ bool FolderSink::EnterFreeFolder(const char* base) {
 
 bool FolderSink::Taken(const platform::FileIdentity& folder) const {
   for (int32_t i = 0; i < takenCount; ++i) {
-    if (platform::SameFile(taken[i], folder)) return true;
+    if (folder.known && taken[i].volume == folder.volume && taken[i].index == folder.index) {
+      return true;
+    }
   }
   return false;
 }

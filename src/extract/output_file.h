@@ -82,9 +82,8 @@ enum class FolderState {
 // earlier disk took, under any spelling that leads to the same folder, gets "-2", "-3", ...
 class FolderSink final : public OutputSink {
  public:
-  FolderSink() : OutputSink(StartInFolder, WriteToFolder) {}
-  explicit FolderSink(const char* directory, FolderPlan plan = FolderPlan::kOutputFolder)
-      : OutputSink(StartInFolder, WriteToFolder), directory(directory), plan(plan) {}
+  // Meant for static storage (see folderPath).
+  FolderSink() : OutputSink(StartInFolder, WriteToFolder) { folderPath[0] = '\0'; }
 
   // The output folder as given (null: the current one), and where each disk's files go.
   void Plan(const char* outputDirectory, FolderPlan folders) {
@@ -117,11 +116,17 @@ class FolderSink final : public OutputSink {
   const char* disk = nullptr;
   platform::FileIdentity diskImage;
   FolderState state = FolderState::kNone;
-  char folderPath[3 * 32768] = "";
+  // Large, and left to static storage's zeros: a constructor that cleared them would make every
+  // run carry their pages.
+  char folderPath[3 * 32768];
   platform::SystemError folderError;
   bool tooManyFolders = false;
   // The folders the run's disks took.
-  platform::FileIdentity taken[kMaxFolders];
+  struct TakenFolder {
+    uint64_t volume;
+    uint64_t index;
+  };
+  TakenFolder taken[kMaxFolders];
   int32_t takenCount = 0;
 };
 
