@@ -110,7 +110,8 @@ static_assert(kRecords <= kMaxWalkHeaders, "one walk reaches every sector of the
 TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
   d88test::ScratchDir dir;
   D88Reader reader;
-  EXPECT_EQ(ListAll(reader, dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize)))),
+  EXPECT_EQ(ListAll(reader,
+                    dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize)))),
             13);
   // A walk of the chain for each of the ~210 sector reads would be some 200,000 reads.
   EXPECT_LE(reader.GetFillCount(), 2 * kRecords);

@@ -168,7 +168,12 @@ TEST(SeveralDisks, ExistingFoldersAreUsedInsideTheOutputFolder) {
   dir.Write("out/a/notes", Bytes(5, 'n'));
   const RunResult result = RunTool(dir, {"-d", "out", "a.d88", "b.d88"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, CutLines("out/a") + CutLines("out/b"));
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  EXPECT_EQ(result.out, CutLines("out" + separator + "a") + CutLines("out" + separator + "b"));
   EXPECT_EQ(dir.Read("out/a/MUS00").size(), 6656u);
   EXPECT_EQ(dir.Read("out/a/notes"), Bytes(5, 'n'));
   EXPECT_EQ(dir.Read("out/b/MUS00").back(), 'b');

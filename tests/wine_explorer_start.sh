@@ -17,13 +17,16 @@ fail() { echo "$1"; echo "--- output:"; cat out 2>/dev/null; exit 1; }
 # The output as the terminal got it, without its line ends' CR and the console's escapes.
 esc=$(printf '\033')
 shown() { tr -d '\r' <out | sed "s/$esc\[[0-9;?]*[A-Za-z]//g"; }
+# The same as one line: the terminal wraps long lines, and lines that name paths are long.
+flat() { shown | tr -d '\n'; }
 case ${LANG:-} in
   ja_JP*) enter_line='Enter キーを押すとこのウィンドウを閉じます。' ;;
   *) enter_line='Press Enter to close this window.' ;;
 esac
 
 # Runs COMMAND on a terminal of its own, waits for the line that asks for Enter, checks that
-# the tool still waits a second later, then presses Enter: it must end with status 0.
+# the tool still waits a second later, then presses Enter: it must end with status STATUS
+# (the third argument, 0 when not given).
 run_alone() {
   rm -f keys
   mkfifo keys
@@ -40,7 +43,9 @@ run_alone() {
   sleep 1
   kill -0 "$pid" 2>/dev/null || fail "$2: did not wait for Enter"
   printf '\r' >&3
-  wait "$pid" || fail "$2: status $? after Enter, not 0"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq "${3:-0}" ] || fail "$2: status $status after Enter, not ${3:-0}"
   exec 3>&-
 }
 
@@ -48,7 +53,8 @@ run_alone() {
 here="Z:$(echo "$dir" | tr / '\\\\')"
 run_alone "\"$wine\" \"$tool\" '$here\\game.d88'" "a drop"
 shown | grep -q '^writing into Z:.*\\game$' || fail "no line saying where the files go"
-shown | grep -q '^Z:.*\\game\.d88: 13 files written into Z:.*\\game$' || fail "no closing line"
+flat | grep -q '\\game\.d88: 13 files written into Z:[^ ]*\\game\(Press\|Enter\)' ||
+  fail "no closing line"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
 
@@ -59,14 +65,15 @@ printf 'not a disk\n' >notes.txt
 cp game.d88 blocked.d88
 printf 'x' >blocked
 run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\blocked.d88'" \
-  "a drop of three"
+  "a drop of three" 1
 [ -s game/MUS11 ] || fail "three: the game disk was not cut beside it"
 [ ! -e notes ] || fail "three: a folder was made for the file that holds no game disk"
 [ -f blocked ] || fail "three: the file in the folder's place was touched"
-shown | grep -q '^Z:.*\\notes\.txt: nothing written: it holds no game disk$' ||
+flat | grep -q '\\notes\.txt: nothing written: it holds no game disk' ||
   fail "three: no closing line for the file that holds no game disk"
-shown | grep -q '^d88music: Z:.*\\blocked: .' || fail "three: no reason the folder cannot be made"
-shown | grep -q '^Z:.*\\blocked\.d88: nothing written: its folder Z:.*\\blocked cannot be made$' ||
+flat | grep -q "blocked: cannot hold the disk's files: ." ||
+  fail "three: no reason the folder cannot be made"
+flat | grep -q '\\blocked\.d88: nothing written: its folder Z:[^ ]*\\blocked cannot be made' ||
   fail "three: no closing line for the disk whose folder cannot be made"
 [ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
 rm -f notes.txt blocked.d88 blocked

@@ -369,11 +369,11 @@ void PrintWritingInto(const char* folder) { PrintProgress("writing into %s\n", f
 
 void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany) {
   if (tooMany) {
-    Report(folder, "not made: the disks of one run take at most %d folders; nothing written",
+    Report(folder, "cannot hold the disk's files: the disks of one run take at most %d folders",
            static_cast<int>(FolderSink::kMaxFolders));
     return;
   }
-  Report(folder, "%s; nothing of this disk is written", error.text);
+  Report(folder, "cannot hold the disk's files: %s", error.text);
 }
 
 void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, const char* folder) {
