@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/disk_name.h"
+#include "cli/message_text.h"
 #include "platform/platform.h"
 
 namespace d88music {
@@ -97,11 +98,22 @@ void PrintError(const char* format, ...) {
   va_start(args, format);
   const size_t length = Append(0, format, args);
   va_end(args);
-  Write(stderr, message, length);
+  // Every such text is a line: one cut at the buffer's end keeps its line end.
+  Write(stderr, message, length >= kMaxMessage - 1 ? EndLine(length) : length);
+}
+
+const char* Shown(const char* text) {
+  // Longer than a message could hold is never needed.
+  static char shown[4][kMaxMessage];
+  static int next = 0;
+  char* out = shown[next];
+  next = (next + 1) % 4;
+  MessageText(text, consoleEncoding == platform::TextEncoding::kShiftJis, out, kMaxMessage);
+  return out;
 }
 
 void Report(const char* name, const char* format, ...) {
-  size_t length = AppendText(0, "d88music: %s: ", name);
+  size_t length = AppendText(0, "d88music: %s: ", Shown(name));
   va_list args;
   va_start(args, format);
   length = Append(length, format, args);

@@ -25,8 +25,12 @@ void PrintProgress(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Writes a printf-style message to standard error, as given (for the tool's fixed texts).
 void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A path or an argument as a message shows it (see MessageText). The text lives until four more
+// have been asked for: enough for every message.
+const char* Shown(const char* text);
+
 // Reports a warning, an error or a notice about `name` on standard error as
-// "d88music: NAME: reason".
+// "d88music: NAME: reason", with NAME shown as Shown shows it.
 void Report(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The disk name bytes of an image header as the console shows them (see DiskNameText).

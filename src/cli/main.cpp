@@ -95,7 +95,20 @@ void OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
 
 // What became of a dropped disk, for its closing line.
 d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) {
-  if (disk.failure != d88music::DiskFailure::kNone) return d88music::DropOutcome::kCannotOpen;
+  if (disk.filesWritten == 0) {
+    switch (disk.failure) {
+      case d88music::DiskFailure::kNone:
+        break;
+      case d88music::DiskFailure::kCannotRead:
+        return d88music::DropOutcome::kCannotRead;
+      case d88music::DiskFailure::kNotD88:
+        return d88music::DropOutcome::kNotDiskImage;
+      case d88music::DiskFailure::kCannotOpen:
+      case d88music::DiskFailure::kCannotBuffer:
+      case d88music::DiskFailure::kNoStandardInput:
+        return d88music::DropOutcome::kCannotOpen;
+    }
+  }
   if (disk.gameDisks == 0) return d88music::DropOutcome::kNoGameDisk;
   if (wording.folder != nullptr &&
       wording.folder->GetFolderState() == d88music::FolderState::kFailed) {
@@ -107,6 +120,10 @@ d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) 
 
 void OnFinished(void* context, const DiskReport& disk) {
   Wording& wording = *static_cast<Wording*>(context);
+  // A read that failed after the disk was opened: after what it gave, before its summary.
+  if (disk.opened && disk.failure != d88music::DiskFailure::kNone) {
+    d88music::PrintOpenFailure(disk);
+  }
   if (disk.failure == d88music::DiskFailure::kNone) {
     if (wording.list) d88music::ListSummary(disk);
     if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images);
@@ -198,6 +215,11 @@ int RunCommandLine(int argc, const char* const* argv, bool alone, bool inputClos
       return kExitFailure;
     case d88music::Command::kRun:
       break;
+  }
+  // Before any file is opened, while there is room for the converter's own files.
+  d88music::platform::SystemError decoderError;
+  if (!d88music::platform::PrepareCp932Decoder(decoderError) && parsed.options.list) {
+    d88music::PrintNoDiskNameDecoder(decoderError);
   }
   return Cut(parsed.options, alone, inputClosed);
 }

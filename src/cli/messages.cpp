@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/console.h"
 #include "cli/disk_name.h"
@@ -153,6 +154,92 @@ Text Stop(const SectorRun& run, StopForm form) {
   return stop;
 }
 
+// What the other format is called, and the command that cuts a disk image inside it without
+// unpacking it: `before`, the file, `after` (no command for a format that holds no files).
+struct ForeignWords {
+  const char* what;
+  const char* before;
+  const char* after;
+};
+
+ForeignWords WordsFor(ForeignFormat format) {
+  switch (format) {
+    case ForeignFormat::kZip:
+      return {"a zip archive", "unzip -p ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kGzip:
+      return {"a gzip file", "gzip -dc ", " | d88music -"};
+    case ForeignFormat::kBzip2:
+      return {"a bzip2 file", "bzip2 -dc ", " | d88music -"};
+    case ForeignFormat::kXz:
+      return {"an xz file", "xz -dc ", " | d88music -"};
+    case ForeignFormat::k7z:
+      return {"a 7z archive", "7z x -so ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kRar:
+      return {"a RAR archive", "unrar p -inul ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kLzh:
+      return {"an LZH archive", "lha pq ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kPng:
+      return {"a PNG picture", nullptr, nullptr};
+    case ForeignFormat::kJpeg:
+      return {"a JPEG picture", nullptr, nullptr};
+    case ForeignFormat::kGif:
+      return {"a GIF picture", nullptr, nullptr};
+    case ForeignFormat::kPdf:
+      return {"a PDF document", nullptr, nullptr};
+    case ForeignFormat::kWindowsProgram:
+      return {"a Windows program", nullptr, nullptr};
+    case ForeignFormat::kElf:
+      return {"an ELF program", nullptr, nullptr};
+    case ForeignFormat::kNone:
+      break;
+  }
+  return {nullptr, nullptr, nullptr};
+}
+
+// The path as a shell takes it back: as it is when it holds nothing a shell reads specially,
+// else in single quotes.
+const char* ForTheShell(const char* path) {
+  static char quoted[4 * 3 * 32768 + 3];
+  bool plain = path[0] != '\0';
+  for (const char* p = path; *p != '\0' && plain; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            c >= 0x80 || std::strchr("._-+/,:@%", c) != nullptr;
+  }
+  if (plain) return path;
+  size_t used = 0;
+  quoted[used++] = '\'';
+  for (const char* p = path; *p != '\0' && used + 5 < sizeof quoted; ++p) {
+    if (*p == '\'') {
+      std::memcpy(quoted + used, "'\\''", 4);
+      used += 4;
+    } else {
+      quoted[used++] = *p;
+    }
+  }
+  quoted[used++] = '\'';
+  quoted[used] = '\0';
+  return quoted;
+}
+
+void PrintNotDiskImage(const DiskReport& disk) {
+  const char* name = DiskName(disk.path);
+  const ForeignWords words = WordsFor(disk.foreign);
+  if (words.what == nullptr) {
+    Report(name, "is not a D88 disk image");
+    return;
+  }
+  Report(name, "is %s, not a D88 disk image", words.what);
+  // An archive on standard input has no name to give the command.
+  if (words.before == nullptr || IsStandardInput(disk.path)) return;
+  if (platform::UsesExplorer()) {
+    Report(name, "to cut from it, open it in Explorer and drop the disk image on d88music.exe");
+    return;
+  }
+  Report(name, "to cut from it without unpacking: %s%s%s", words.before,
+         Shown(ForTheShell(disk.path)), words.after);
+}
+
 void ReportWriteFailure(const FileReport& file) {
   const char* text = file.failure.error.text;
   switch (file.failure.step) {
@@ -174,7 +261,7 @@ const char* ProgramName(int argc, const char* const* argv) {
   return (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
 }
 
-void PrintUsage(const char* program) { PrintError("Usage: %s [d88file]\n", program); }
+void PrintUsage(const char* program) { PrintError("Usage: %s [d88file]\n", Shown(program)); }
 
 namespace {
 
@@ -185,7 +272,7 @@ void PrintTryHelp() {
 }  // namespace
 
 void PrintHelp(const char* program) {
-  PrintProgress("Usage: %s [OPTION]... DISK...\n", program);
+  PrintProgress("Usage: %s [OPTION]... DISK...\n", Shown(program));
   PrintProgress("%s", kHelp);
 }
 
@@ -194,27 +281,29 @@ void PrintVersion() { PrintProgress("d88music %s\n", D88MUSIC_VERSION); }
 void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
   char letter[3] = {'-', parsed.problemLetter, '\0'};
   const bool isLetter = parsed.problemLetter != '\0';
-  const char* option = isLetter ? letter : parsed.problem;
-  const int length = isLetter ? 2 : parsed.problemLength;
+  // The option as given, without its value, shown as paths are.
+  static char given[1 << 16];
+  (void)std::snprintf(given, sizeof given, "%.*s", isLetter ? 2 : parsed.problemLength,
+                      isLetter ? letter : parsed.problem);
+  const char* option = Shown(given);
   switch (parsed.command) {
     case Command::kMissingValue:
-      PrintError("d88music: option '%.*s' needs a folder\n", length, option);
+      PrintError("d88music: option '%s' needs a folder\n", option);
       break;
     case Command::kUnwantedValue:
-      PrintError("d88music: option '%.*s' takes no value\n", length, option);
+      PrintError("d88music: option '%s' takes no value\n", option);
       break;
     case Command::kNoDisk:
       PrintError("d88music: no disk image given\n");
       break;
     case Command::kOptionAfterDisks:
-      PrintError("d88music: '%.*s' comes after the disk images; options come first\n", length,
-                 option);
+      PrintError("d88music: '%s' comes after the disk images; options come first\n", option);
       break;
     case Command::kStandardInputTwice:
       PrintError("d88music: standard input ('-') can be read only once\n");
       break;
     default:
-      PrintError("d88music: unknown option '%.*s'\n", length, option);
+      PrintError("d88music: unknown option '%s'\n", option);
       break;
   }
   PrintTryHelp();
@@ -230,13 +319,28 @@ void PrintDirectoryTooLong(const char* directory) {
 }
 
 void PrintOpenFailure(const DiskReport& disk) {
-  if (disk.failure == DiskFailure::kCannotBuffer) {
-    Report(DiskName(disk.path), "cannot buffer the input in %s: %s",
-           platform::AnonymousFileFolder(), disk.error.text);
-    return;
+  switch (disk.failure) {
+    case DiskFailure::kCannotBuffer:
+      Report(DiskName(disk.path), "cannot buffer the input in %s: %s",
+             Shown(platform::AnonymousFileFolder()), disk.error.text);
+      return;
+    case DiskFailure::kCannotRead:
+      Report(DiskName(disk.path), "cannot read: %s", disk.error.text);
+      return;
+    case DiskFailure::kNotD88:
+      PrintNotDiskImage(disk);
+      return;
+    case DiskFailure::kNone:
+    case DiskFailure::kCannotOpen:
+    case DiskFailure::kNoStandardInput:
+      break;
   }
   WriteText(stderr, kCannotOpen);
   Report(DiskName(disk.path), "%s", disk.error.text);
+}
+
+void PrintNoDiskNameDecoder(const platform::SystemError& error) {
+  PrintError("d88music: cannot decode disk names: %s\n", error.text);
 }
 
 void NoticeImagesPastLimit(const char* disk) {
@@ -295,7 +399,8 @@ void ReportCut(const FileReport& file) {
       return;
     }
     case FileOutcome::kNoFolder:
-      // The disk's folder failure is told once, for the whole disk.
+    case FileOutcome::kReadFailed:
+      // Told once, for the whole disk.
       return;
     case FileOutcome::kListed:
     case FileOutcome::kWritten:
@@ -320,9 +425,14 @@ void ReportCut(const FileReport& file) {
   }
 }
 
-void ListDisk(const char* disk) { PrintProgress("disk: %s\n", disk); }
+void ListDisk(const char* disk) { PrintProgress("disk: %s\n", Shown(disk)); }
 
 void ListImage(const ImageReport& image) {
+  if (image.raw) {
+    PrintProgress("image %d: raw 2D image, %d bytes%s\n", static_cast<int>(image.index + 1),
+                  static_cast<int>(image.size), image.gameDisk ? ", game disk" : "");
+    return;
+  }
   char name[kMaxShownDiskName];
   ShowDiskName(image.name, name, sizeof name);
   char media[16];
@@ -365,7 +475,7 @@ void ListRunSummary(const RunTotals& totals) {
                 static_cast<int>(totals.goodDumps), static_cast<int>(totals.notRead));
 }
 
-void PrintWritingInto(const char* folder) { PrintProgress("writing into %s\n", folder); }
+void PrintWritingInto(const char* folder) { PrintProgress("writing into %s\n", Shown(folder)); }
 
 void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany) {
   if (tooMany) {
@@ -376,7 +486,9 @@ void PrintFolderFailure(const char* folder, const platform::SystemError& error, 
   Report(folder, "cannot hold the disk's files: %s", error.text);
 }
 
-void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, const char* folder) {
+void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, const char* where) {
+  const char* disk = Shown(path);
+  const char* folder = Shown(where);
   switch (outcome) {
     case DropOutcome::kWritten:
       PrintProgress("%s: %d file%s written into %s\n", disk, static_cast<int>(files),
@@ -387,6 +499,12 @@ void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, cons
       return;
     case DropOutcome::kCannotOpen:
       PrintProgress("%s: nothing written: it cannot be opened\n", disk);
+      return;
+    case DropOutcome::kCannotRead:
+      PrintProgress("%s: nothing written: it cannot be read\n", disk);
+      return;
+    case DropOutcome::kNotDiskImage:
+      PrintProgress("%s: nothing written: it is not a D88 disk image\n", disk);
       return;
     case DropOutcome::kNoFolder:
       PrintProgress("%s: nothing written: its folder %s cannot be made\n", disk, folder);

@@ -22,9 +22,12 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed);
 void PrintBadDirectory(const char* directory, const platform::SystemError& error);
 // The output folder (null: the current one) leaves no room in a path for the files' names.
 void PrintDirectoryTooLong(const char* directory);
-// The disk could not be opened, its stream could not be buffered, or it is standard input and
-// the process was started without one.
+// The disk could not be opened, its stream could not be buffered or read, it is standard input
+// and the process was started without one, or it is no disk image.
 void PrintOpenFailure(const DiskReport& disk);
+
+// Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
+void PrintNoDiskNameDecoder(const platform::SystemError& error);
 
 // Notices: they say what the file holds and leave the exit status as it is.
 void NoticeImagesPastLimit(const char* disk);
@@ -50,7 +53,15 @@ void PrintWritingInto(const char* folder);
 void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany);
 
 // A start from Explorer: what became of each disk, and the last line before the window closes.
-enum class DropOutcome { kWritten, kNoGameDisk, kCannotOpen, kNoFolder, kNothingWritten };
+enum class DropOutcome {
+  kWritten,
+  kNoGameDisk,
+  kCannotOpen,
+  kCannotRead,
+  kNotDiskImage,
+  kNoFolder,
+  kNothingWritten,
+};
 void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, const char* folder);
 void PrintPressEnter();
 

@@ -41,8 +41,26 @@ bool D88Reader::OpenMemory(const unsigned char* bytes, int64_t length) {
 }
 
 bool D88Reader::Opened(bool opened) {
-  if (opened) ScanImages();
-  return opened;
+  if (!opened) return false;
+  TellKind();
+  if (kind == FileKind::kD88) ScanImages();
+  if (kind == FileKind::kRaw2D) {
+    imageCount = 1;
+    imageOffsets[0] = 0;
+  }
+  // A file that fails mid-scan is no file of fewer images: the failure is the answer.
+  if (file.HasReadFailed()) {
+    imageCount = 0;
+    file.Close();
+    return false;
+  }
+  return true;
+}
+
+void D88Reader::TellKind() {
+  unsigned char head[kKindProbeBytes];
+  const int32_t got = file.ReadAt(0, head, kKindProbeBytes);
+  kind = KindOfFile(head, got, file.GetSize(), foreign);
 }
 
 void D88Reader::Close() {
@@ -53,6 +71,8 @@ void D88Reader::Close() {
   currentImage = -1;
   imageOffset = -1;
   mediaType = -1;
+  kind = FileKind::kD88;
+  foreign = ForeignFormat::kNone;
 }
 
 // Images follow one another by their size fields. An image counts once its header is read
@@ -130,6 +150,14 @@ bool D88Reader::SelectImage(int32_t index) {
   // disk's files touch eighteen tracks) always find room and no walk reads the file twice.
   if (sectorIndex.Room() < kWalksPerImage * kMaxWalkHeaders) sectorIndex.Clear();
   if (index < 0 || index >= imageCount) return false;
+  if (kind == FileKind::kRaw2D) {
+    // No header: the image is the whole file, a 2D disk with no name.
+    mediaType = kMediaType2D;
+    imageSize = kRaw2DSize;
+    imageOffset = 0;
+    currentImage = index;
+    return true;
+  }
 
   unsigned char header[kImageHeaderSize];
   if (!ReadImageHeader(imageOffsets[index], header)) return false;
@@ -165,6 +193,7 @@ bool D88Reader::FindTrack(int32_t track, int64_t& start) const {
 // found by its ID, not by its position.
 const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32_t h, int32_t r,
                                                  int32_t n) {
+  if (kind == FileKind::kRaw2D) return FindRawSector(track, c, h, r, n);
   int64_t start = 0;
   if (!FindTrack(track, start)) return nullptr;
   int32_t node = SectorIndex::kNone;
@@ -179,6 +208,28 @@ const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32
     header = &NextHeader(*header, node);
   }
   return nullptr;
+}
+
+// The sector's ID is its place: track t holds C t / 2, H t % 2, R1..R16, N 1. The record made
+// for it has no header in the file; its data starts where such a header would end.
+const SectorIndex::Record* D88Reader::FindRawSector(int32_t track, int32_t c, int32_t h,
+                                                    int32_t r, int32_t n) {
+  if (currentImage != 0 || track < 0 || track >= kRaw2DTracks) return nullptr;
+  if (c != track / 2 || h != track % 2 || r < 1 || r > kRaw2DSectors || n != kRaw2DSizeCode) {
+    return nullptr;
+  }
+  const int64_t data = (int64_t{track} * kRaw2DSectors + (r - 1)) * kRaw2DSectorSize;
+  SectorIndex::Record& record = looseHeader;
+  record = SectorIndex::Record{};
+  record.position = data - kSectorHeaderSize;
+  record.id[0] = static_cast<unsigned char>(c);
+  record.id[1] = static_cast<unsigned char>(h);
+  record.id[2] = static_cast<unsigned char>(r);
+  record.id[3] = static_cast<unsigned char>(n);
+  record.count = kRaw2DSectors;
+  record.size = kRaw2DSectorSize;
+  record.whole = true;
+  return &record;
 }
 
 int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
@@ -254,6 +305,15 @@ void D88Reader::StepRun(SectorAddress& at, const SectorRange& range) {
 // Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is
 // full or a header cannot be read.
 int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length) {
+  if (kind == FileKind::kRaw2D) {
+    int32_t written = 0;
+    for (int32_t r = 1; r <= kRaw2DSectors && length - written >= kSectorIdSize; ++r) {
+      if (FindRawSector(track, track / 2, track % 2, r, kRaw2DSizeCode) == nullptr) break;
+      std::memcpy(buffer + written, looseHeader.id, kSectorIdSize);
+      written += kSectorIdSize;
+    }
+    return written;
+  }
   int64_t start = 0;
   if (!FindTrack(track, start)) return 0;
   int32_t written = 0;

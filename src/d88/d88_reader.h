@@ -6,6 +6,7 @@
 
 #include "d88/d88_format.h"
 #include "d88/file_io.h"
+#include "d88/file_kind.h"
 #include "d88/sector_index.h"
 
 namespace d88music {
@@ -68,9 +69,10 @@ class D88Reader {
   D88Reader(const D88Reader&) = delete;
   D88Reader& operator=(const D88Reader&) = delete;
 
-  // Opens `path` for binary reading and scans it for images. False only when the file cannot be
-  // opened or read as a file; a file without a complete image gives true with no images.
-  // A null path closes the reader instead, and gives true.
+  // Opens `path` for binary reading, tells from its first bytes what it holds and scans it for
+  // images. False only when the file cannot be opened or read as a file; a file without a
+  // complete image, or one that holds no D88 images at all (see GetFileKind), gives true with no
+  // images. A null path closes the reader instead, and gives true.
   bool Open(const char* path);
   // Opens standard input instead, as Open does a file.
   bool OpenStandardInput();
@@ -82,9 +84,18 @@ class D88Reader {
   // unless a test lowers it.
   void SetCopyLimit(int64_t limit) { copyLimit = limit; }
 
-  // After a failed Open: why, and the system's reason.
+  // After a failed Open, or once a read has failed: why, and the system's reason.
   OpenFailure GetOpenFailure() const { return file.GetFailure(); }
   const platform::SystemError& GetOpenError() const { return file.GetError(); }
+  // True once a read of the file failed (as opposed to reaching its end): nothing read after
+  // the failure can be trusted, and nothing more is read.
+  bool HasReadFailed() const { return file.HasReadFailed(); }
+  // For tests: reads of a memory file fail from `offset` on.
+  void FailReadsFrom(int64_t offset) { file.FailReadsFrom(offset); }
+  // What the file holds: D88 images, a raw 2D image (one image, read by the same operations),
+  // or no disk image at all; and then which other format it is, if any.
+  FileKind GetFileKind() const { return kind; }
+  ForeignFormat GetForeignFormat() const { return foreign; }
   // The open file itself, whatever name it was reached by.
   const platform::FileIdentity& GetFileIdentity() const { return file.GetIdentity(); }
   // True when a further full image header follows the last image that is taken from the file.
@@ -139,6 +150,7 @@ class D88Reader {
  private:
   void Close();
   bool Opened(bool opened);
+  void TellKind();
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
@@ -146,6 +158,9 @@ class D88Reader {
   // The header of the first sector in `track` whose ID is (c, h, r, n); null when the walk does
   // not meet it.
   const SectorIndex::Record* FindSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
+  // FindSector on a raw 2D image: every sector stands at its own place.
+  const SectorIndex::Record* FindRawSector(int32_t track, int32_t c, int32_t h, int32_t r,
+                                           int32_t n);
   // Copies the data of the sector whose header is `header`, at most maxBytes bytes.
   int32_t ReadData(const SectorIndex::Record& header, unsigned char* buffer, int32_t maxBytes);
   // Moves `at` on to the next sector of a run: the next R, or after range.last R range.first of
@@ -158,6 +173,8 @@ class D88Reader {
   const SectorIndex::Record& NextHeader(const SectorIndex::Record& current, int32_t& node);
 
   ImageFile file;  // closes itself when the reader is destroyed
+  FileKind kind = FileKind::kD88;
+  ForeignFormat foreign = ForeignFormat::kNone;
   int32_t currentImage = -1;
   int32_t imageCount = 0;
   int32_t firstSector = 1;

@@ -10,6 +10,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
   failure = OpenFailure::kNone;
   error = platform::SystemError{};
+  failFrom = INT64_MAX;
   platform::ClearStreamError();
   std::FILE* opened =
       path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
@@ -25,17 +26,20 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
       platform::DescribeErrno(EISDIR, error);
       return Fail(OpenFailure::kCannotOpen, opened);
     case platform::StreamKind::kSequential:
-      if (!CopyToAnonymousFile(opened, copyLimit)) return Fail(OpenFailure::kCannotBuffer, opened);
+      if (!CopyToAnonymousFile(opened, copyLimit)) return Fail(failure, opened);
       if (ownsStream) (void)std::fclose(opened);
       ownsStream = true;
       return true;
     case platform::StreamKind::kSeekable:
       break;
   }
-  if (!platform::SizeOfStream(opened, size)) {
+  // Standard input is read from where it stands, as a pipe of the same bytes would be.
+  int64_t end = 0;
+  if (!platform::ExtentOfStream(opened, base, end)) {
     platform::DescribeStreamError(error);
     return Fail(OpenFailure::kCannotOpen, opened);
   }
+  size = end > base ? end - base : 0;
   stream = opened;
   return true;
 }
@@ -44,6 +48,7 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
   failure = OpenFailure::kNone;
   error = platform::SystemError{};
+  failFrom = INT64_MAX;
   if (length < 0) {
     platform::DescribeErrno(EINVAL, error);
     return Fail(OpenFailure::kCannotOpen, nullptr);
@@ -68,7 +73,10 @@ bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
 // `yes`) cannot fill the temporary folder.
 bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   std::FILE* copy = platform::CreateAnonymousFile(error);
-  if (copy == nullptr) return false;
+  if (copy == nullptr) {
+    failure = OpenFailure::kCannotBuffer;
+    return false;
+  }
   bool copied = true;
   size = 0;
   while (copied && size < limit) {
@@ -77,7 +85,14 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
         left < static_cast<int64_t>(kWindowSize) ? static_cast<size_t>(left) : kWindowSize;
     platform::ClearStreamError();
     const size_t got = std::fread(window, 1, wanted, input);
-    copied = (got == 0 || std::fwrite(window, 1, got, copy) == got) && std::ferror(input) == 0;
+    if (std::ferror(input) != 0) {
+      // The input failed: that is no end of it, and no copy's fault.
+      platform::DescribeStreamError(error);
+      failure = OpenFailure::kCannotRead;
+      (void)std::fclose(copy);
+      return false;
+    }
+    copied = got == 0 || std::fwrite(window, 1, got, copy) == got;
     size += static_cast<int64_t>(got);
     if (got < wanted) break;  // the end of the input
   }
@@ -90,6 +105,7 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   }
   if (!copied) {
     platform::DescribeStreamError(error);
+    failure = OpenFailure::kCannotBuffer;
     (void)std::fclose(copy);
     return false;
   }
@@ -105,6 +121,7 @@ void ImageFile::Close() {
   memory = nullptr;
   identity = platform::FileIdentity{};
   size = 0;
+  base = 0;
   truncated = false;
   windowStart = 0;
   windowLength = 0;
@@ -120,17 +137,43 @@ void ImageFile::Fill(int64_t offset, int64_t wanted) {
                                                                    : static_cast<size_t>(wanted);
   if (memory != nullptr) {
     const int64_t left = offset < size ? size - offset : 0;
-    windowLength = left < static_cast<int64_t>(fill) ? left : static_cast<int64_t>(fill);
+    const int64_t length = left < static_cast<int64_t>(fill) ? left : static_cast<int64_t>(fill);
+    if (length > 0 && offset + length > failFrom) {
+      ReadFailed(EIO);
+      return;
+    }
+    windowLength = length;
     if (windowLength > 0) std::memcpy(window, memory + offset, static_cast<size_t>(windowLength));
     return;
   }
-  if (!platform::SeekTo(stream, offset)) return;
-  windowLength = static_cast<int64_t>(std::fread(window, 1, fill, stream));
+  platform::ClearStreamError();
+  if (!platform::SeekTo(stream, base + offset)) {
+    ReadFailed(0);
+    return;
+  }
+  const size_t got = std::fread(window, 1, fill, stream);
+  if (std::ferror(stream) != 0) {
+    ReadFailed(0);
+    return;
+  }
+  windowLength = static_cast<int64_t>(got);
   std::clearerr(stream);
 }
 
+// A failed read is not the end of the file: what the file holds past it is unknown, so nothing
+// more is read, and the failure stays for the caller to see.
+void ImageFile::ReadFailed(int errorNumber) {
+  windowLength = 0;
+  failure = OpenFailure::kCannotRead;
+  if (errorNumber != 0) {
+    platform::DescribeErrno(errorNumber, error);
+  } else {
+    platform::DescribeStreamError(error);
+  }
+}
+
 int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
-  if (!IsOpen() || offset < 0 || count <= 0) return 0;
+  if (!IsOpen() || HasReadFailed() || offset < 0 || count <= 0) return 0;
   int32_t copied = 0;
   while (copied < count) {
     const int64_t at = offset + copied;

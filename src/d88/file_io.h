@@ -17,6 +17,7 @@ enum class OpenFailure {
   kNone,
   kCannotOpen,    // missing, unreadable, or a folder
   kCannotBuffer,  // a stream that could not be copied to a temporary file
+  kCannotRead,    // a read failed (as opposed to reaching the end): the file is given up
 };
 
 class ImageFile {
@@ -35,20 +36,27 @@ class ImageFile {
   // Serves `length` bytes in memory as the file's contents (they must outlive the opening);
   // false for a negative length.
   bool OpenMemory(const unsigned char* bytes, int64_t length);
+  // For tests: a read of memory that reaches `offset` fails from then on, as a failing medium
+  // does. Cleared by the next opening.
+  void FailReadsFrom(int64_t offset) { failFrom = offset; }
   void Close();
   bool IsOpen() const { return stream != nullptr || memory != nullptr; }
 
+  // Why the file could not be opened, or why a read failed after it was.
   OpenFailure GetFailure() const { return failure; }
+  // True once a read has failed: every read after it gives nothing.
+  bool HasReadFailed() const { return failure == OpenFailure::kCannotRead; }
   const platform::SystemError& GetError() const { return error; }
   // The file that was opened, so that no output can ever replace it.
   const platform::FileIdentity& GetIdentity() const { return identity; }
-  // The bytes the file holds; for a copied stream, the bytes copied.
+  // The bytes the file holds from where it was opened on (standard input is read from where it
+  // stands); for a copied stream, the bytes copied.
   int64_t GetSize() const { return size; }
   // True when a copied stream went on past its limit.
   bool IsTruncated() const { return truncated; }
 
   // Copies up to `count` bytes from `offset` on; gives the number that exist there (fewer at the
-  // end of the file, 0 for a negative offset or count).
+  // end of the file, 0 for a negative offset or count), or that arrived before a read failed.
   int32_t ReadAt(int64_t offset, unsigned char* buffer, int32_t count);
 
   // System reads made since the file was opened: the work a run costs.
@@ -57,6 +65,7 @@ class ImageFile {
  private:
   bool Fail(OpenFailure why, std::FILE* opened);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
+  void ReadFailed(int errorNumber);
   // Moves the window to start at `offset` and reads `wanted` bytes into it, at least a small
   // window's worth and at most a whole one; it is left empty past the end of the file.
   void Fill(int64_t offset, int64_t wanted);
@@ -68,7 +77,9 @@ class ImageFile {
   platform::SystemError error;
   platform::FileIdentity identity;
   int64_t size = 0;
+  int64_t base = 0;  // where offset 0 lies in the stream
   bool truncated = false;
+  int64_t failFrom = INT64_MAX;
   int64_t fillCount = 0;
 
   // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.

@@ -32,10 +32,28 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
   } else {
     opened = reader.Open(input.path);
   }
-  if (opened) return true;
-  report.failure = reader.GetOpenFailure() == OpenFailure::kCannotBuffer
-                       ? DiskFailure::kCannotBuffer
-                       : DiskFailure::kCannotOpen;
+  if (opened && reader.GetFileKind() != FileKind::kForeign &&
+      reader.GetFileKind() != FileKind::kNotD88) {
+    return true;
+  }
+  if (opened) {
+    report.failure = DiskFailure::kNotD88;
+    report.foreign = reader.GetForeignFormat();
+    (void)reader.Open(nullptr);
+    return false;
+  }
+  switch (reader.GetOpenFailure()) {
+    case OpenFailure::kCannotBuffer:
+      report.failure = DiskFailure::kCannotBuffer;
+      break;
+    case OpenFailure::kCannotRead:
+      report.failure = DiskFailure::kCannotRead;
+      break;
+    case OpenFailure::kNone:
+    case OpenFailure::kCannotOpen:
+      report.failure = DiskFailure::kCannotOpen;
+      break;
+  }
   report.error = reader.GetOpenError();
   return false;
 }
@@ -50,6 +68,7 @@ void SelectImage(D88Reader& reader, int32_t index, ImageReport& report) {
   report.size = reader.GetImageSize();
   report.offset = reader.GetImageOffset();
   report.present = reader.GetFileSize() - reader.GetImageOffset();
+  report.raw = reader.GetFileKind() == FileKind::kRaw2D;
 }
 
 void Tally(const ImageReport& image, DiskReport& disk) {
@@ -94,6 +113,7 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   report.fileSize = reader.GetFileSize();
   report.imagesPastLimit = reader.HasImagesPastLimit();
   report.images = reader.GetImageCount();
+  report.opened = true;
   Tell(observer.opened, observer, report);
 
   const Extraction& extraction = settings.extraction;
@@ -104,9 +124,17 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   for (int32_t i = 0; i < report.images; ++i) {
     SelectImage(reader, i, image);
     RecognizeAndExtract(reader, musicCounter, extraction, image);
+    // Nothing read past a failed read can be trusted: the disk ends there.
+    if (reader.HasReadFailed()) {
+      report.failure = DiskFailure::kCannotRead;
+      report.error = reader.GetOpenError();
+      report.filesClean = false;
+    }
     Tally(image, report);
     if (observer.image != nullptr) observer.image(observer.context, report, image);
+    if (report.failure != DiskFailure::kNone) break;
   }
+  if (report.failure != DiskFailure::kNone) (void)reader.Open(nullptr);
   Tell(observer.finished, observer, report);
 }
 

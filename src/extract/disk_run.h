@@ -24,6 +24,8 @@ enum class DiskFailure {
   kCannotOpen,       // missing, unreadable, or a folder
   kCannotBuffer,     // a stream that could not be copied to a temporary file
   kNoStandardInput,  // "-", and the process was started without standard input
+  kCannotRead,       // a read failed: the disk is given up there, whatever was cut before
+  kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
 };
 
 // One disk of the run: how its opening went, and what its images gave so far.
@@ -32,6 +34,8 @@ struct DiskReport {
   int32_t number = 0;     // from 0, in the run
   DiskFailure failure = DiskFailure::kNone;
   platform::SystemError error;  // the system's reason for the failure
+  ForeignFormat foreign = ForeignFormat::kNone;  // kNotD88: the format the file is in, if known
+  bool opened = false;                           // its images were looked at (up to a failure)
   bool inputTruncated = false;  // a stream went on past anything an image can reach
   int64_t fileSize = 0;         // the bytes read (copied, for a stream)
   bool imagesPastLimit = false;

@@ -70,7 +70,7 @@ void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extract
   const MusicFile& driver = kGameDisk.driver;
   (void)CutFile(reader, run, kGameDisk.driverName, driver.track, driver.track >> 1,
                 driver.track & 1, driver.r, kGameDiskSizeCode, 0, driver.size, NextFile(report));
-  for (const MusicFile* row = kMusicFiles; row->r != 0; ++row) {
+  for (const MusicFile* row = kMusicFiles; row->r != 0 && !reader.HasReadFailed(); ++row) {
     char name[sizeof FileReport::name];
     (void)std::snprintf(name, sizeof name, "MUS%02d", static_cast<int>(musicCounter));
     // A failed cut still uses up its number.
@@ -93,6 +93,11 @@ bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t
   }
   const int32_t wanted = skip + length;
   (void)reader.ReadRun(file.start, kGameDisk.sectors, transferBuffer, wanted, skip, file.run);
+  // What a failed read left in the buffer is not the disk's: nothing is written from it.
+  if (reader.HasReadFailed()) {
+    file.outcome = FileOutcome::kReadFailed;
+    return false;
+  }
   file.fromDisk = BytesFromDisk(file.run, skip, length);
   if (file.run.delivered == 0) {
     file.outcome = FileOutcome::kNotWritten;

@@ -27,6 +27,7 @@ enum class FileOutcome {
   kIsDiskImage,  // its name leads to the disk image being read: not written
   kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
   kNoFolder,     // the disk's own folder could not be made: not written
+  kReadFailed,   // a read of the disk failed: not written, and the disk is given up
 };
 
 // One file of a game disk, as the cut or the listing found it.
@@ -54,6 +55,7 @@ struct ImageReport {
   int32_t size = 0;     // the size field
   int32_t offset = -1;  // where the image starts in the file
   int64_t present = 0;  // the bytes of the image the file holds
+  bool raw = false;     // a raw 2D image: no header, no name, no marks
   bool gameDisk = false;
   int32_t fileCount = 0;
   FileReport files[kGameDiskFiles];

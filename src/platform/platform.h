@@ -44,8 +44,10 @@ std::FILE* CreateAnonymousFile(SystemError& error);
 // The folder CreateAnonymousFile last used or tried, in UTF-8, for messages.
 const char* AnonymousFileFolder();
 
-// The size of a stream that can be read at any offset; the stream is left at its start.
-bool SizeOfStream(std::FILE* stream, int64_t& size);
+// Where a stream that can be read at any offset stands now (`start`: 0 for a file just opened,
+// and for standard input wherever the shell left it) and where it ends; the stream is left at
+// `start`.
+bool ExtentOfStream(std::FILE* stream, int64_t& start, int64_t& end);
 
 // Positions a stream at an absolute offset of any size.
 bool SeekTo(std::FILE* stream, int64_t offset);
@@ -156,6 +158,9 @@ char PathSeparator();
 // The option that shows the help the way the system's users know it: "--help", or "/?".
 const char* HelpOptionName();
 
+// True where users open archives in Explorer rather than with commands: Windows.
+bool UsesExplorer();
+
 // --- Console -----------------------------------------------------------------------------------
 
 enum class TextEncoding { kUtf8, kShiftJis };
@@ -170,6 +175,11 @@ bool ConsoleIsJapanese();
 // Writes `length` bytes of text to standard output or standard error; true when they were
 // taken. Windows converts the tool's UTF-8 for the console or the redirection there.
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length);
+
+// Makes ready what DecodeCp932 needs (iconv's converter on POSIX), before the run opens any
+// file: under a low limit on open files it may find no room later. False, with the reason, when
+// it cannot be had; DecodeCp932 then decodes nothing.
+bool PrepareCp932Decoder(SystemError& error);
 
 // Decodes one character of code page 932 (Shift_JIS as the PCs that made these disks wrote
 // it), one or two bytes, into its Unicode code point. False when the bytes are not exactly one

@@ -173,11 +173,13 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
 
 const char* AnonymousFileFolder() { return anonymousFolder; }
 
-bool SizeOfStream(std::FILE* stream, int64_t& size) {
-  if (fseeko(stream, 0, SEEK_END) != 0) return false;
-  const off_t end = ftello(stream);
-  if (end < 0 || fseeko(stream, 0, SEEK_SET) != 0) return false;
-  size = static_cast<int64_t>(end);
+bool ExtentOfStream(std::FILE* stream, int64_t& start, int64_t& end) {
+  const off_t here = ftello(stream);
+  if (here < 0 || fseeko(stream, 0, SEEK_END) != 0) return false;
+  const off_t last = ftello(stream);
+  if (last < 0 || fseeko(stream, here, SEEK_SET) != 0) return false;
+  start = static_cast<int64_t>(here);
+  end = static_cast<int64_t>(last);
   return true;
 }
 
@@ -355,19 +357,36 @@ char PathSeparator() { return '/'; }
 
 const char* HelpOptionName() { return "--help"; }
 
+bool UsesExplorer() { return false; }
+
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }
 
-bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {
-  static iconv_t decoder = nullptr;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+namespace {
+
+// NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
+const iconv_t kNoDecoder = reinterpret_cast<iconv_t>(-1);
+iconv_t decoder = kNoDecoder;
+bool decoderTried = false;
+
+}  // namespace
+
+bool PrepareCp932Decoder(SystemError& error) {
+  if (!decoderTried) {
+    decoderTried = true;
     decoder = iconv_open("UTF-32LE", "CP932");
+    if (decoder == kNoDecoder) {
+      DescribeErrno(errno, error);
+      return false;
+    }
   }
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
-  if (decoder == reinterpret_cast<iconv_t>(-1)) return false;
+  return decoder != kNoDecoder;
+}
+
+bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {
+  SystemError ignored;
+  if (!PrepareCp932Decoder(ignored)) return false;
   unsigned char utf32[8];
   char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
   size_t inLeft = length;

@@ -327,11 +327,13 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
 
 const char* AnonymousFileFolder() { return anonymousFolder; }
 
-bool SizeOfStream(std::FILE* stream, int64_t& size) {
-  if (_fseeki64(stream, 0, SEEK_END) != 0) return false;
-  const int64_t end = _ftelli64(stream);
-  if (end < 0 || _fseeki64(stream, 0, SEEK_SET) != 0) return false;
-  size = end;
+bool ExtentOfStream(std::FILE* stream, int64_t& start, int64_t& end) {
+  const int64_t here = _ftelli64(stream);
+  if (here < 0 || _fseeki64(stream, 0, SEEK_END) != 0) return false;
+  const int64_t last = _ftelli64(stream);
+  if (last < 0 || _fseeki64(stream, here, SEEK_SET) != 0) return false;
+  start = here;
+  end = last;
   return true;
 }
 
@@ -564,6 +566,8 @@ char PathSeparator() { return '\\'; }
 
 const char* HelpOptionName() { return "/?"; }
 
+bool UsesExplorer() { return true; }
+
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   if (length == 0) return true;
   if (length > static_cast<size_t>(kMaxText)) length = kMaxText;
@@ -589,6 +593,9 @@ bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(codePageText, 1, static_cast<size_t>(bytes), stream) ==
          static_cast<size_t>(bytes);
 }
+
+// The code page is the system's own: nothing to make ready.
+bool PrepareCp932Decoder(SystemError& /*error*/) { return true; }
 
 bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {
   wchar_t wide[4];
