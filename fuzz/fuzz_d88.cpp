@@ -5,6 +5,7 @@
 // libFuzzer's own files where they are.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "d88/d88_reader.h"
 #include "extract/disk_run.h"
@@ -19,12 +20,13 @@ using d88music::D88Reader;
 struct Address {
   int32_t track, c, h, r, n, length;
   bool list;  // the listing instead of the cut: they make the same reads
+  bool raw;   // the input, zero-filled to the size, read as a raw 2D image too
 };
 
 int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 Address AddressFrom(const uint8_t* data, size_t size) {
-  Address address{3, 1, 1, 15, 1, 256, false};
+  Address address{3, 1, 1, 15, 1, 256, false, false};
   if (size < 12) return address;
   const uint8_t* p = data + size - 12;
   address.track = Le16(p);
@@ -33,6 +35,7 @@ Address AddressFrom(const uint8_t* data, size_t size) {
   address.r = Le16(p + 6);
   address.n = static_cast<int8_t>(p[8]);
   address.list = (p[9] & 1) != 0;
+  address.raw = (p[9] & 2) != 0;
   address.length = Le16(p + 10);
   return address;
 }
@@ -60,6 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.bytes = data;
   input.length = static_cast<int64_t>(size);
   static d88music::DiskReport disk;
+  if (address.raw) {
+    // A raw image is told by its size alone: the input is its first sectors.
+    static unsigned char raw[d88music::kRaw2DSize];
+    const size_t taken = size < sizeof raw ? size : sizeof raw;
+    std::memcpy(raw, data, taken);
+    std::memset(raw + taken, 0, sizeof raw - taken);
+    d88music::DiskInput rawInput;
+    rawInput.path = "fuzz.2d";
+    rawInput.bytes = raw;
+    rawInput.length = d88music::kRaw2DSize;
+    d88music::RunDisk(reader, rawInput, 0, settings, d88music::RunObserver{}, disk);
+    TrySectorOperations(reader, address);
+  }
   d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
   if (disk.failure != d88music::DiskFailure::kNone) return 0;
   // Every sector operation at the address the input gives, on each image.

@@ -1,7 +1,8 @@
-// libFuzzer target: the disk name as the listing shows it. The first input byte picks the
-// console's encoding and the size of the output buffer; the rest is the header's name field,
-// in an allocation of exactly its size. The shown text must stay inside its buffer, be
-// terminated, and in UTF-8 be valid UTF-8 whatever the bytes.
+// libFuzzer target: the disk name as the listing shows it, and a path as a message shows it.
+// The first input byte picks the console's encoding and the size of the output buffer; the
+// rest is the header's name field, in an allocation of exactly its size, and then, whole, the
+// path. The shown text must stay inside its buffer, be terminated, and in UTF-8 be valid UTF-8
+// whatever the bytes; a shown path holds no control byte, so a message stays one line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "cli/disk_name.h"
+#include "cli/message_text.h"
 
 namespace {
 
@@ -69,5 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t shown = strnlen(out.get(), outSize);
   Check(shown < outSize);
   if (!shiftJis) Check(IsValidUtf8(reinterpret_cast<const unsigned char*>(out.get()), shown));
+
+  std::unique_ptr<char[]> path(new char[size]);
+  std::memcpy(path.get(), data + 1, size - 1);
+  path[size - 1] = '\0';
+  const size_t pathSize = 4 * size + 1;
+  std::unique_ptr<char[]> message(new char[pathSize]);
+  d88music::MessageText(path.get(), shiftJis, message.get(), pathSize);
+  const auto* text = reinterpret_cast<const unsigned char*>(message.get());
+  const size_t length = strnlen(message.get(), pathSize);
+  Check(length < pathSize);
+  for (size_t i = 0; i < length; ++i) Check(text[i] >= 0x20 && text[i] != 0x7F);
+  if (!shiftJis) {
+    Check(IsValidUtf8(text, length));
+    // No C1 control either: U+0080..U+009F is C2 80..C2 9F.
+    for (size_t i = 0; i + 1 < length; ++i) Check(!(text[i] == 0xC2 && text[i + 1] <= 0x9F));
+  }
   return 0;
 }

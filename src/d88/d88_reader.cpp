@@ -212,8 +212,8 @@ const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32
 
 // The sector's ID is its place: track t holds C t / 2, H t % 2, R1..R16, N 1. The record made
 // for it has no header in the file; its data starts where such a header would end.
-const SectorIndex::Record* D88Reader::FindRawSector(int32_t track, int32_t c, int32_t h,
-                                                    int32_t r, int32_t n) {
+const SectorIndex::Record* D88Reader::FindRawSector(int32_t track, int32_t c, int32_t h, int32_t r,
+                                                    int32_t n) {
   if (currentImage != 0 || track < 0 || track >= kRaw2DTracks) return nullptr;
   if (c != track / 2 || h != track % 2 || r < 1 || r > kRaw2DSectors || n != kRaw2DSizeCode) {
     return nullptr;

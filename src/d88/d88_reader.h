@@ -90,7 +90,7 @@ class D88Reader {
   // True once a read of the file failed (as opposed to reaching its end): nothing read after
   // the failure can be trusted, and nothing more is read.
   bool HasReadFailed() const { return file.HasReadFailed(); }
-  // For tests: reads of a memory file fail from `offset` on.
+  // For tests: reads of memory files fail from `offset` on (see ImageFile::FailReadsFrom).
   void FailReadsFrom(int64_t offset) { file.FailReadsFrom(offset); }
   // What the file holds: D88 images, a raw 2D image (one image, read by the same operations),
   // or no disk image at all; and then which other format it is, if any.

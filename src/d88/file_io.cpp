@@ -10,7 +10,6 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
   failure = OpenFailure::kNone;
   error = platform::SystemError{};
-  failFrom = INT64_MAX;
   platform::ClearStreamError();
   std::FILE* opened =
       path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
@@ -48,7 +47,6 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
   failure = OpenFailure::kNone;
   error = platform::SystemError{};
-  failFrom = INT64_MAX;
   if (length < 0) {
     platform::DescribeErrno(EINVAL, error);
     return Fail(OpenFailure::kCannotOpen, nullptr);
@@ -138,7 +136,7 @@ void ImageFile::Fill(int64_t offset, int64_t wanted) {
   if (memory != nullptr) {
     const int64_t left = offset < size ? size - offset : 0;
     const int64_t length = left < static_cast<int64_t>(fill) ? left : static_cast<int64_t>(fill);
-    if (length > 0 && offset + length > failFrom) {
+    if (offset <= failFrom && failFrom < offset + length) {
       ReadFailed(EIO);
       return;
     }

@@ -36,8 +36,8 @@ class ImageFile {
   // Serves `length` bytes in memory as the file's contents (they must outlive the opening);
   // false for a negative length.
   bool OpenMemory(const unsigned char* bytes, int64_t length);
-  // For tests: a read of memory that reaches `offset` fails from then on, as a failing medium
-  // does. Cleared by the next opening.
+  // For tests: a read of memory that takes the byte at `offset` fails, as on a bad spot of a
+  // failing medium; it holds for the files opened after, until set again (INT64_MAX: never).
   void FailReadsFrom(int64_t offset) { failFrom = offset; }
   void Close();
   bool IsOpen() const { return stream != nullptr || memory != nullptr; }

@@ -21,7 +21,10 @@ constexpr Signature kSignatures[] = {
     {ForeignFormat::kZip, 0, "PK\x05\x06", 4},  // an empty archive
     {ForeignFormat::kGzip, 0, "\x1F\x8B", 2},
     {ForeignFormat::kBzip2, 0, "BZh", 3},
-    {ForeignFormat::kXz, 0, "\xFD" "7zXZ\x00", 6},
+    {ForeignFormat::kXz, 0,
+     "\xFD"
+     "7zXZ\x00",
+     6},
     {ForeignFormat::k7z, 0, "7z\xBC\xAF\x27\x1C", 6},
     {ForeignFormat::kRar, 0, "Rar!\x1A\x07", 6},
     {ForeignFormat::kLzh, 2, "-lh?-", 5},
@@ -32,7 +35,10 @@ constexpr Signature kSignatures[] = {
     {ForeignFormat::kGif, 0, "GIF89a", 6},
     {ForeignFormat::kPdf, 0, "%PDF-", 5},
     {ForeignFormat::kWindowsProgram, 0, "MZ", 2},
-    {ForeignFormat::kElf, 0, "\x7F" "ELF", 4},
+    {ForeignFormat::kElf, 0,
+     "\x7F"
+     "ELF",
+     4},
 };
 
 bool Matches(const Signature& signature, const unsigned char* head, int32_t length) {
@@ -70,7 +76,8 @@ FileKind KindOfFile(const unsigned char* head, int32_t length, int64_t fileSize,
   // A raw image's first bytes are its first sector's, whatever they look like.
   if (fileSize == kRaw2DSize && !(wholeHeader && size == kRaw2DSize)) return FileKind::kRaw2D;
   const int media = wholeHeader ? head[kMediaTypeOffset] : -1;
-  const bool plausibleHeader = wholeHeader && IsKnownMediaType(media) && SizeFieldFits(size, fileSize);
+  const bool plausibleHeader =
+      wholeHeader && IsKnownMediaType(media) && SizeFieldFits(size, fileSize);
   format = SignatureOf(head, length);
   // A disk named "MZ-2500" starts like a Windows program: its header still tells it apart.
   if (format != ForeignFormat::kNone && !plausibleHeader) return FileKind::kForeign;

@@ -33,7 +33,7 @@ struct DiskReport {
   const char* path = "";  // as given
   int32_t number = 0;     // from 0, in the run
   DiskFailure failure = DiskFailure::kNone;
-  platform::SystemError error;  // the system's reason for the failure
+  platform::SystemError error;                   // the system's reason for the failure
   ForeignFormat foreign = ForeignFormat::kNone;  // kNotD88: the format the file is in, if known
   bool opened = false;                           // its images were looked at (up to a failure)
   bool inputTruncated = false;  // a stream went on past anything an image can reach

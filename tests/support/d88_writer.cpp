@@ -1,6 +1,7 @@
 // D88 writer for fixtures and the demo sample disk.
 #include "d88_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -122,6 +123,45 @@ Bytes SampleRun(int track, int r, int length, bool gameDisk) {
     }
   }
   return out;
+}
+
+Bytes RawImage(const Image& image) {
+  Bytes raw(static_cast<size_t>(kSampleTracks) * kSampleSectors * kSampleSectorSize, 0);
+  for (const auto& [track, sectors] : image.tracks) {
+    if (track < 0 || track >= kSampleTracks) continue;
+    for (const Sector& sector : sectors) {
+      if (sector.c != track / 2 || sector.h != track % 2 || sector.n != 1 || sector.r < 1 ||
+          sector.r > kSampleSectors) {
+        continue;
+      }
+      const size_t at =
+          (static_cast<size_t>(track) * kSampleSectors + (sector.r - 1u)) * kSampleSectorSize;
+      const size_t take = std::min(sector.data.size(), static_cast<size_t>(kSampleSectorSize));
+      std::copy(sector.data.begin(), sector.data.begin() + static_cast<long>(take),
+                raw.begin() + static_cast<long>(at));
+    }
+  }
+  return raw;
+}
+
+Image FromRaw(const Bytes& raw, const std::string& name) {
+  Image image;
+  image.name = name;
+  image.mediaType = 0x00;
+  for (int track = 0; track < kSampleTracks; ++track) {
+    for (int r = 1; r <= kSampleSectors; ++r) {
+      Sector sector;
+      sector.c = static_cast<uint8_t>(track / 2);
+      sector.h = static_cast<uint8_t>(track % 2);
+      sector.r = static_cast<uint8_t>(r);
+      const size_t at =
+          (static_cast<size_t>(track) * kSampleSectors + (r - 1u)) * kSampleSectorSize;
+      sector.data.assign(raw.begin() + static_cast<long>(at),
+                         raw.begin() + static_cast<long>(at + kSampleSectorSize));
+      image.tracks[track].push_back(sector);
+    }
+  }
+  return image;
 }
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {

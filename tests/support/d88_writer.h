@@ -62,6 +62,13 @@ Image SampleDisk(bool gameDisk = true);
 // (R1..R16 per track, then the next track).
 Bytes SampleRun(int track, int r, int length, bool gameDisk = true);
 
+// The sectors of a sample-layout image as a raw 2D image: tracks 0..79 in order, R1..R16 of 256
+// bytes each; a sector the image lacks, or the part of one it holds short, is zeros.
+Bytes RawImage(const Image& image);
+
+// A raw 2D image as a D88 image of the sample layout, named `name`.
+Image FromRaw(const Bytes& raw, const std::string& name);
+
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 }  // namespace d88test

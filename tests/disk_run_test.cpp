@@ -1,0 +1,210 @@
+// The run over one disk, driven on disks held in memory and cut into memory: what it tells
+// the front end, how it gives a disk up, and the disk files that are no D88 images.
+#include "extract/disk_run.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace d88music {
+namespace {
+
+using d88test::Bytes;
+
+// What the run told, image by image.
+struct Told {
+  int opened = 0;
+  int finished = 0;
+  std::vector<ImageReport> images;
+};
+
+RunObserver ObserverOf(Told& told) {
+  RunObserver observer;
+  observer.context = &told;
+  observer.opened = [](void* context, const DiskReport&) { ++static_cast<Told*>(context)->opened; };
+  observer.image = [](void* context, const DiskReport&, const ImageReport& image) {
+    static_cast<Told*>(context)->images.push_back(image);
+  };
+  observer.finished = [](void* context, const DiskReport&) {
+    ++static_cast<Told*>(context)->finished;
+  };
+  return observer;
+}
+
+class DiskRun : public ::testing::Test {
+ protected:
+  // Runs over `bytes` held in memory, reads failing from `failFrom` on.
+  void Run(const Bytes& bytes, Action action = Action::kCut, int64_t failFrom = INT64_MAX) {
+    told = Told{};
+    memory = MemorySink{};
+    RunSettings settings;
+    settings.extraction.action = action;
+    settings.extraction.output = &memory;
+    DiskInput input;
+    input.path = "disk.d88";
+    input.bytes = bytes.data();
+    input.length = static_cast<int64_t>(bytes.size());
+    reader.Open(nullptr);
+    reader.FailReadsFrom(failFrom);
+    RunDisk(reader, input, 0, settings, ObserverOf(told), disk);
+  }
+
+  D88Reader reader;
+  MemorySink memory;
+  DiskReport disk;
+  Told told;
+};
+
+// Where sector R of track t starts its data in the sample disk's D88 image.
+int64_t SampleDataAt(int track, int r) {
+  return 688 + int64_t{track} * 16 * 272 + (r - 1) * 272 + 16;
+}
+
+TEST_F(DiskRun, ReadFailingMidDiskGivesItUpAfterTheFilesCutBefore) {
+  const Bytes image = d88test::BuildImage(d88test::SampleDisk());
+  // Inside MUS00, the second file: DRIVER is read before it.
+  for (Action action : {Action::kCut, Action::kList}) {
+    SCOPED_TRACE(action == Action::kCut ? "cut" : "list");
+    Run(image, action, SampleDataAt(48, 3));
+    EXPECT_EQ(disk.failure, DiskFailure::kCannotRead);
+    EXPECT_NE(disk.error.text[0], '\0');
+    EXPECT_FALSE(disk.filesClean);
+    EXPECT_FALSE(IsGoodDump(disk));
+    ASSERT_EQ(told.images.size(), 1u);
+    const ImageReport& report = told.images[0];
+    ASSERT_TRUE(report.gameDisk);
+    // DRIVER whole, MUS00 given up, and no file after it tried.
+    ASSERT_EQ(report.fileCount, 2);
+    EXPECT_TRUE(IsComplete(report.files[0]));
+    EXPECT_EQ(report.files[0].outcome,
+              action == Action::kCut ? FileOutcome::kWritten : FileOutcome::kListed);
+    EXPECT_EQ(report.files[1].outcome, FileOutcome::kReadFailed);
+    EXPECT_EQ(memory.GetFileCount(), action == Action::kCut ? 1 : 0);
+    EXPECT_EQ(told.finished, 1);
+  }
+}
+
+TEST_F(DiskRun, ReadFailingInTheScanIsNoDiskOfFewerImages) {
+  const Bytes file = d88test::BuildFile({d88test::SampleDisk(), d88test::SampleDisk()});
+  Run(file, Action::kCut, 348848 + 100);
+  EXPECT_EQ(disk.failure, DiskFailure::kCannotRead);
+  EXPECT_FALSE(disk.opened);
+  EXPECT_TRUE(told.images.empty());
+  EXPECT_EQ(told.opened, 1);
+  EXPECT_EQ(told.finished, 1);
+  EXPECT_EQ(memory.GetFileCount(), 0);
+}
+
+TEST_F(DiskRun, OtherFormatsAreNoDisk) {
+  Bytes zip = d88test::BuildImage(d88test::SampleDisk());
+  const std::string header("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+  std::copy(header.begin(), header.end(), zip.begin());
+  for (int i = 0; i < 4; ++i) zip[0x1C + i] = static_cast<uint8_t>("game"[i]);
+  Run(zip);
+  EXPECT_EQ(disk.failure, DiskFailure::kNotD88);
+  EXPECT_EQ(disk.foreign, ForeignFormat::kZip);
+  EXPECT_TRUE(told.images.empty());
+  EXPECT_EQ(memory.GetFileCount(), 0);
+}
+
+uint32_t Crc(const Bytes& bytes) {
+  return static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+// The sample disk, turned into a raw image and back: the same files, the same reports.
+TEST_F(DiskRun, RawImageReadsAsTheD88ImageWithItsSectors) {
+  d88test::Image damaged = d88test::SampleDisk();
+  damaged.tracks[39].resize(11);          // MUS03 stops at R12: zeros in the raw image
+  damaged.tracks[44][0].data.resize(26);  // MUS08's first sector short
+  const Bytes raw = d88test::RawImage(damaged);
+  ASSERT_EQ(raw.size(), 327680u);
+  const Bytes back = d88test::BuildImage(d88test::FromRaw(raw, ""));
+  Run(raw, Action::kList);
+  ASSERT_EQ(disk.failure, DiskFailure::kNone);
+  ASSERT_EQ(told.images.size(), 1u);
+  const ImageReport fromRaw = told.images[0];
+  EXPECT_TRUE(fromRaw.raw);
+  EXPECT_EQ(fromRaw.size, 327680);
+  EXPECT_EQ(fromRaw.offset, 0);
+  EXPECT_EQ(fromRaw.mediaType, 0x00);
+  Run(back, Action::kList);
+  ASSERT_EQ(told.images.size(), 1u);
+  const ImageReport& fromD88 = told.images[0];
+  EXPECT_FALSE(fromD88.raw);
+  ASSERT_TRUE(fromRaw.gameDisk && fromD88.gameDisk);
+  ASSERT_EQ(fromRaw.fileCount, fromD88.fileCount);
+  for (int32_t k = 0; k < fromRaw.fileCount; ++k) {
+    SCOPED_TRACE(fromRaw.files[k].name);
+    EXPECT_STREQ(fromRaw.files[k].name, fromD88.files[k].name);
+    EXPECT_EQ(fromRaw.files[k].fromDisk, fromD88.files[k].fromDisk);
+    EXPECT_EQ(fromRaw.files[k].crc32, fromD88.files[k].crc32);
+    EXPECT_EQ(fromRaw.files[k].run.end, RunEnd::kComplete);
+  }
+  // Zeros where the dump had no bytes, in both.
+  Bytes mus03 = d88test::SampleRun(39, 1, 2816);
+  mus03.resize(3072, 0);
+  EXPECT_EQ(fromRaw.files[4].crc32, Crc(mus03));
+}
+
+TEST(RawImage, SectorsByTheirPlaceAndNoOthers) {
+  const Bytes raw = d88test::RawImage(d88test::SampleDisk());
+  D88Reader reader;
+  ASSERT_TRUE(reader.OpenMemory(raw.data(), static_cast<int64_t>(raw.size())));
+  ASSERT_EQ(reader.GetFileKind(), FileKind::kRaw2D);
+  ASSERT_EQ(reader.GetImageCount(), 1);
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_FALSE(reader.SelectImage(1));
+  ASSERT_TRUE(reader.SelectImage(0));
+  unsigned char buffer[512];
+  const struct {
+    int track, c, h, r, n;
+    int32_t got;
+  } cases[] = {{0, 0, 0, 1, 1, 256}, {79, 39, 1, 16, 1, 256}, {3, 1, 1, 15, 1, 256},
+               {80, 40, 0, 1, 1, 0}, {3, 1, 0, 15, 1, 0},     {3, 1, 1, 17, 1, 0},
+               {3, 1, 1, 0, 1, 0},   {3, 1, 1, 15, 2, 0},     {-1, 0, 0, 1, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.track) + " R" + std::to_string(c.r));
+    ASSERT_EQ(reader.ReadSector(c.track, c.c, c.h, c.r, c.n, buffer, 512), c.got);
+    if (c.got > 0) {
+      EXPECT_EQ(Bytes(buffer, buffer + 256), d88test::SamplePattern(c.track, c.r));
+    }
+  }
+  unsigned char ids[80];
+  ASSERT_EQ(reader.ReadTrackIds(5, ids, sizeof ids), 64);
+  EXPECT_EQ(ids[0], 2);
+  EXPECT_EQ(ids[1], 1);
+  EXPECT_EQ(ids[2], 1);
+  EXPECT_EQ(ids[63 - 1], 16);
+}
+
+// The fuzz target reads disks from memory: memory and a file must read alike.
+TEST(OpenMemory, ReadsWhatTheFileHolds) {
+  d88test::ScratchDir dir;
+  const Bytes bytes = d88test::BuildFile({d88test::SampleDisk(), d88test::SampleDisk(false)});
+  D88Reader fromFile;
+  D88Reader fromMemory;
+  ASSERT_TRUE(fromFile.Open(dir.Write("two.d88", bytes).c_str()));
+  ASSERT_TRUE(fromMemory.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+  ASSERT_EQ(fromMemory.GetImageCount(), fromFile.GetImageCount());
+  for (int32_t i = 0; i < fromFile.GetImageCount(); ++i) {
+    ASSERT_TRUE(fromFile.SelectImage(i));
+    ASSERT_TRUE(fromMemory.SelectImage(i));
+    EXPECT_STREQ(fromMemory.GetDiskName(), fromFile.GetDiskName());
+    for (int track : {0, 3, 41, 79}) {
+      unsigned char a[256];
+      unsigned char b[256];
+      ASSERT_EQ(fromFile.ReadSector(track, track >> 1, track & 1, 7, 1, a, 256), 256);
+      ASSERT_EQ(fromMemory.ReadSector(track, track >> 1, track & 1, 7, 1, b, 256), 256);
+      EXPECT_EQ(Bytes(a, a + 256), Bytes(b, b + 256)) << track;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace d88music

@@ -1,0 +1,201 @@
+// What the tool is given, end to end: files that are no D88 image, raw 2D images, a disk whose
+// reads fail, standard input that stands past its start, and paths no message may print raw.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace {
+
+using d88test::Bytes;
+using d88test::RunResult;
+using d88test::RunTool;
+using d88test::ScratchDir;
+
+Bytes WithStart(Bytes bytes, const std::string& start) {
+  std::copy(start.begin(), start.end(), bytes.begin());
+  return bytes;
+}
+
+// A zip archive's first bytes (a local file header for "game.d88") over a disk image: the
+// name's length and the first bytes of the name stand where the media type and the size field
+// would be.
+Bytes ZipLike() {
+  const std::string header(
+      "PK\x03\x04\x14\x00\x00\x00\x08\x00"                // version, flags, method
+      "\x00\x00\x00\x00"                                  // time, date
+      "\x00\x00\x00\x00\x00\x10\x00\x00\x30\x53\x05\x00"  // CRC, sizes
+      "\x08\x00\x00\x00game.d88",
+      38);
+  return WithStart(d88test::BuildImage(d88test::SampleDisk()), header);
+}
+
+Bytes TextFile() {
+  std::string text;
+  while (text.size() < 3000) text += "These are the notes that came with the disk.\n";
+  return Bytes(text.begin(), text.end());
+}
+
+TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
+#ifdef _WIN32
+  const std::string hint =
+      "d88music: games.zip: to cut from it, open it in Explorer and drop the disk image on "
+      "d88music.exe\n";
+#else
+  const std::string hint =
+      "d88music: games.zip: to cut from it without unpacking: unzip -p games.zip NAME.d88 | "
+      "d88music -\n";
+#endif
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string err;
+  } cases[] = {
+      {"games.zip", ZipLike(),
+       "d88music: games.zip: is a zip archive, not a D88 disk image\n" + hint},
+      {"cover.png", WithStart(Bytes(5000, 0), "\x89PNG\r\n\x1A\n"),
+       "d88music: cover.png: is a PNG picture, not a D88 disk image\n"},
+      {"notes.txt", TextFile(), "d88music: notes.txt: is not a D88 disk image\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write(c.name, c.bytes);
+    for (const char* list : {"", "-l"}) {
+      std::vector<std::string> arguments;
+      if (list[0] != '\0') arguments.push_back(list);
+      arguments.push_back(c.name);
+      const RunResult result = RunTool(dir, arguments);
+      EXPECT_EQ(result.status, 1) << c.name << list;
+      EXPECT_EQ(result.out, "") << c.name << list;
+      EXPECT_EQ(result.err, c.err) << c.name << list;
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name}) << c.name << list;
+    }
+  }
+}
+
+TEST(GivenFiles, AFileThatIsNoDiskImageAmongSeveralIsThatDisksError) {
+  ScratchDir dir;
+  dir.Write("games.zip", ZipLike());
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = RunTool(dir, {"games.zip", "game.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("d88music: games.zip: is a zip archive, not a D88 disk image\n", 0),
+            0u)
+      << result.err;
+  EXPECT_EQ(dir.Read("game/MUS11"), d88test::SampleRun(50, 1, 3072));
+  EXPECT_FALSE(dir.Exists("games"));
+}
+
+// The listing's lines but the image line, which tells the formats apart.
+std::vector<std::string> FileLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
+    const std::string line = out.substr(start, end - start);
+    if (line.rfind("image ", 0) != 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The sample disk turned into a raw image and back: the same files, the same listing lines.
+TEST(GivenFiles, RawImageIsCutAndListedAsItsD88ImageIs) {
+  ScratchDir dir;
+  d88test::Image damaged = d88test::SampleDisk();
+  damaged.tracks[39].resize(11);  // MUS03 ends early
+  const Bytes raw = d88test::RawImage(damaged);
+  dir.Write("game.2d", raw);
+  dir.Write("back.d88", d88test::BuildImage(d88test::FromRaw(raw, "BACK")));
+  const RunResult rawList = RunTool(dir, {"-l", "game.2d"});
+  const RunResult backList = RunTool(dir, {"-l", "back.d88"});
+  EXPECT_EQ(rawList.status, 0);
+  EXPECT_EQ(rawList.out.rfind("image 1: raw 2D image, 327680 bytes, game disk\n", 0), 0u)
+      << rawList.out;
+  EXPECT_EQ(FileLines(rawList.out), FileLines(backList.out));
+  EXPECT_EQ(rawList.err, backList.err);
+
+  const RunResult rawCut = RunTool(dir, {"-d", ".", "game.2d", "back.d88"});
+  EXPECT_EQ(rawCut.status, 0) << rawCut.err;
+  for (const char* name : {"DRIVER", "MUS00", "MUS03", "MUS11"}) {
+    EXPECT_EQ(dir.Read(std::string("game/") + name), dir.Read(std::string("back/") + name)) << name;
+  }
+  Bytes mus03 = d88test::SampleRun(39, 1, 2816);
+  mus03.resize(3072, 0);
+  EXPECT_EQ(dir.Read("game/MUS03"), mus03);
+}
+
+#ifndef _WIN32
+// Standard input opened for writing only: every read fails, and that is no empty file.
+TEST(GivenFiles, DiskWhoseReadsFailIsAnErrorNotAnEmptyFile) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "out");
+  dir.Write("wo.d88", d88test::BuildImage(d88test::SampleDisk()));
+  for (const char* list : {"-d out", "-l"}) {
+    const RunResult result =
+        d88test::RunShell(dir, std::string("\"$D88MUSIC\" ") + list + " - 0>>wo.d88");
+    EXPECT_EQ(result.status, 1) << list;
+    EXPECT_EQ(result.err, "d88music: standard input: cannot read: Bad file descriptor\n") << list;
+    EXPECT_EQ(result.out, "") << list;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
+// Standard input is read from where it stands, as a pipe of the same bytes would be.
+TEST(GivenFiles, StandardInputIsReadFromWhereItStands) {
+  ScratchDir dir;
+  d88test::Image second = d88test::SampleDisk();
+  second.name = "SECOND";
+  dir.Write("two.d88", d88test::BuildFile({d88test::SampleDisk(false), second}));
+  const RunResult standing = d88test::RunShell(
+      dir, "{ dd of=/dev/null bs=348848 count=1 2>/dev/null; \"$D88MUSIC\" -l -; } < two.d88");
+  const RunResult piped = d88test::RunShell(dir, "tail -c +348849 two.d88 | \"$D88MUSIC\" -l -");
+  EXPECT_EQ(standing.status, 0) << standing.err;
+  EXPECT_EQ(standing.out.rfind("image 1: \"SECOND\", 2D, 348848 bytes at offset 0, game disk\n", 0),
+            0u)
+      << standing.out;
+  EXPECT_EQ(standing.out, piped.out);
+  EXPECT_EQ(standing.err, piped.err);
+}
+
+// The code-page converter is had before the disk takes the last free descriptor.
+TEST(GivenFiles, DiskNamesDecodeUnderALowLimitOnOpenFiles) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = d88test::RunShell(
+      dir, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$D88MUSIC\" -l game.d88");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("image 1: \"SAMPLE GAME\", 2D", 0), 0u) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+// A control or an invalid byte in a path is shown escaped: every message is one line.
+TEST(GivenFiles, PathsInMessagesAreShownOnOneLine) {
+  ScratchDir dir;
+  const struct {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"a\nb.d88", "a\\x0ab.d88"},
+      {"esc\x1b[31m.d88", "esc\\x1b[31m.d88"},
+      {"bad\xff\xfe.d88", "bad\\xff\\xfe.d88"},
+      {"cut\xe3\x82.d88", "cut\\xe3\\x82.d88"},
+      {u8"ゲーム.d88", u8"ゲーム.d88"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, {c.path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string(d88test::kCannotOpenLine) + "d88music: " + c.shown +
+                              ": No such file or directory\n");
+  }
+  const RunResult option = RunTool(dir, {"--x\x1b[2J", "a.d88"});
+  EXPECT_NE(option.err.find("d88music: unknown option '--x\\x1b[2J'\n"), std::string::npos)
+      << option.err;
+}
+#endif
+
+}  // namespace
