@@ -44,7 +44,10 @@ TEST(MessageText, EscapesControlsAndInvalidBytesOnly) {
       {"a lead byte without its trail", "a\x83", true, "a\\x83"},
       {"a lead byte and a control", "\x83\n", true, "\\x83\\x0a"},
       {"UTF-8 reads as two Shift_JIS characters", "\xe3\x82\xb2", true, "\xe3\x82\xb2"},
-      {"a byte Shift_JIS never uses", "a\xfdb", true, "a\\xfdb"},
+      {"a byte Shift_JIS never uses",
+       "a\xfd"
+       "b",
+       true, "a\\xfdb"},
   };
   for (const auto& c : cases) EXPECT_EQ(Shown(c.text, c.shiftJis), c.shown) << c.what;
 }
