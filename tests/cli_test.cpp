@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "d88_writer.h"
+#include "listing_fixture.h"
 #include "tool_runner.h"
 
 #ifndef _WIN32
@@ -238,96 +239,30 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"file", "game.d88"}));
 }
 
-// CRC-32 as zip and zlib compute it, in the listing's form.
-std::string Crc(const Bytes& bytes) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x",
-                static_cast<unsigned>(
-                    crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()))));
-  return text;
-}
-
-// The bytes a cut of a sample file writes when the disk gives only its first `taken` bytes.
-Bytes CutBytes(int track, int size, int taken) {
-  Bytes bytes = d88test::SampleRun(track, 1, taken);
-  bytes.resize(static_cast<size_t>(size), 0);
-  return bytes;
-}
-
-// The listing of a game disk with a Japanese name, a plain disk, and a game disk with a missing
-// sector, two short ones and marked ones, checked line by line.
+// The listing of a game disk with a Japanese name, a plain disk, a game disk with a missing
+// sector, two short ones and marked ones, and an image cut short, checked line by line.
 TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
-  Image first = d88test::SampleDisk();
-  first.name = "\x83\x51\x81\x5B\x83\x80 \"A\"\xF0\x40";  // ゲーム "A" and a user glyph
-  Image plain = d88test::SampleDisk(false);
-  // The widest name there is: all 16 bytes escaped.
-  plain.name = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x7F";
-  plain.mediaType = 0x10;
-  Image damaged = d88test::SampleDisk();
-  damaged.name = "DISK B";
-  damaged.mediaType = 0x77;
-  auto& tracks = damaged.tracks;
-  tracks[39].erase(tracks[39].begin() + 8);  // MUS15: R9 missing
-  tracks[40][4].data.resize(100);            // MUS16: R5 holds 100 bytes
-  tracks[41][6].status = 0xB0;               // MUS17: R7, R9 and R11 marked
-  tracks[41][8].deleted = 0x10;
-  tracks[41][10].status = 0xE0;
-  tracks[42][2].deleted = 0x10;   // MUS18: R3 deleted data
-  tracks[44][0].data.resize(26);  // MUS20: R1 holds 26 bytes: no file
+  const d88test::ListingFixture fixture = d88test::MakeListingFixture();
   ScratchDir dir;
-  dir.Write("set.d88", d88test::BuildFile({first, plain, damaged}));
-
-  const int size = static_cast<int>(d88test::BuildImage(first).size());
-  const int damagedSize = static_cast<int>(d88test::BuildImage(damaged).size());
-  auto complete = [](int track, int bytes) {
-    return "complete; crc32 " + Crc(CutBytes(track, bytes, bytes));
-  };
-  const std::string driver = "  DRIVER 10240 bytes from track 55 R9: complete; crc32 " +
-                             Crc(d88test::SampleRun(55, 9, 10240)) + "\n";
-  auto files = [&](int from, bool damage) {
-    const int tracksOf[] = {48, 36, 38, 39, 40, 41, 42, 43, 44, 46, 47, 50};
-    std::string lines = driver;
-    for (int row = 0; row < 12; ++row) {
-      const int track = tracksOf[row];
-      const int bytes = row < 2 ? 6656 : 3072;
-      char head[64];
-      std::snprintf(head, sizeof head, "  MUS%02d  %5d bytes from track %d R1: ", from + row, bytes,
-                    track);
-      std::string state = complete(track, bytes);
-      if (damage && track == 39) {
-        state = "2048 of 3072 bytes; missing track 39 C19 H1 R9; crc32 " +
-                Crc(CutBytes(39, 3072, 2048));
-      } else if (damage && track == 40) {
-        state = "1124 of 3072 bytes; short track 40 C20 H0 R5 (100 of 256 bytes); crc32 " +
-                Crc(CutBytes(40, 3072, 1124));
-      } else if (damage && track == 41) {
-        state = "complete; marked: track 41 C20 H1 R7 data CRC error and 2 more; crc32 " +
-                Crc(CutBytes(41, 3072, 3072));
-      } else if (damage && track == 42) {
-        state = "complete; marked: track 42 C21 H0 R3 deleted data; crc32 " +
-                Crc(CutBytes(42, 3072, 3072));
-      } else if (damage && track == 44) {
-        state = "0 of 3072 bytes; short track 44 C22 H0 R1 (26 of 256 bytes)";
-      }
-      lines += head + state + "\n";
-    }
-    return lines;
-  };
-  const std::string expected =
-      std::string(u8"image 1: \"ゲーム \\\"A\\\"\\xf0\\x40\", 2D, ") + std::to_string(size) +
-      " bytes at offset 0, game disk\n" + files(0, false) +
-      "image 2: \"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0a\\x0b\\x0c\\x0d"
-      "\\x0e\\x0f\\x7f\", 2DD, " +
-      std::to_string(size) + " bytes at offset " + std::to_string(size) + "\n" +
-      "image 3: \"DISK B\", media 0x77, " + std::to_string(damagedSize) + " bytes at offset " +
-      std::to_string(2 * size) + ", game disk\n" + files(12, true) +
-      "images: 3, game disks: 2, files complete: 23 of 26, with marked sectors: 2\n";
-
+  dir.Write("set.d88", fixture.file);
   const RunResult result = RunTool(dir, {"--list", "set.d88"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, expected);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, d88test::ExpectedText(fixture));
+  EXPECT_EQ(result.err,
+            "d88music: set.d88: image 4 is cut short: its size field says 348848 bytes, but the "
+            "file holds only 1000 of them; it is read as far as the file goes\n");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"set.d88"});
+
+  // -v names every marked sector on a line of its own.
+  const RunResult verbose = RunTool(dir, {"-lv", "set.d88"});
+  EXPECT_NE(verbose.out.find("  MUS17   3072 bytes from track 41 R1: complete; crc32 " +
+                             fixture.images[2].files[6].crc32 +
+                             "\n    marked: track 41 C20 H1 R7 data CRC error\n    marked: track 41 "
+                             "C20 H1 R9 deleted data\n    marked: track 41 C20 H1 R11 no address "
+                             "mark\n  MUS18"),
+            std::string::npos)
+      << verbose.out;
+  EXPECT_NE(verbose.out.find("\n    marked: track 43 C21 H1 R2 status 0x42\n"), std::string::npos);
 }
 
 // The listing's status means "good dump": a game disk, every file complete and unmarked, and no

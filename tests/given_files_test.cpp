@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d88_writer.h"
+#include "listing_fixture.h"
 #include "tool_runner.h"
 
 namespace {
@@ -114,7 +115,10 @@ TEST(GivenFiles, RawImageIsCutAndListedAsItsD88ImageIs) {
   const RunResult rawList = RunTool(dir, {"-l", "game.2d"});
   const RunResult backList = RunTool(dir, {"-l", "back.d88"});
   EXPECT_EQ(rawList.status, 0);
-  EXPECT_EQ(rawList.out.rfind("image 1: raw 2D image, 327680 bytes, game disk\n", 0), 0u)
+  EXPECT_EQ(rawList.out.rfind("image 1: raw 2D image, 327680 bytes, game disk; crc32 " +
+                                  d88test::Crc32Of(raw) + "\n",
+                              0),
+            0u)
       << rawList.out;
   EXPECT_EQ(FileLines(rawList.out), FileLines(backList.out));
   EXPECT_EQ(rawList.err, backList.err);
@@ -155,8 +159,9 @@ TEST(GivenFiles, StandardInputIsReadFromWhereItStands) {
       dir, "{ dd of=/dev/null bs=348848 count=1 2>/dev/null; \"$D88MUSIC\" -l -; } < two.d88");
   const RunResult piped = d88test::RunShell(dir, "tail -c +348849 two.d88 | \"$D88MUSIC\" -l -");
   EXPECT_EQ(standing.status, 0) << standing.err;
-  EXPECT_EQ(standing.out.rfind("image 1: \"SECOND\", 2D, 348848 bytes at offset 0, game disk\n", 0),
-            0u)
+  EXPECT_EQ(
+      standing.out.rfind("image 1: \"SECOND\", 2D, 348848 bytes at offset 0, game disk; crc32 ", 0),
+      0u)
       << standing.out;
   EXPECT_EQ(standing.out, piped.out);
   EXPECT_EQ(standing.err, piped.err);

@@ -168,8 +168,14 @@ TEST(CutFileMarks, NameTheFirstMarkedSectorAndCountTheRest) {
   EXPECT_TRUE(CutFile(reader, run, "MUS05", 41, 20, 1, 1, 1, 0, 3072, file));
   EXPECT_EQ(file.outcome, FileOutcome::kListed);
   EXPECT_EQ(file.run.marked, 3);
-  EXPECT_EQ(file.run.firstMark.at.r, 7);
-  EXPECT_EQ(file.run.firstMark.status, 0xB0);
+  ASSERT_EQ(KeptMarks(file.run), 3);
+  EXPECT_EQ(file.run.marks[0].at.r, 7);
+  EXPECT_EQ(file.run.marks[0].status, 0xB0);
+  EXPECT_EQ(file.run.marks[1].at.r, 9);
+  EXPECT_EQ(file.run.marks[1].status, 0x00);
+  EXPECT_EQ(file.run.marks[1].deleted, 0x10);
+  EXPECT_EQ(file.run.marks[2].at.r, 11);
+  EXPECT_EQ(file.run.marks[2].status, 0xE0);
   EXPECT_EQ(file.crc32, ZlibCrc(d88test::SampleRun(41, 1, 3072)));
 }
 

@@ -85,6 +85,10 @@ void WriteText(std::FILE* stream, const LocalText& text) {
   Write(stream, bytes, std::strlen(bytes));
 }
 
+void PrintUtf8(const char* text, size_t length) {
+  if (!platform::WriteUtf8ToConsole(stdout, text, length)) standardOutputFailed = true;
+}
+
 void PrintProgress(const char* format, ...) {
   va_list args;
   va_start(args, format);

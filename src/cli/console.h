@@ -19,6 +19,10 @@ void InitConsole();
 // Writes a message with Japanese text to `stream` in the console's encoding.
 void WriteText(std::FILE* stream, const LocalText& text);
 
+// Writes `length` bytes of UTF-8 to standard output as they are, whatever the console's
+// encoding when redirected (JSON for scripts).
+void PrintUtf8(const char* text, size_t length);
+
 // Writes a printf-style line to standard output.
 void PrintProgress(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

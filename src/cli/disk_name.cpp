@@ -80,6 +80,26 @@ class Text {
 
 }  // namespace
 
+void DiskNameUtf8(const char* name, char* out, size_t outSize) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  size_t length = 0;
+  while (length < kDiskNameSize && bytes[length] != 0) ++length;
+  Text text(out, outSize);
+  for (size_t i = 0; i < length;) {
+    const bool pair = IsLeadByte(bytes[i]) && i + 1 < length && IsTrailByte(bytes[i + 1]);
+    const size_t width = pair ? 2 : 1;
+    uint32_t c = 0;
+    char utf8[4];
+    if (platform::DecodeCp932(bytes + i, width, c)) {
+      text.Put(utf8, PutUtf8(c, utf8));
+    } else {
+      for (size_t k = 0; k < width; ++k) text.Put("\xEF\xBF\xBD", 3);
+    }
+    i += width;
+  }
+  text.End();
+}
+
 void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   size_t length = 0;

@@ -23,4 +23,11 @@ inline constexpr size_t kMaxShownDiskName = kDiskNameSize * 4 + 1;
 // kMaxShownDiskName.
 void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize);
 
+// Room for the longest name decoded: 16 characters of at most 3 bytes each, and the terminator.
+inline constexpr size_t kMaxDecodedDiskName = kDiskNameSize * 3 + 1;
+
+// The disk name decoded from code page 932 into UTF-8 for the JSON listing, every character as
+// it is (JSON escapes the controls) and U+FFFD for each byte that decodes to none.
+void DiskNameUtf8(const char* name, char* out, size_t outSize);
+
 }  // namespace d88music

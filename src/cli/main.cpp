@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "cli/console.h"
+#include "cli/json_listing.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "d88/d88_reader.h"
@@ -26,6 +27,8 @@ constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 // How the run is worded, and what of the disk being worded has been told.
 struct Wording {
   bool list = false;
+  bool json = false;     // the listing as JSON: nothing else on standard output
+  bool verbose = false;  // every marked sector on a line of its own
   bool several = false;  // more than one disk: a listing names each disk first
   bool drop = false;     // a drop on the exe: each disk ends with a line on what became of it
   const d88music::FolderSink* folder = nullptr;
@@ -59,20 +62,27 @@ void WordCut(const ImageReport& image, Wording& wording) {
   for (int32_t k = 0; k < image.fileCount; ++k) d88music::ReportCut(image.files[k]);
 }
 
-void WordListing(const ImageReport& image) {
-  d88music::ListImage(image);
+void WordListing(const ImageReport& image, const Wording& wording) {
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const d88music::FileReport& file = image.files[k];
     // A run too large to read at all is an error in the listing too.
     if (file.outcome == d88music::FileOutcome::kRunTooLarge) d88music::ReportCut(file);
-    d88music::ListFile(file);
+  }
+  if (wording.json) {
+    d88music::JsonImage(image);
+    return;
+  }
+  d88music::ListImage(image);
+  for (int32_t k = 0; k < image.fileCount; ++k) {
+    d88music::ListFile(image.files[k], wording.verbose);
   }
 }
 
 void OnOpened(void* context, const DiskReport& disk) {
   Wording& wording = *static_cast<Wording*>(context);
   wording.folderTold = false;
-  if (wording.list && wording.several) d88music::ListDisk(disk.path);
+  if (wording.json) d88music::JsonBeginDisk(disk);
+  if (wording.list && !wording.json && wording.several) d88music::ListDisk(disk.path);
   if (disk.failure != d88music::DiskFailure::kNone) {
     d88music::PrintOpenFailure(disk);
     return;
@@ -87,7 +97,7 @@ void OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
   if (d88music::IsSizeBelowHeader(image)) d88music::NoticeSizeBelowHeader(disk.path, image);
   if (d88music::IsCutShort(image)) d88music::NoticeCutShort(disk.path, image);
   if (wording.list) {
-    WordListing(image);
+    WordListing(image, wording);
   } else {
     WordCut(image, wording);
   }
@@ -124,8 +134,9 @@ void OnFinished(void* context, const DiskReport& disk) {
   if (disk.opened && disk.failure != d88music::DiskFailure::kNone) {
     d88music::PrintOpenFailure(disk);
   }
+  if (wording.json) d88music::JsonEndDisk(disk);
   if (disk.failure == d88music::DiskFailure::kNone) {
-    if (wording.list) d88music::ListSummary(disk);
+    if (wording.list && !wording.json) d88music::ListSummary(disk);
     if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images);
   }
   if (wording.drop) {
@@ -162,6 +173,8 @@ int Cut(const d88music::Options& options, bool alone, bool inputClosed) {
   folder.Plan(options.directory, PlanFolders(options, alone));
   Wording wording;
   wording.list = options.list;
+  wording.json = options.json;
+  wording.verbose = options.verbose;
   wording.several = options.diskCount > 1;
   wording.drop = alone && !options.list;
   wording.folder = options.list ? nullptr : &folder;
@@ -170,20 +183,27 @@ int Cut(const d88music::Options& options, bool alone, bool inputClosed) {
   settings.extraction.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
   settings.extraction.output = &folder;
   settings.inputClosed = inputClosed;
+  settings.imageCrc32 = options.list;
   d88music::RunObserver observer;
   observer.context = &wording;
   observer.opened = OnOpened;
   observer.image = OnImage;
   observer.finished = OnFinished;
+  if (wording.json) d88music::JsonBeginRun();
   const d88music::RunTotals totals =
       d88music::RunDisks(reader, options.disks, options.diskCount, settings, observer);
-  if (options.list && wording.several) d88music::ListRunSummary(totals);
+  const bool goodDumps = totals.goodDumps == totals.disks;
+  if (wording.json) {
+    d88music::JsonEndRun(goodDumps);
+  } else if (options.list && wording.several) {
+    d88music::ListRunSummary(totals);
+  }
 
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
     return kExitFailure;
   }
-  const bool passed = options.list ? totals.goodDumps == totals.disks : totals.allClean;
+  const bool passed = options.list ? goodDumps : totals.allClean;
   return passed ? kExitSuccess : kExitFailure;
 }
 

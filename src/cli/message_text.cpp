@@ -4,38 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cli/utf8.h"
+
 namespace d88music {
 
 namespace {
 
-// The length of the valid UTF-8 character at `p`, 0 when none starts there.
+// The length of the valid UTF-8 character at `p`, 0 when none starts there or it is a C1
+// control.
 size_t Utf8Length(const unsigned char* p) {
-  const unsigned char lead = p[0];
-  if (lead < 0x80) return 1;
-  size_t length = 0;
   uint32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
-    return 0;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past Unicode's are no characters.
-  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
-  // C1 controls.
-  if (c >= 0x80 && c <= 0x9F) return 0;
-  return length;
+  const size_t length = Utf8CharacterLength(p, c);
+  return c >= 0x80 && c <= 0x9F ? 0 : length;
 }
 
 // The length of the valid Shift_JIS character at `p`, 0 when none starts there.

@@ -60,24 +60,6 @@ constexpr char kHelp[] =
 // The name messages give the disk argument: its path as given, or what "-" stands for.
 const char* DiskName(const char* disk) { return IsStandardInput(disk) ? "standard input" : disk; }
 
-const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
-  switch (mediaType) {
-    case 0x00:
-      return "2D";
-    case 0x10:
-      return "2DD";
-    case 0x20:
-      return "2HD";
-    case 0x30:
-      return "1D";
-    case 0x40:
-      return "1DD";
-    default:
-      (void)std::snprintf(buffer, size, "media 0x%02X", static_cast<unsigned>(mediaType & 0xFF));
-      return buffer;
-  }
-}
-
 // Texts of a fixed size, built by the functions below: a sector's place, and the longer texts
 // around one.
 struct Place {
@@ -96,34 +78,14 @@ Place Where(const SectorAddress& at) {
   return where;
 }
 
-// What a sector's mark means: its status, or a deleted-data mark under a normal status.
-const char* MarkName(const SectorMark& mark, char* buffer, size_t size) {
-  switch (mark.status) {
-    case kStatusNormal:  // marked all the same: by its deleted-data mark
-    case kStatusDeletedData:
-      return "deleted data";
-    case kStatusIdCrcError:
-      return "ID CRC error";
-    case kStatusDataCrcError:
-      return "data CRC error";
-    case kStatusNoAddressMark:
-      return "no address mark";
-    case kStatusNoDataMark:
-      return "no data mark";
-    default:
-      (void)std::snprintf(buffer, size, "status 0x%02x", static_cast<unsigned>(mark.status));
-      return buffer;
-  }
-}
-
 // "track 41 C20 H1 R7 data CRC error and 2 more"
 Text Marks(const SectorRun& run) {
   Text marks{};
   char status[16];
   const int more = static_cast<int>(run.marked - 1);
   const int length =
-      std::snprintf(marks.text, sizeof marks.text, "%s %s", Where(run.firstMark.at).text,
-                    MarkName(run.firstMark, status, sizeof status));
+      std::snprintf(marks.text, sizeof marks.text, "%s %s", Where(run.marks[0].at).text,
+                    MarkName(run.marks[0], status, sizeof status));
   if (more > 0 && length > 0 && static_cast<size_t>(length) < sizeof marks.text) {
     (void)std::snprintf(marks.text + length, sizeof marks.text - static_cast<size_t>(length),
                         " and %d more", more);
@@ -240,6 +202,16 @@ void PrintNotDiskImage(const DiskReport& disk) {
          Shown(ForTheShell(disk.path)), words.after);
 }
 
+// "; crc32 xxxxxxxx" when the image's CRC-32 is known.
+Place ImageCrc(const ImageReport& image) {
+  Place crc{};
+  if (image.crcKnown) {
+    (void)std::snprintf(crc.text, sizeof crc.text, "; crc32 %08x",
+                        static_cast<unsigned>(image.crc32));
+  }
+  return crc;
+}
+
 void ReportWriteFailure(const FileReport& file) {
   const char* text = file.failure.error.text;
   switch (file.failure.step) {
@@ -256,6 +228,50 @@ void ReportWriteFailure(const FileReport& file) {
 }
 
 }  // namespace
+
+const char* MediaWord(int32_t mediaType) {
+  switch (mediaType) {
+    case 0x00:
+      return "2D";
+    case 0x10:
+      return "2DD";
+    case 0x20:
+      return "2HD";
+    case 0x30:
+      return "1D";
+    case 0x40:
+      return "1DD";
+    default:
+      return nullptr;
+  }
+}
+
+const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
+  const char* word = MediaWord(mediaType);
+  if (word != nullptr) return word;
+  (void)std::snprintf(buffer, size, "media 0x%02X", static_cast<unsigned>(mediaType & 0xFF));
+  return buffer;
+}
+
+// What a sector's mark means: its status, or a deleted-data mark under a normal status.
+const char* MarkName(const SectorMark& mark, char* buffer, size_t size) {
+  switch (mark.status) {
+    case kStatusNormal:  // marked all the same: by its deleted-data mark
+    case kStatusDeletedData:
+      return "deleted data";
+    case kStatusIdCrcError:
+      return "ID CRC error";
+    case kStatusDataCrcError:
+      return "data CRC error";
+    case kStatusNoAddressMark:
+      return "no address mark";
+    case kStatusNoDataMark:
+      return "no data mark";
+    default:
+      (void)std::snprintf(buffer, size, "status 0x%02x", static_cast<unsigned>(mark.status));
+      return buffer;
+  }
+}
 
 const char* ProgramName(int argc, const char* const* argv) {
   return (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
@@ -316,6 +332,34 @@ void PrintBadDirectory(const char* directory, const platform::SystemError& error
 void PrintDirectoryTooLong(const char* directory) {
   Report(directory != nullptr ? directory : ".",
          "its path is too long for the files to be written");
+}
+
+void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
+  switch (disk.failure) {
+    case DiskFailure::kNone:
+      (void)std::snprintf(out, outSize, "%s", "");
+      return;
+    case DiskFailure::kCannotBuffer:
+      (void)std::snprintf(out, outSize, "cannot buffer the input in %s: %s",
+                          platform::AnonymousFileFolder(), disk.error.text);
+      return;
+    case DiskFailure::kCannotRead:
+      (void)std::snprintf(out, outSize, "cannot read: %s", disk.error.text);
+      return;
+    case DiskFailure::kNotD88: {
+      const char* what = WordsFor(disk.foreign).what;
+      if (what == nullptr) {
+        (void)std::snprintf(out, outSize, "is not a D88 disk image");
+      } else {
+        (void)std::snprintf(out, outSize, "is %s, not a D88 disk image", what);
+      }
+      return;
+    }
+    case DiskFailure::kCannotOpen:
+    case DiskFailure::kNoStandardInput:
+      (void)std::snprintf(out, outSize, "cannot open: %s", disk.error.text);
+      return;
+  }
 }
 
 void PrintOpenFailure(const DiskReport& disk) {
@@ -429,20 +473,22 @@ void ListDisk(const char* disk) { PrintProgress("disk: %s\n", Shown(disk)); }
 
 void ListImage(const ImageReport& image) {
   if (image.raw) {
-    PrintProgress("image %d: raw 2D image, %d bytes%s\n", static_cast<int>(image.index + 1),
-                  static_cast<int>(image.size), image.gameDisk ? ", game disk" : "");
+    PrintProgress("image %d: raw 2D image, %d bytes%s%s\n", static_cast<int>(image.index + 1),
+                  static_cast<int>(image.size), image.gameDisk ? ", game disk" : "",
+                  ImageCrc(image).text);
     return;
   }
   char name[kMaxShownDiskName];
   ShowDiskName(image.name, name, sizeof name);
   char media[16];
-  PrintProgress("image %d: \"%s\", %s, %d bytes at offset %d%s\n",
+  PrintProgress("image %d: \"%s\", %s, %d bytes at offset %d%s%s\n",
                 static_cast<int>(image.index + 1), name,
                 MediaName(image.mediaType, media, sizeof media), static_cast<int>(image.size),
-                static_cast<int>(image.offset), image.gameDisk ? ", game disk" : "");
+                static_cast<int>(image.offset), image.gameDisk ? ", game disk" : "",
+                ImageCrc(image).text);
 }
 
-void ListFile(const FileReport& file) {
+void ListFile(const FileReport& file, bool verbose) {
   char state[160];
   if (IsComplete(file)) {
     (void)std::snprintf(state, sizeof state, "complete");
@@ -451,7 +497,7 @@ void ListFile(const FileReport& file) {
                         static_cast<int>(file.size), Stop(file.run, StopForm::kListing).text);
   }
   char marks[160] = "";
-  if (file.run.marked > 0) {
+  if (file.run.marked > 0 && !verbose) {
     (void)std::snprintf(marks, sizeof marks, "; marked: %s", Marks(file.run).text);
   }
   char crc[32] = "";
@@ -461,6 +507,12 @@ void ListFile(const FileReport& file) {
   PrintProgress("  %-6s %5d bytes from track %d R%d: %s%s%s\n", file.name,
                 static_cast<int>(file.size), static_cast<int>(file.start.track),
                 static_cast<int>(file.start.r), state, marks, crc);
+  if (!verbose) return;
+  for (int32_t k = 0; k < KeptMarks(file.run); ++k) {
+    char status[16];
+    const SectorMark& mark = file.run.marks[k];
+    PrintProgress("    marked: %s %s\n", Where(mark.at).text, MarkName(mark, status, sizeof status));
+  }
 }
 
 void ListSummary(const DiskReport& disk) {

@@ -10,6 +10,17 @@
 
 namespace d88music {
 
+// The listing's word for a media type ("2D", "2DD", ...), null for an unknown code; and the
+// word or "media 0xNN".
+const char* MediaWord(int32_t mediaType);
+const char* MediaName(int32_t mediaType, char* buffer, size_t size);
+
+// What a sector's mark means, in the listing's words ("data CRC error", "status 0x42").
+const char* MarkName(const SectorMark& mark, char* buffer, size_t size);
+
+// Why a disk could not be read, as its message gives it after the name, for the JSON listing.
+void DiskErrorText(const DiskReport& disk, char* out, size_t outSize);
+
 // The program name shown in usage lines: argv[0], or "d88music" when the system gives none.
 const char* ProgramName(int argc, const char* const* argv);
 
@@ -44,7 +55,8 @@ void ReportCut(const FileReport& file);
 // a line for each file of a game disk, each disk's closing line, and the run's.
 void ListDisk(const char* disk);
 void ListImage(const ImageReport& image);
-void ListFile(const FileReport& file);
+// `verbose`: every marked sector on a line of its own, instead of the first and a count.
+void ListFile(const FileReport& file, bool verbose);
 void ListSummary(const DiskReport& disk);
 void ListRunSummary(const RunTotals& totals);
 

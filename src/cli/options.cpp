@@ -9,7 +9,7 @@ namespace d88music {
 
 namespace {
 
-enum class Option { kNone, kHelp, kVersion, kList, kDirectory };
+enum class Option { kNone, kHelp, kVersion, kList, kJson, kVerbose, kDirectory };
 
 struct LongOption {
   const char* name;
@@ -21,6 +21,8 @@ constexpr LongOption kLongOptions[] = {
     {"help", Option::kHelp, false},
     {"version", Option::kVersion, false},
     {"list", Option::kList, false},
+    {"json", Option::kJson, false},
+    {"verbose", Option::kVerbose, false},
     {"directory", Option::kDirectory, true},
 };
 
@@ -32,6 +34,8 @@ Option ShortOption(char letter) {
       return Option::kVersion;
     case 'l':
       return Option::kList;
+    case 'v':
+      return Option::kVerbose;
     case 'd':
       return Option::kDirectory;
     default:
@@ -62,6 +66,13 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
       return false;
     case Option::kList:
       parsed.options.list = true;
+      return true;
+    case Option::kJson:
+      parsed.options.list = true;
+      parsed.options.json = true;
+      return true;
+    case Option::kVerbose:
+      parsed.options.verbose = true;
       return true;
     case Option::kDirectory:
       parsed.options.directory = folder;

@@ -270,7 +270,10 @@ int32_t D88Reader::ReadRun(const SectorAddress& start, const SectorRange& range,
     const int32_t got = header == nullptr ? 0 : ReadData(*header, buffer + run.delivered, chunk);
     if (got > 0 && run.delivered + got > markedFrom &&
         (header->status != kStatusNormal || header->deleted != 0)) {
-      if (run.marked++ == 0) run.firstMark = SectorMark{at, header->status, header->deleted};
+      if (run.marked < kMaxRunMarks) {
+        run.marks[run.marked] = SectorMark{at, header->status, header->deleted};
+      }
+      ++run.marked;
     }
     if (got < chunk) {
       // A sector whose data is shorter than its step ends the run; its bytes stay in the buffer.

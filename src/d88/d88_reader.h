@@ -52,6 +52,10 @@ struct SectorMark {
   uint8_t deleted = 0;
 };
 
+// The marked sectors a run keeps by name: more than any file of the game disk has sectors (its
+// longest, DRIVER, has 40). Past them a run still counts what it meets.
+inline constexpr int32_t kMaxRunMarks = 64;
+
 // What one run of sectors found, step by step.
 struct SectorRun {
   int32_t delivered = 0;  // bytes of the whole steps, as ReadSectors gives them
@@ -60,8 +64,13 @@ struct SectorRun {
   int32_t stopHeld = 0;  // bytes that sector gave (kShort), already in the buffer
   int32_t stopStep = 0;  // bytes its step needed
   int32_t marked = 0;    // marked sectors that gave bytes at or past `markedFrom`
-  SectorMark firstMark;  // the first of them, in run order
+  SectorMark marks[kMaxRunMarks];  // the first kMaxRunMarks of them, in run order
 };
+
+// The marked sectors of a run that it keeps: all of them up to kMaxRunMarks.
+inline int32_t KeptMarks(const SectorRun& run) {
+  return run.marked < kMaxRunMarks ? run.marked : kMaxRunMarks;
+}
 
 class D88Reader {
  public:
@@ -142,6 +151,12 @@ class D88Reader {
   // does. The range travels with the run: the one SetSectorRange keeps is not used.
   int32_t ReadRun(const SectorAddress& start, const SectorRange& range, unsigned char* buffer,
                   int32_t length, int32_t markedFrom, SectorRun& run);
+
+  // Copies up to `count` bytes of the file as it holds them from `offset` on, for a checksum of
+  // a whole image; gives the number copied (fewer at the end of the file or after a failure).
+  int32_t ReadFileBytes(int64_t offset, unsigned char* buffer, int32_t count) {
+    return file.ReadAt(offset, buffer, count);
+  }
 
   // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order, at
   // most kMaxWalkHeaders of them. Gives the number of bytes written.

@@ -2,6 +2,8 @@
 // facts, recognise and cut (or list), and tally what came of it.
 #include "extract/disk_run.h"
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -71,6 +73,26 @@ void SelectImage(D88Reader& reader, int32_t index, ImageReport& report) {
   report.raw = reader.GetFileKind() == FileKind::kRaw2D;
 }
 
+// The CRC-32 of the image's bytes as the file holds them: a size field past the end of the
+// file stops at the end, a negative one takes nothing.
+void ImageCrc32(D88Reader& reader, ImageReport& report) {
+  static unsigned char chunk[1 << 16];
+  const int64_t end = report.offset + static_cast<int64_t>(report.size);
+  const int64_t last = end < reader.GetFileSize() ? end : reader.GetFileSize();
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (int64_t at = report.offset; at < last;) {
+    const int32_t want = last - at < static_cast<int64_t>(sizeof chunk)
+                             ? static_cast<int32_t>(last - at)
+                             : static_cast<int32_t>(sizeof chunk);
+    const int32_t got = reader.ReadFileBytes(at, chunk, want);
+    if (got <= 0) break;
+    crc = crc32(crc, chunk, static_cast<uInt>(got));
+    at += got;
+  }
+  report.crc32 = static_cast<uint32_t>(crc);
+  report.crcKnown = !reader.HasReadFailed();
+}
+
 void Tally(const ImageReport& image, DiskReport& disk) {
   if (IsCutShort(image)) disk.anyCutShort = true;
   if (!image.gameDisk) return;
@@ -123,6 +145,8 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   int32_t musicCounter = 0;
   for (int32_t i = 0; i < report.images; ++i) {
     SelectImage(reader, i, image);
+    image.crcKnown = false;
+    if (settings.imageCrc32 && image.selected) ImageCrc32(reader, image);
     RecognizeAndExtract(reader, musicCounter, extraction, image);
     // Nothing read past a failed read can be trusted: the disk ends there.
     if (reader.HasReadFailed()) {

@@ -64,6 +64,7 @@ struct RunObserver {
 struct RunSettings {
   Extraction extraction;     // cut or list, and where the files go
   bool inputClosed = false;  // the process was started without standard input
+  bool imageCrc32 = false;   // each image's CRC-32 too, at the cost of reading it whole
 };
 
 // The whole run, for the closing line of a listing of several disks and the exit status.

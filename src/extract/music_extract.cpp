@@ -58,6 +58,17 @@ void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
 
 FileReport& NextFile(ImageReport& report) { return report.files[report.fileCount++]; }
 
+// Every marked sector of every file of the game disk is kept by name.
+constexpr bool EveryFileKeepsItsMarks() {
+  constexpr int32_t kSectorBytes = 128 << kGameDiskSizeCode;
+  if (kGameDisk.driver.size / kSectorBytes > kMaxRunMarks) return false;
+  for (const MusicFile& row : kMusicFiles) {
+    if (row.size / kSectorBytes > kMaxRunMarks) return false;
+  }
+  return true;
+}
+static_assert(EveryFileKeepsItsMarks(), "a file has more sectors than a run keeps marks");
+
 }  // namespace
 
 void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run,

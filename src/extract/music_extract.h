@@ -56,6 +56,10 @@ struct ImageReport {
   int32_t offset = -1;  // where the image starts in the file
   int64_t present = 0;  // the bytes of the image the file holds
   bool raw = false;     // a raw 2D image: no header, no name, no marks
+  // The CRC-32 of the image's bytes as the file holds them, from its offset over its size
+  // field, cut at the end of the file: what software lists name a dump by (when asked for).
+  bool crcKnown = false;
+  uint32_t crc32 = 0;
   bool gameDisk = false;
   int32_t fileCount = 0;
   FileReport files[kGameDiskFiles];

@@ -176,6 +176,10 @@ bool ConsoleIsJapanese();
 // taken. Windows converts the tool's UTF-8 for the console or the redirection there.
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length);
 
+// WriteToConsole for text that stays UTF-8 whatever the console's code page when redirected
+// (JSON for scripts); a console still shows it through its Unicode interface.
+bool WriteUtf8ToConsole(std::FILE* stream, const char* text, size_t length);
+
 // Makes ready what DecodeCp932 needs (iconv's converter on POSIX), before the run opens any
 // file: under a low limit on open files it may find no room later. False, with the reason, when
 // it cannot be had; DecodeCp932 then decodes nothing.

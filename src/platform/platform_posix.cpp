@@ -363,11 +363,19 @@ bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }
 
+bool WriteUtf8ToConsole(std::FILE* stream, const char* text, size_t length) {
+  return std::fwrite(text, 1, length, stream) == length;
+}
+
 namespace {
 
-// NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
-const iconv_t kNoDecoder = reinterpret_cast<iconv_t>(-1);
-iconv_t decoder = kNoDecoder;
+// What iconv_open gives when it fails.
+iconv_t NoDecoder() {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
+  return reinterpret_cast<iconv_t>(-1);
+}
+
+iconv_t decoder = NoDecoder();
 bool decoderTried = false;
 
 }  // namespace
@@ -376,12 +384,12 @@ bool PrepareCp932Decoder(SystemError& error) {
   if (!decoderTried) {
     decoderTried = true;
     decoder = iconv_open("UTF-32LE", "CP932");
-    if (decoder == kNoDecoder) {
+    if (decoder == NoDecoder()) {
       DescribeErrno(errno, error);
       return false;
     }
   }
-  return decoder != kNoDecoder;
+  return decoder != NoDecoder();
 }
 
 bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {

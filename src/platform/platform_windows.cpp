@@ -568,6 +568,15 @@ const char* HelpOptionName() { return "/?"; }
 
 bool UsesExplorer() { return true; }
 
+bool WriteUtf8ToConsole(std::FILE* stream, const char* text, size_t length) {
+  DWORD mode = 0;
+  const HANDLE handle = HandleOf(stream);
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0) {
+    return WriteToConsole(stream, text, length);
+  }
+  return std::fwrite(text, 1, length, stream) == length;
+}
+
 bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
   if (length == 0) return true;
   if (length > static_cast<size_t>(kMaxText)) length = kMaxText;

@@ -1,0 +1,40 @@
+// UTF-8 as the messages and the JSON check it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace d88music {
+
+// The length of the valid UTF-8 character that starts at `p` (1 to 4), or 0 when none does:
+// an overlong form, a surrogate, a code point past U+10FFFF or a sequence cut short is none.
+// `p` is NUL-terminated, so a cut sequence stops at its NUL.
+inline size_t Utf8CharacterLength(const unsigned char* p, uint32_t& codePoint) {
+  const unsigned char lead = p[0];
+  codePoint = lead;
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint32_t c = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+  } else {
+    return 0;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  codePoint = c;
+  return length;
+}
+
+}  // namespace d88music

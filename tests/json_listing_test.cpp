@@ -1,0 +1,139 @@
+// The JSON listing end to end, read back with a real JSON parser and checked field by field
+// against the listing fixture's expectations, which the text listing is checked against too.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "listing_fixture.h"
+#include "tool_runner.h"
+
+namespace {
+
+using d88test::RunResult;
+using d88test::RunTool;
+using d88test::ScratchDir;
+using nlohmann::json;
+
+json Parse(const RunResult& result) {
+  json document = json::parse(result.out, nullptr, false);
+  EXPECT_FALSE(document.is_discarded()) << result.out;
+  return document;
+}
+
+void ExpectFile(const json& file, const d88test::ExpectedFile& expected) {
+  SCOPED_TRACE(expected.name);
+  EXPECT_EQ(file.at("name"), expected.name);
+  EXPECT_EQ(file.at("size"), expected.size);
+  EXPECT_EQ(file.at("track"), expected.track);
+  EXPECT_EQ(file.at("r"), expected.r);
+  EXPECT_EQ(file.at("bytes"), expected.bytes);
+  EXPECT_EQ(file.at("complete"), expected.bytes == expected.size);
+  if (expected.crc32.empty()) {
+    EXPECT_TRUE(file.at("crc32").is_null());
+  } else {
+    EXPECT_EQ(file.at("crc32"), expected.crc32);
+  }
+  const json& stop = file.at("stop");
+  if (expected.stop.empty()) {
+    EXPECT_TRUE(stop.is_null());
+  } else {
+    ASSERT_TRUE(stop.is_object());
+    EXPECT_EQ(stop.at("kind"), expected.stop);
+    EXPECT_EQ(stop.at("track"), expected.stopTrack);
+    EXPECT_EQ(stop.at("c"), expected.stopC);
+    EXPECT_EQ(stop.at("h"), expected.stopH);
+    EXPECT_EQ(stop.at("r"), expected.stopR);
+    EXPECT_EQ(stop.at("bytes"), expected.stopHeld);
+    EXPECT_EQ(stop.at("of"), expected.stopOf);
+  }
+  const json& marks = file.at("marks");
+  ASSERT_EQ(marks.size(), expected.marks.size());
+  for (size_t k = 0; k < marks.size(); ++k) {
+    const d88test::ExpectedMark& mark = expected.marks[k];
+    EXPECT_EQ(marks[k].at("track"), mark.track);
+    EXPECT_EQ(marks[k].at("c"), mark.c);
+    EXPECT_EQ(marks[k].at("h"), mark.h);
+    EXPECT_EQ(marks[k].at("r"), mark.r);
+    EXPECT_EQ(marks[k].at("status"), mark.status);
+    EXPECT_EQ(marks[k].at("deleted"), mark.deleted);
+    EXPECT_EQ(marks[k].at("what"), mark.what);
+  }
+}
+
+TEST(JsonListing, GivesWhatTheTextListingGivesFieldByField) {
+  const d88test::ListingFixture fixture = d88test::MakeListingFixture();
+  ScratchDir dir;
+  dir.Write("set.d88", fixture.file);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--json", "set.d88"},
+        std::vector<std::string>{"-l", "--json", "set.d88"}}) {
+    const RunResult result = RunTool(dir, arguments);
+    // The listing's status, and its messages on standard error only.
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("image 4 is cut short"), std::string::npos) << result.err;
+    const json document = Parse(result);
+    EXPECT_EQ(document.at("goodDump"), false);
+    ASSERT_EQ(document.at("disks").size(), 1u);
+    const json& disk = document.at("disks")[0];
+    EXPECT_EQ(disk.at("path"), "set.d88");
+    EXPECT_TRUE(disk.at("error").is_null());
+    EXPECT_EQ(disk.at("goodDump"), false);
+    const json& images = disk.at("images");
+    ASSERT_EQ(images.size(), fixture.images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+      const d88test::ExpectedImage& expected = fixture.images[i];
+      const json& image = images[i];
+      SCOPED_TRACE("image " + std::to_string(expected.index));
+      EXPECT_EQ(image.at("index"), expected.index);
+      EXPECT_EQ(image.at("name"), expected.name);
+      EXPECT_EQ(image.at("nameBytes"), expected.nameBytes);
+      if (expected.media.empty()) {
+        EXPECT_TRUE(image.at("media").is_null());
+      } else {
+        EXPECT_EQ(image.at("media"), expected.media);
+      }
+      EXPECT_EQ(image.at("mediaByte"), expected.mediaByte);
+      EXPECT_EQ(image.at("size"), expected.size);
+      EXPECT_EQ(image.at("offset"), expected.offset);
+      EXPECT_EQ(image.at("cutShort"), expected.cutShort);
+      EXPECT_EQ(image.at("raw"), false);
+      EXPECT_EQ(image.at("crc32"), expected.crc32);
+      EXPECT_EQ(image.at("gameDisk"), expected.gameDisk);
+      const json& files = image.at("files");
+      ASSERT_EQ(files.size(), expected.files.size());
+      for (size_t k = 0; k < files.size(); ++k) ExpectFile(files[k], expected.files[k]);
+    }
+  }
+}
+
+TEST(JsonListing, SeveralDisksRawImagesAndDisksThatCannotBeRead) {
+  ScratchDir dir;
+  const d88test::Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  dir.Write("game.d88", game);
+  const d88test::Bytes raw = d88test::RawImage(d88test::SampleDisk());
+  dir.Write("game.2d", raw);
+  dir.Write("notes.txt", d88test::Bytes(2000, 'n'));
+  const RunResult result =
+      RunTool(dir, {"--json", "game.d88", "game.2d", "missing.d88", "notes.txt"});
+  EXPECT_EQ(result.status, 1);
+  const json document = Parse(result);
+  EXPECT_EQ(document.at("goodDump"), false);
+  const json& disks = document.at("disks");
+  ASSERT_EQ(disks.size(), 4u);
+  EXPECT_EQ(disks[0].at("goodDump"), true);
+  EXPECT_EQ(disks[0].at("images")[0].at("crc32"), d88test::Crc32Of(game));
+  const json& rawImage = disks[1].at("images")[0];
+  EXPECT_EQ(rawImage.at("raw"), true);
+  EXPECT_EQ(rawImage.at("name"), "");
+  EXPECT_EQ(rawImage.at("media"), "2D");
+  EXPECT_EQ(rawImage.at("size"), 327680);
+  EXPECT_EQ(rawImage.at("crc32"), d88test::Crc32Of(raw));
+  EXPECT_EQ(disks[1].at("goodDump"), true);
+  EXPECT_EQ(disks[2].at("error").get<std::string>().rfind("cannot open: ", 0), 0u);
+  EXPECT_TRUE(disks[2].at("images").empty());
+  EXPECT_EQ(disks[3].at("error"), "is not a D88 disk image");
+  EXPECT_EQ(disks[3].at("goodDump"), false);
+}
+
+}  // namespace
