@@ -1,7 +1,9 @@
 // The floor for the tool's speed: the same reads and the same file writes as a run of d88music
 // over files of sample disks, but at fixed, precomputed offsets with no searching at all.
 // Usage: bench_baseline [-l] FILE.d88... (run in the output directory); -l reads as the listing
-// does and writes nothing.
+// does, which also reads each whole image for its CRC-32, and writes nothing.
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -13,7 +15,9 @@ constexpr int64_t kRecord = 16 + 256;
 constexpr int64_t kTrackBytes = 16 * kRecord;
 constexpr int64_t kImageBytes = kHeader + 80 * kTrackBytes;
 
-unsigned char buffer[0x50000];
+// Room for a whole sample image, which the listing reads for its CRC-32.
+unsigned char buffer[0x60000];
+static_assert(sizeof buffer >= kImageBytes, "a whole image fits");
 
 struct Cut {
   int track, r, length;
@@ -47,6 +51,10 @@ bool ReadFile(const char* path, bool list) {
     const int64_t base = image * kImageBytes;
     if (!ReadAt(in, base, buffer, kHeader)) return false;  // scan
     if (!ReadAt(in, base, buffer, kHeader)) return false;  // selection
+    if (list) {
+      if (!ReadAt(in, base, buffer, kImageBytes)) return false;
+      (void)crc32(crc32(0L, Z_NULL, 0), buffer, static_cast<uInt>(kImageBytes));
+    }
     if (!ReadAt(in, base + kHeader + 3 * kTrackBytes + 14 * kRecord + 16, buffer, 256)) {
       return false;
     }

@@ -87,7 +87,10 @@ def main():
         tool_time, tool_peak = measure("d88music", [tool, many], runs, out)
         base_time, _ = measure("baseline", [baseline, many], runs, out)
         _, one_peak = measure("1 image", [tool, sample], runs, out)
+        list_time, _ = measure("-l", [tool, "-l", many], runs, out)
+        json_time, _ = measure("--json", [tool, "--json", many], runs, out)
         print(f"time ratio d88music/baseline: {tool_time / base_time:.2f} (goal <= 1.3)")
+        print(f"time ratio --json/-l over 64 images: {json_time / list_time:.2f} (goal <= 1.1)")
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
 

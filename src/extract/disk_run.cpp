@@ -76,7 +76,8 @@ void SelectImage(D88Reader& reader, int32_t index, ImageReport& report) {
 // The CRC-32 of the image's bytes as the file holds them: a size field past the end of the
 // file stops at the end, a negative one takes nothing.
 void ImageCrc32(D88Reader& reader, ImageReport& report) {
-  static unsigned char chunk[1 << 16];
+  // Small: the file's window already holds the bytes, and a large copy would cost memory.
+  static unsigned char chunk[4096];
   const int64_t end = report.offset + static_cast<int64_t>(report.size);
   const int64_t last = end < reader.GetFileSize() ? end : reader.GetFileSize();
   uLong crc = crc32(0L, Z_NULL, 0);

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The JSON listing against its schema: d88music --json over disks of every kind (a good game
+disk, one with marked and missing sectors and cut short, a raw 2D image, a zip, a missing file,
+standard input), each document parsed with json and checked with jsonschema.
+
+Usage: check_json_schema.py TOOL MAKE_SAMPLE_DISK SCHEMA
+"""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+import jsonschema
+
+HEADER = 688
+RECORD = 16 + 256
+
+
+def record_at(track, r):
+    """Where the sample disk's sector header of R on `track` starts."""
+    return HEADER + track * 16 * RECORD + (r - 1) * RECORD
+
+
+def damaged(disk):
+    """Marks, a missing sector (its ID changed), and the file cut short."""
+    data = bytearray(disk)
+    data[record_at(41, 7) + 8] = 0xB0         # data CRC error
+    data[record_at(41, 9) + 7] = 0x10         # deleted data
+    data[record_at(43, 2) + 8] = 0x42         # a status no controller names
+    data[record_at(39, 9) + 2] = 99           # R9 of track 39 is no longer there
+    return bytes(data[: len(data) - 5000])
+
+
+def raw(disk):
+    out = bytearray()
+    for track in range(80):
+        for r in range(1, 17):
+            at = record_at(track, r) + 16
+            out += disk[at : at + 256]
+    return bytes(out)
+
+
+def main():
+    tool, make_disk, schema_path = sys.argv[1:4]
+    with open(schema_path, encoding="utf-8") as f:
+        schema = json.load(f)
+    validator = jsonschema.Draft202012Validator(schema)
+    validator.check_schema(schema)
+    with tempfile.TemporaryDirectory() as work:
+        game = os.path.join(work, "game.d88")
+        subprocess.run([make_disk, game], check=True, stdout=subprocess.DEVNULL)
+        with open(game, "rb") as f:
+            disk = f.read()
+        files = {"bad.d88": damaged(disk), "game.2d": raw(disk), "two.d88": disk + disk}
+        for name, data in files.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        with zipfile.ZipFile(os.path.join(work, "games.zip"), "w") as z:
+            z.write(game, "game.d88")
+        runs = [
+            (["game.d88"], None, 0),
+            (["bad.d88"], None, 1),
+            (["game.2d", "two.d88"], None, 0),
+            (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-"], game, 1),
+        ]
+        failures = 0
+        for arguments, stdin, status in runs:
+            with open(stdin, "rb") if stdin else open(os.devnull, "rb") as source:
+                result = subprocess.run([tool, "--json"] + arguments, cwd=work, stdin=source,
+                                        capture_output=True, check=False)
+            try:
+                document = json.loads(result.stdout.decode("utf-8"))
+            except ValueError as error:
+                print(f"{arguments}: not one JSON document: {error}")
+                failures += 1
+                continue
+            errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
+            for error in errors:
+                print(f"{arguments}: {'/'.join(map(str, error.path))}: {error.message}")
+            failures += len(errors)
+            if result.returncode != status or document["goodDump"] != (status == 0):
+                print(f"{arguments}: status {result.returncode}, goodDump {document['goodDump']}")
+                failures += 1
+        # The damaged disk shows what it holds: every mark, the stop, the image cut short.
+        result = subprocess.run([tool, "--json", "bad.d88"], cwd=work, capture_output=True)
+        image = json.loads(result.stdout)["disks"][0]["images"][0]
+        files_by_name = {f["name"]: f for f in image["files"]}
+        checks = [
+            image["cutShort"],
+            [m["what"] for m in files_by_name["MUS05"]["marks"]] == ["data CRC error", "deleted data"],
+            [m["status"] for m in files_by_name["MUS07"]["marks"]] == [0x42],
+            files_by_name["MUS03"]["stop"]["kind"] == "missing",
+            files_by_name["MUS03"]["stop"]["r"] == 9,
+        ]
+        if not all(checks):
+            print(f"the damaged disk's document: {checks}")
+            failures += 1
+    if failures:
+        sys.exit(f"{failures} problem(s)")
+    print("every document matches the schema")
+
+
+if __name__ == "__main__":
+    main()
