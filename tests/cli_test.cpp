@@ -255,12 +255,13 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
 
   // -v names every marked sector on a line of its own.
   const RunResult verbose = RunTool(dir, {"-lv", "set.d88"});
-  EXPECT_NE(verbose.out.find("  MUS17   3072 bytes from track 41 R1: complete; crc32 " +
-                             fixture.images[2].files[6].crc32 +
-                             "\n    marked: track 41 C20 H1 R7 data CRC error\n    marked: track 41 "
-                             "C20 H1 R9 deleted data\n    marked: track 41 C20 H1 R11 no address "
-                             "mark\n  MUS18"),
-            std::string::npos)
+  EXPECT_NE(
+      verbose.out.find("  MUS17   3072 bytes from track 41 R1: complete; crc32 " +
+                       fixture.images[2].files[6].crc32 +
+                       "\n    marked: track 41 C20 H1 R7 data CRC error\n    marked: track 41 "
+                       "C20 H1 R9 deleted data\n    marked: track 41 C20 H1 R11 no address "
+                       "mark\n  MUS18"),
+      std::string::npos)
       << verbose.out;
   EXPECT_NE(verbose.out.find("\n    marked: track 43 C21 H1 R2 status 0x42\n"), std::string::npos);
 }

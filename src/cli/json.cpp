@@ -9,7 +9,6 @@
 
 namespace d88music {
 
-
 void JsonWriter::Put(const char* text, size_t length) {
   while (length > 0) {
     if (used == sizeof buffer) Flush();

@@ -38,24 +38,28 @@ const LocalText kPressEnterJapanese = {
 };
 
 constexpr char kHelp[] =
-    "Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the game disk\n"
-    "in each D88 disk image file DISK, into the current folder. With several disks, each\n"
-    "disk's files go into a folder of its own there, named after the disk's file name\n"
-    "without its extension (made when its first file is written).\n"
+    "Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the\n"
+    "game disk in each D88 disk image file DISK, into the current folder. With\n"
+    "several disks, each disk's files go into a folder of its own there, named\n"
+    "after the disk's file name without its extension, made when its first file\n"
+    "is written.\n"
     "\n"
-    "  -d, --directory=DIR  write the files (or the disks' folders) into the folder DIR\n"
-    "  -l, --list           write no file; list the images of each disk and, for each game\n"
-    "                       disk, the files a cut would write and whether each is complete\n"
+    "  -d, --directory=DIR  write the files (or the disks' folders) into DIR\n"
+    "  -l, --list           write no file; list the images of each disk and, for\n"
+    "                       each game disk, the files a cut would write, whether\n"
+    "                       each is complete, and each image's CRC-32\n"
+    "  -v, --verbose        with -l, name every marked sector on a line of its own\n"
+    "      --json           the listing as one JSON document\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
     "With - as DISK, the disk image is read from standard input (once at most).\n"
     "\n"
-    "Exit status: 0 when every disk was read and every file cut complete, also when a disk\n"
-    "holds no game disk; with -l, 0 only when every disk is a good dump: a game disk, every\n"
-    "file complete, no sector the dump marks and no image cut short. 1 for a usage error, a\n"
-    "disk that cannot be opened, any warning or incomplete file, or a listing that is no\n"
-    "good dump.\n";
+    "Exit status: 0 when every disk was read and every file cut complete, also\n"
+    "when a disk holds no game disk; with -l, 0 only when every disk is a good\n"
+    "dump: a game disk, every file complete, no sector the dump marks and no\n"
+    "image cut short. 1 for a usage error, a disk that cannot be opened, any\n"
+    "warning or incomplete file, or a listing that is no good dump.\n";
 
 // The name messages give the disk argument: its path as given, or what "-" stands for.
 const char* DiskName(const char* disk) { return IsStandardInput(disk) ? "standard input" : disk; }
@@ -481,11 +485,10 @@ void ListImage(const ImageReport& image) {
   char name[kMaxShownDiskName];
   ShowDiskName(image.name, name, sizeof name);
   char media[16];
-  PrintProgress("image %d: \"%s\", %s, %d bytes at offset %d%s%s\n",
-                static_cast<int>(image.index + 1), name,
-                MediaName(image.mediaType, media, sizeof media), static_cast<int>(image.size),
-                static_cast<int>(image.offset), image.gameDisk ? ", game disk" : "",
-                ImageCrc(image).text);
+  PrintProgress(
+      "image %d: \"%s\", %s, %d bytes at offset %d%s%s\n", static_cast<int>(image.index + 1), name,
+      MediaName(image.mediaType, media, sizeof media), static_cast<int>(image.size),
+      static_cast<int>(image.offset), image.gameDisk ? ", game disk" : "", ImageCrc(image).text);
 }
 
 void ListFile(const FileReport& file, bool verbose) {
@@ -511,7 +514,8 @@ void ListFile(const FileReport& file, bool verbose) {
   for (int32_t k = 0; k < KeptMarks(file.run); ++k) {
     char status[16];
     const SectorMark& mark = file.run.marks[k];
-    PrintProgress("    marked: %s %s\n", Where(mark.at).text, MarkName(mark, status, sizeof status));
+    PrintProgress("    marked: %s %s\n", Where(mark.at).text,
+                  MarkName(mark, status, sizeof status));
   }
 }
 

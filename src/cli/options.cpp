@@ -18,12 +18,9 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"help", Option::kHelp, false},
-    {"version", Option::kVersion, false},
-    {"list", Option::kList, false},
-    {"json", Option::kJson, false},
-    {"verbose", Option::kVerbose, false},
-    {"directory", Option::kDirectory, true},
+    {"help", Option::kHelp, false},       {"version", Option::kVersion, false},
+    {"list", Option::kList, false},       {"json", Option::kJson, false},
+    {"verbose", Option::kVerbose, false}, {"directory", Option::kDirectory, true},
 };
 
 Option ShortOption(char letter) {

@@ -5,9 +5,9 @@
 namespace d88music {
 
 struct Options {
-  bool list = false;     // -l, or --json
-  bool json = false;     // the listing as one JSON document
-  bool verbose = false;  // every marked sector on a line of its own
+  bool list = false;                // -l, or --json
+  bool json = false;                // the listing as one JSON document
+  bool verbose = false;             // every marked sector on a line of its own
   const char* directory = nullptr;  // null: the current directory
   // The disk arguments as given; "-" is standard input.
   const char* const* disks = nullptr;

@@ -60,10 +60,10 @@ inline constexpr int32_t kMaxRunMarks = 64;
 struct SectorRun {
   int32_t delivered = 0;  // bytes of the whole steps, as ReadSectors gives them
   RunEnd end = RunEnd::kComplete;
-  SectorAddress stop{};  // the sector the run ended at, unless complete
-  int32_t stopHeld = 0;  // bytes that sector gave (kShort), already in the buffer
-  int32_t stopStep = 0;  // bytes its step needed
-  int32_t marked = 0;    // marked sectors that gave bytes at or past `markedFrom`
+  SectorAddress stop{};            // the sector the run ended at, unless complete
+  int32_t stopHeld = 0;            // bytes that sector gave (kShort), already in the buffer
+  int32_t stopStep = 0;            // bytes its step needed
+  int32_t marked = 0;              // marked sectors that gave bytes at or past `markedFrom`
   SectorMark marks[kMaxRunMarks];  // the first kMaxRunMarks of them, in run order
 };
 
