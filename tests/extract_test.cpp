@@ -277,6 +277,26 @@ TEST(Extraction, RunEndingEarlyIsZeroFilledNeverStale) {
   }());
 }
 
+#ifndef _WIN32
+// A folder that takes no new file at all (here it is gone: removed while the tool waits for its
+// input) is named once, and no further file is tried.
+TEST(Extraction, FolderThatRefusesEveryFileIsNamedOnce) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  std::filesystem::create_directory(dir.path() / "out");
+  const RunResult result =
+      d88test::RunShell(dir,
+                        "mkfifo in && { \"$D88MUSIC\" -d out in & } && sleep 0.3 && rmdir out && "
+                        "cat game.d88 >in; wait $!");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "d88music: out: cannot create files in it: No such file or directory; no further file "
+            "is written into it\n");
+  // The recognition line and the first file's line: no further file was tried.
+  EXPECT_EQ(result.out, std::string(d88test::kRecognisedLine) + "cutting ... DRIVER\n");
+}
+#endif
+
 TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));

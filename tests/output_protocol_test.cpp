@@ -23,9 +23,11 @@ struct Folder {
   std::vector<std::string> calls;
   int namesTaken = 0;  // the next creations find their name taken
   bool createFails = false;
+  bool createRefused = false;  // a failing create refuses every file of the folder
   bool writeFails = false;
   bool closeFails = false;
   bool renameFails = false;
+  bool removeFails = false;
   bool held = false;
   std::string pendingWhileWriting;
 };
@@ -57,7 +59,7 @@ Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error
   }
   if (folder.createFails) {
     Fail("cannot create", error);
-    return Created::kFailed;
+    return folder.createRefused ? Created::kRefused : Created::kFailed;
   }
   folder.names.insert(name);
   file.value = 7;
@@ -91,10 +93,12 @@ bool RenameInFolder(const char* from, const char* to, SystemError& error) {
   return true;
 }
 
-void RemoveInFolder(const char* name) {
+bool RemoveInFolder(const char* name) {
   EXPECT_TRUE(folder.held);
   folder.calls.push_back(std::string("remove ") + name);
+  if (folder.removeFails) return false;
   folder.names.erase(name);
+  return true;
 }
 
 namespace {
@@ -163,6 +167,42 @@ TEST_F(OutputProtocol, EachFailingStepIsReportedWithItsReasonAndLeavesNoTemporar
     EXPECT_EQ(pendingExists, 0) << c.what;
     const bool renamed = folder.calls.size() >= 4 && folder.calls[3].rfind("rename ", 0) == 0;
     EXPECT_EQ(renamed, c.step == WriteStep::kReplace) << c.what;
+    EXPECT_FALSE(failure.wholeFolder) << c.what;
+    EXPECT_STREQ(failure.leftBehind, "") << c.what;
+  }
+}
+
+// A temporary file the folder keeps is named, and a folder that keeps one, or refuses to take
+// any new file, takes no further file.
+TEST_F(OutputProtocol, ATemporaryThatStaysIsNamedAndAFolderThatRefusesIsSaidSo) {
+  const struct {
+    const char* what;
+    bool refused, write, rename, remove;
+    WriteStep step;
+    bool wholeFolder, left;
+  } cases[] = {
+      {"create refused for the folder", true, false, false, false, WriteStep::kCreate, true, false},
+      {"write failed, temporary kept", false, true, false, true, WriteStep::kWrite, false, true},
+      {"rename failed, temporary kept", false, false, true, true, WriteStep::kReplace, true, true},
+  };
+  for (const auto& c : cases) {
+    folder = Folder{};
+    folder.createFails = c.refused;
+    folder.createRefused = c.refused;
+    folder.writeFails = c.write;
+    folder.renameFails = c.rename;
+    folder.removeFails = c.remove;
+    WriteFailure failure;
+    EXPECT_FALSE(Write(failure)) << c.what;
+    EXPECT_EQ(failure.step, c.step) << c.what;
+    EXPECT_EQ(failure.wholeFolder, c.wholeFolder) << c.what;
+    if (c.left) {
+      EXPECT_EQ(failure.leftBehind, Temporary()) << c.what;
+      EXPECT_EQ(folder.names, std::set<std::string>{Temporary()}) << c.what;
+    } else {
+      EXPECT_STREQ(failure.leftBehind, "") << c.what;
+    }
+    EXPECT_EQ(pendingExists, 0) << c.what;
   }
 }
 

@@ -59,14 +59,15 @@ void WordCut(const ImageReport& image, Wording& wording) {
   if (!image.gameDisk) return;
   d88music::PrintRecognised();
   TellFolder(wording);
-  for (int32_t k = 0; k < image.fileCount; ++k) d88music::ReportCut(image.files[k]);
+  const char* folder = wording.folder != nullptr ? wording.folder->GetWritingFolder() : ".";
+  for (int32_t k = 0; k < image.fileCount; ++k) d88music::ReportCut(image.files[k], folder);
 }
 
 void WordListing(const ImageReport& image, const Wording& wording) {
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const d88music::FileReport& file = image.files[k];
     // A run too large to read at all is an error in the listing too.
-    if (file.outcome == d88music::FileOutcome::kRunTooLarge) d88music::ReportCut(file);
+    if (file.outcome == d88music::FileOutcome::kRunTooLarge) d88music::ReportCut(file, ".");
   }
   if (wording.json) {
     d88music::JsonImage(image);

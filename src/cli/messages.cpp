@@ -216,19 +216,24 @@ Place ImageCrc(const ImageReport& image) {
   return crc;
 }
 
-void ReportWriteFailure(const FileReport& file) {
-  const char* text = file.failure.error.text;
-  switch (file.failure.step) {
-    case WriteStep::kCreate:
-      Report(file.name, "cannot create: %s", text);
-      return;
-    case WriteStep::kWrite:
-      Report(file.name, "cannot write: %s", text);
-      return;
-    case WriteStep::kReplace:
-      Report(file.name, "cannot replace: %s", text);
-      return;
+void ReportWriteFailure(const FileReport& file, const char* folder) {
+  const WriteFailure& failure = file.failure;
+  const char* text = failure.error.text;
+  const char* further = failure.wholeFolder ? "; no further file is written into it" : "";
+  // A folder that takes no new file at all is named once, as the folder's failure.
+  if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
+    Report(folder, "cannot create files in it: %s%s", text, further);
+    return;
   }
+  const char* step = failure.step == WriteStep::kCreate  ? "create"
+                     : failure.step == WriteStep::kWrite ? "write"
+                                                         : "replace";
+  if (failure.leftBehind[0] == '\0') {
+    Report(file.name, "cannot %s: %s", step, text);
+    return;
+  }
+  Report(file.name, "cannot %s: %s; its temporary file %s is left in %s%s", step, text,
+         Shown(failure.leftBehind), Shown(folder), further);
 }
 
 }  // namespace
@@ -425,7 +430,7 @@ void NoticeNoGameDisk(const char* disk, int32_t images) {
 
 void PrintRecognised() { WriteText(stdout, kRecognised); }
 
-void ReportCut(const FileReport& file) {
+void ReportCut(const FileReport& file, const char* folder) {
   switch (file.outcome) {
     case FileOutcome::kRunTooLarge:
       Report(file.name, "the run of %lld bytes does not fit the transfer buffer",
@@ -448,6 +453,7 @@ void ReportCut(const FileReport& file) {
     }
     case FileOutcome::kNoFolder:
     case FileOutcome::kReadFailed:
+    case FileOutcome::kRefused:
       // Told once, for the whole disk.
       return;
     case FileOutcome::kListed:
@@ -469,7 +475,7 @@ void ReportCut(const FileReport& file) {
   if (file.outcome == FileOutcome::kIsDiskImage) {
     Report(file.name, "is the disk image being read; not written");
   } else if (file.outcome == FileOutcome::kWriteFailed) {
-    ReportWriteFailure(file);
+    ReportWriteFailure(file, folder);
   }
 }
 

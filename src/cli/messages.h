@@ -49,7 +49,8 @@ void NoticeNoGameDisk(const char* disk, int32_t images);
 
 // A cut: the recognition line, then for each file its cutting line and what went wrong.
 void PrintRecognised();
-void ReportCut(const FileReport& file);
+// `folder`: the folder the file was written into, as the user would type it.
+void ReportCut(const FileReport& file, const char* folder);
 
 // The listing: for a run over several disks a line that starts each disk, a line for each image,
 // a line for each file of a game disk, each disk's closing line, and the run's.
@@ -74,7 +75,7 @@ enum class DropOutcome {
   kNoFolder,
   kNothingWritten,
 };
-void PrintDropOutcome(const char* disk, DropOutcome outcome, int32_t files, const char* folder);
+void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, const char* where);
 void PrintPressEnter();
 
 // Standard output could not be written.

@@ -23,7 +23,7 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
   bool opened = false;
   if (input.bytes != nullptr) {
     opened = reader.OpenMemory(input.bytes, input.length);
-  } else if (IsStandardInputPath(input.path)) {
+  } else if (input.path != nullptr && IsStandardInputPath(input.path)) {
     if (settings.inputClosed) {
       (void)reader.Open(nullptr);
       report.failure = DiskFailure::kNoStandardInput;

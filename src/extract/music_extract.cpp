@@ -53,6 +53,9 @@ void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
     case WriteOutcome::kNoFolder:
       file.outcome = FileOutcome::kNoFolder;
       return;
+    case WriteOutcome::kRefused:
+      file.outcome = FileOutcome::kRefused;
+      return;
   }
 }
 
@@ -62,8 +65,8 @@ FileReport& NextFile(ImageReport& report) { return report.files[report.fileCount
 constexpr bool EveryFileKeepsItsMarks() {
   constexpr int32_t kSectorBytes = 128 << kGameDiskSizeCode;
   if (kGameDisk.driver.size / kSectorBytes > kMaxRunMarks) return false;
-  for (const MusicFile& row : kMusicFiles) {
-    if (row.size / kSectorBytes > kMaxRunMarks) return false;
+  for (int row = 0; row < kMusicFileRows; ++row) {
+    if (kMusicFiles[row].size / kSectorBytes > kMaxRunMarks) return false;
   }
   return true;
 }

@@ -28,6 +28,7 @@ enum class FileOutcome {
   kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
   kNoFolder,     // the disk's own folder could not be made: not written
   kReadFailed,   // a read of the disk failed: not written, and the disk is given up
+  kRefused,      // the folder refused an earlier file for good: not tried
 };
 
 // One file of a game disk, as the cut or the listing found it.

@@ -57,6 +57,7 @@ void FolderSink::StartInFolder(OutputSink& sink, const char* disk,
   folder.folderPath[0] = '\0';
   folder.folderError = platform::SystemError{};
   folder.tooManyFolders = false;
+  folder.refused = false;
   const bool own = folder.plan != FolderPlan::kOutputFolder;
   folder.state = own ? FolderState::kPending : FolderState::kNone;
   if (own) platform::LeaveSubfolder();
@@ -70,12 +71,21 @@ WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
     folder.state = FolderState::kFailed;
   }
   if (folder.state == FolderState::kFailed) return WriteOutcome::kNoFolder;
+  if (folder.refused) return WriteOutcome::kRefused;
   if (platform::SameFile(folder.diskImage, platform::IdentifyOutput(name))) {
     return WriteOutcome::kIsDiskImage;
   }
-  return platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)
-             ? WriteOutcome::kWritten
-             : WriteOutcome::kFailed;
+  if (platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)) {
+    return WriteOutcome::kWritten;
+  }
+  // Thirteen failures for one reason would say nothing more, and could each leave a file.
+  folder.refused = failure.wholeFolder;
+  return WriteOutcome::kFailed;
+}
+
+const char* FolderSink::GetWritingFolder() const {
+  if (state == FolderState::kEntered) return folderPath;
+  return directory != nullptr ? directory : ".";
 }
 
 // The disk's first file is about to be written: its folder is made now, so a disk that gives no

@@ -18,6 +18,7 @@ enum class WriteOutcome {
   kIsDiskImage,
   kFailed,
   kNoFolder,  // the disk's own folder could not be made: nothing of that disk is written
+  kRefused,   // the folder refused an earlier file for a reason that holds for every file
 };
 
 // Where the files of one disk go.
@@ -97,6 +98,9 @@ class FolderSink final : public OutputSink {
   FolderState GetFolderState() const { return state; }
   // The disk's own folder as the user would type it ("out/game-2"), once it has been tried.
   const char* GetFolderPath() const { return folderPath; }
+  // The folder the files go to now, as the user would type it: the disk's own, the output
+  // folder as given, or "." for the current one.
+  const char* GetWritingFolder() const;
   // Why it could not be made (kFailed): the system's reason, or that the run's disks took more
   // folders than it keeps apart.
   const platform::SystemError& GetFolderError() const { return folderError; }
@@ -121,6 +125,7 @@ class FolderSink final : public OutputSink {
   char folderPath[3 * 32768];
   platform::SystemError folderError;
   bool tooManyFolders = false;
+  bool refused = false;  // the folder takes no more files
   // The folders the run's disks took.
   struct TakenFolder {
     uint64_t volume;

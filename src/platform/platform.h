@@ -71,6 +71,9 @@ FileIdentity IdentifyStream(std::FILE* stream);
 // Longest name of a file the tool writes ("MUS" and a number of up to 11 digits).
 inline constexpr size_t kMaxOutputName = 15;
 
+// ".NAME.XXXXXX" for the longest NAME, terminator included.
+inline constexpr size_t kMaxTemporaryName = 1 + kMaxOutputName + 1 + 6 + 1;
+
 enum class FolderOpened { kOpened, kFailed, kTooLong };
 
 // Opens the folder the output files go to (null: the current one) once for the run: every file
@@ -100,13 +103,20 @@ enum class WriteStep { kCreate, kWrite, kReplace };
 struct WriteFailure {
   WriteStep step = WriteStep::kCreate;
   SystemError error;
+  // The reason holds for every file of the folder (permission, a read-only file system, a
+  // folder that is gone), not for this file alone (a name taken by a folder, no space left).
+  bool wholeFolder = false;
+  // The temporary file that could not be removed after the failure, or empty: it is left in
+  // the folder, and the user must know it is there.
+  char leftBehind[kMaxTemporaryName] = "";
 };
 
 // Writes `length` bytes to the file NAME in the output folder, complete or not at all. The
 // bytes go to a new hidden file ".NAME.XXXXXX" beside it, created exclusively (never through an
 // existing file or link), which is renamed over NAME only after every byte was written and the
-// file closed without error. On any failure the temporary file is removed and a file at NAME is
-// left as it was; an interrupt meanwhile removes it too.
+// file closed without error. On any failure the temporary file is removed (or, when even that
+// fails, named in `failure.leftBehind`) and a file at NAME is left as it was; an interrupt
+// meanwhile removes it too.
 bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
                      WriteFailure& failure);
 
@@ -126,10 +136,12 @@ struct ClosedStreams {
 // input, write for the others), so that no file the tool opens can take its place. Call first.
 ClosedStreams ReopenClosedStandardStreams();
 
-// Interrupts (every catchable signal whose default action ends the process: HUP INT QUIT TERM
-// ALRM USR1 USR2 VTALRM PROF XCPU, and POLL and IO where they exist; Ctrl-C and Ctrl-Break on
-// Windows) remove the temporary file being written and then end the process as the signal
-// would. A signal ignored at start stays ignored. A closed standard output and a file size limit
+// Interrupts (every signal the system has that can be caught and whose default action ends the
+// process, as the system numbers them up to its last real-time signal: HUP, INT, TERM, the
+// real-time signals, and the ones that dump core, ABRT, SEGV and the rest, among them; Ctrl-C and
+// Ctrl-Break on Windows) remove the temporary file being written and then end the process as the
+// signal would, with a core dump where that is its default. A signal ignored at start stays
+// ignored. A closed standard output and a file size limit
 // no longer end the process: the failed write is seen by the stream instead.
 void InstallInterruptHandlers();
 

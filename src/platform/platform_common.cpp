@@ -51,7 +51,7 @@ namespace {
 
 // Creates ".NAME.XXXXXX" and makes it the pending file in one step, as far as an interrupt can
 // tell.
-bool CreateTemporary(const char* name, NativeFile& file, SystemError& error) {
+bool CreateTemporary(const char* name, NativeFile& file, SystemError& error, bool& refused) {
   const int length = std::snprintf(pendingName, sizeof pendingName, ".%s.XXXXXX", name);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof pendingName) {
     DescribeErrno(ENAMETOOLONG, error);
@@ -66,12 +66,16 @@ bool CreateTemporary(const char* name, NativeFile& file, SystemError& error) {
   }
   pendingExists = created == Created::kCreated ? 1 : 0;
   ReleaseInterrupts();
+  refused = created == Created::kRefused;
   return created == Created::kCreated;
 }
 
-void DiscardTemporary() {
+// Removes the pending file; when it stays, its name goes into `leftBehind`.
+void DiscardTemporary(char* leftBehind) {
   HoldInterrupts();
-  if (pendingExists != 0) RemoveInFolder(pendingName);
+  if (pendingExists != 0 && !RemoveInFolder(pendingName)) {
+    (void)std::snprintf(leftBehind, kMaxTemporaryName, "%s", pendingName);
+  }
   pendingExists = 0;
   ReleaseInterrupts();
 }
@@ -89,7 +93,8 @@ bool CommitTemporary(const char* name, SystemError& error) {
 bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
                      WriteFailure& failure) {
   NativeFile file;
-  if (!CreateTemporary(name, file, failure.error)) {
+  failure = WriteFailure{};
+  if (!CreateTemporary(name, file, failure.error, failure.wholeFolder)) {
     failure.step = WriteStep::kCreate;
     return false;
   }
@@ -100,12 +105,14 @@ bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
   if (!written || !closed) {
     if (written) failure.error = closeError;
     failure.step = WriteStep::kWrite;
-    DiscardTemporary();
+    DiscardTemporary(failure.leftBehind);
     return false;
   }
   if (!CommitTemporary(name, failure.error)) {
     failure.step = WriteStep::kReplace;
-    DiscardTemporary();
+    DiscardTemporary(failure.leftBehind);
+    // A folder that lets its files be neither renamed nor removed takes no file at all.
+    failure.wholeFolder = failure.leftBehind[0] != '\0';
     return false;
   }
   return true;

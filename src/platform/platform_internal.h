@@ -14,8 +14,8 @@ namespace d88music::platform {
 inline constexpr int kNameAttempts = 100;
 // The random characters at the end of a temporary file's name.
 inline constexpr int kRandomCharacters = 6;
-// ".NAME.XXXXXX" for the longest NAME, terminator included.
-inline constexpr size_t kMaxTemporaryName = 1 + kMaxOutputName + 1 + kRandomCharacters + 1;
+static_assert(kMaxTemporaryName == 1 + kMaxOutputName + 1 + kRandomCharacters + 1,
+              "the longest temporary name holds its random characters");
 
 // The system's own randomness, or at least the process and the clock: what seeds RandomBits,
 // so two runs started together draw different names and different keys.
@@ -41,7 +41,9 @@ struct NativeFile {
   intptr_t value = -1;
 };
 
-enum class Created { kCreated, kNameTaken, kFailed };
+// kRefused: the folder takes no new file at all (permission, a read-only file system, a folder
+// that is gone), so no other name would do better.
+enum class Created { kCreated, kNameTaken, kFailed, kRefused };
 
 // Creates the hidden file NAME in the output folder for writing, only if nothing by that name is
 // there (a symbolic link included).
@@ -57,7 +59,7 @@ bool CloseNative(NativeFile file, SystemError& error);
 // Renames FROM over TO in the output folder, replacing a file there.
 bool RenameInFolder(const char* from, const char* to, SystemError& error);
 
-// Removes NAME from the output folder; safe in the interrupt handler.
-void RemoveInFolder(const char* name);
+// Removes NAME from the output folder; safe in the interrupt handler. False when it stays.
+bool RemoveInFolder(const char* name);
 
 }  // namespace d88music::platform

@@ -34,16 +34,39 @@ int folderFd = AT_FDCWD;
 // The longest path the system takes, terminator included.
 constexpr size_t kMaxPath = PATH_MAX;
 
-// Every catchable signal whose default action ends the process.
-constexpr int kInterrupts[] = {
-    SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef SIGPOLL
-    SIGPOLL,
+// The signals whose default action does not end the process, and those that cannot be caught;
+// every other signal the system has, from 1 up to the last real-time one, ends it, and so is an
+// interrupt. SIGPIPE and SIGXFSZ are ignored instead (see InstallInterruptHandlers).
+bool EndsTheProcess(int signal) {
+  switch (signal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGPIPE:
+    case SIGXFSZ:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The highest signal number there is: the last real-time signal.
+int LastSignal() {
+#ifdef SIGRTMAX
+  return SIGRTMAX;
+#else
+  return NSIG - 1;
 #endif
-#if defined(SIGIO) && (!defined(SIGPOLL) || SIGIO != SIGPOLL)
-    SIGIO,
-#endif
-};
+}
+
+// The interrupts the handler was installed for, as HoldInterrupts blocks them.
+sigset_t interrupts;
 
 TextEncoding consoleEncoding = TextEncoding::kUtf8;
 
@@ -95,12 +118,7 @@ char anonymousFolder[kMaxPath];
 
 }  // namespace
 
-void HoldInterrupts() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal : kInterrupts) sigaddset(&held, signal);
-  (void)sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
-}
+void HoldInterrupts() { (void)sigprocmask(SIG_BLOCK, &interrupts, &maskBeforeHold); }
 
 void ReleaseInterrupts() { (void)sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
 
@@ -270,8 +288,21 @@ Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error
     file.value = fd;
     return Created::kCreated;
   }
-  DescribeErrno(errno, error);
-  return errno == EEXIST ? Created::kNameTaken : Created::kFailed;
+  const int reason = errno;
+  DescribeErrno(reason, error);
+  switch (reason) {
+    case EEXIST:
+      return Created::kNameTaken;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+      return Created::kRefused;
+    default:
+      return Created::kFailed;
+  }
 }
 
 bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error) {
@@ -303,17 +334,27 @@ bool RenameInFolder(const char* from, const char* to, SystemError& error) {
   return false;
 }
 
-void RemoveInFolder(const char* name) { (void)unlinkat(folderFd, name, 0); }
+bool RemoveInFolder(const char* name) { return unlinkat(folderFd, name, 0) == 0; }
 
 void InstallInterruptHandlers() {
+  sigemptyset(&interrupts);
+  for (int signal = 1; signal <= LastSignal(); ++signal) {
+    if (!EndsTheProcess(signal)) continue;
+    struct sigaction previous {};
+    // A number the system does not have, or keeps for itself (the C library's own real-time
+    // signals), is left alone.
+    if (sigaction(signal, nullptr, &previous) != 0) continue;
+    // A shell starts background jobs with INT ignored; they stay ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    sigaddset(&interrupts, signal);
+  }
+  // One interrupt at a time: a second waits until the first has ended the process.
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kInterrupts) {
-    struct sigaction previous {};
-    // A shell starts background jobs with INT ignored; they stay ignored.
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    (void)sigaction(signal, &action, nullptr);
+  action.sa_mask = interrupts;
+  for (int signal = 1; signal <= LastSignal(); ++signal) {
+    if (sigismember(&interrupts, signal) != 1) continue;
+    if (sigaction(signal, &action, nullptr) != 0) sigdelset(&interrupts, signal);
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

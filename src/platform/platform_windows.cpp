@@ -468,8 +468,19 @@ Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error
   }
   const DWORD code = GetLastError();
   DescribeWin32(code, error);
-  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? Created::kNameTaken
-                                                                   : Created::kFailed;
+  switch (code) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return Created::kNameTaken;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_NOT_READY:
+      return Created::kRefused;
+    default:
+      return Created::kFailed;
+  }
 }
 
 bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error) {
@@ -518,9 +529,7 @@ bool RenameInFolder(const char* from, const char* to, SystemError& error) {
   return true;
 }
 
-void RemoveInFolder(const char* name) {
-  if (OutputPathOf(name)) (void)DeleteFileW(outputPath);
-}
+bool RemoveInFolder(const char* name) { return OutputPathOf(name) && DeleteFileW(outputPath) != 0; }
 
 void InstallInterruptHandlers() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
