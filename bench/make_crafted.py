@@ -7,20 +7,36 @@ counts never ends.
 never64.d88: 64 such images of 1 MiB each, one after another.
 collide.d88: one game disk whose walked tracks are chains of headers placed so that, under a
 hash with a fixed key, they would all fall on a few neighbouring slots of the header index.
+apart64.d88: 64 images whose 18 walked tracks are each a chain of its own, walked to the cap of
+1,024 headers, whose headers lie 65,551 bytes apart (data size 65,535): every header a walk
+reads lies outside any window the last read left.
 
 Usage: make_crafted.py FOLDER
 """
 import os
+import re
 import struct
 import sys
 
 HEADER = 688
 TRACKS = 164
 MASK = (1 << 64) - 1
-# The multiply-shift hash with a fixed key and the index's 2^17 slots: what a crafted file
-# would aim at if the key were not drawn afresh.
-FIXED_KEY = 0x9E3779B97F4A7C15
-SLOT_BITS = 17
+
+
+def index_constants():
+    """The header index's slot count and starting key, as the tool's own source gives them."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "d88",
+                          "sector_index.h")
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    bits = int(re.search(r"kSlotBits\s*=\s*(\d+)", text).group(1))
+    key = int(re.search(r"key\s*=\s*(0x[0-9A-Fa-f]+)", text).group(1), 16)
+    return bits, key
+
+
+# The multiply-shift hash with a fixed key and the index's slots: what a crafted file would aim
+# at if the key were not drawn afresh.
+SLOT_BITS, FIXED_KEY = index_constants()
 # The tracks the game disk's probe and files are read from.
 GAME_TRACKS = [3, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57]
 
@@ -93,6 +109,39 @@ def write_collide(path, per_track=1000, window=64):
             f.write(data)
 
 
+def write_apart(path, images=64, walk=1024, stride=16 + 65535):
+    """Image k's header at k * 1008, then its 17 game tracks' chains and its probe sector (just
+    the signature: five bytes are all the recognition needs), so each image is the game disk
+    and the 17 walks go on; record j of every chain lies j * stride further on. Every chain
+    record has an ID no query asks for and says its track holds 65535 sectors, so each walk
+    goes on to the cap."""
+    size = 1008
+    chains = [t for t in GAME_TRACKS if t != 3]
+    probe = HEADER + 16 * len(chains)
+    assert images * size < stride and probe + 16 + 5 <= size
+    cluster = bytearray(images * size)
+    first = bytearray(images * size)
+    for k in range(images):
+        offsets = [0] * TRACKS
+        for i, track in enumerate(chains):
+            offsets[track] = HEADER + 16 * i
+            at = k * size + HEADER + 16 * i
+            cluster[at:at + 16] = record(0xFFFF, stride - 16)
+        offsets[3] = probe
+        first[k * size:k * size + HEADER] = header(size, offsets)
+        at = k * size + probe
+        first[at:at + 21] = record(1, 5, (1, 1, 15, 1)) + b"ASHEA"
+    for k in range(images):
+        for i in range(len(chains)):
+            at = k * size + HEADER + 16 * i
+            first[at:at + 16] = cluster[at:at + 16]
+    with open(path, "wb") as f:
+        f.write(first)
+        for j in range(1, walk):
+            f.seek(j * stride)
+            f.write(cluster)
+
+
 def main():
     folder = sys.argv[1]
     with open(os.path.join(folder, "never.d88"), "wb") as f:
@@ -101,6 +150,7 @@ def main():
     with open(os.path.join(folder, "never64.d88"), "wb") as f:
         f.write(image * 64)
     write_collide(os.path.join(folder, "collide.d88"))
+    write_apart(os.path.join(folder, "apart64.d88"))
 
 
 if __name__ == "__main__":

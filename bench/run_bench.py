@@ -19,21 +19,22 @@ import time
 PEAK_RSS = None
 
 
-def run_once(command, cwd):
-    """Wall time and peak resident memory (KiB) of one run, measured by the peak_rss wrapper."""
+def run_once(command, cwd, check=True):
+    """Wall time and peak resident memory (KiB) of one run, measured by the peak_rss wrapper.
+    A crafted file's run may end with status 1 (its files are incomplete): `check` off."""
     result = subprocess.run([PEAK_RSS] + command, cwd=cwd, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True, check=True)
+                            stderr=subprocess.PIPE, text=True, check=False)
     status, seconds, peak = result.stderr.split()[-3:]
-    if status != "0":
+    if check and status != "0":
         sys.exit(f"{command[0]} failed with status {status}")
     return float(seconds), int(peak)
 
 
-def measure(name, command, runs, workdir):
+def measure(name, command, runs, workdir, check=True):
     times, peaks = [], []
-    run_once(command, workdir)  # warm the page cache
+    run_once(command, workdir, check)  # warm the page cache
     for _ in range(runs):
-        seconds, peak = run_once(command, workdir)
+        seconds, peak = run_once(command, workdir, check)
         times.append(seconds)
         peaks.append(peak)
     median = statistics.median(times)
@@ -100,10 +101,17 @@ def main():
         subprocess.run([sys.executable, crafted, work], check=True)
         print("crafted: walks that trust the counts never end; header positions that collide "
               "under a fixed hash key (goal: each <= 1 s)")
-        for name in ("never", "never64", "collide"):
-            seconds, _ = measure(name, [tool, os.path.join(work, name + ".d88")], 3, out)
-            if seconds > 1.0:
-                print(f"{name}: over the 1 s goal")
+        print("crafted: headers 65,551 bytes apart, 64 images of 18 chains walked to the cap "
+              "(goal: each <= 1 s, cut and listing, from the file and from a pipe)")
+        for name in ("never", "never64", "collide", "apart64"):
+            path = os.path.join(work, name + ".d88")
+            for how, command in (
+                    ("cut", [tool, path]),
+                    ("-l", [tool, "-l", path]),
+                    ("pipe", ["sh", "-c", 'cat "$1" | "$0" -l -', tool, path])):
+                seconds, _ = measure(f"{name} {how}", command, 3, out, check=False)
+                if seconds > 1.0:
+                    print(f"{name} {how}: over the 1 s goal")
     finally:
         shutil.rmtree(work)
 

@@ -111,6 +111,7 @@ d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) 
       case d88music::DiskFailure::kNone:
         break;
       case d88music::DiskFailure::kCannotRead:
+      case d88music::DiskFailure::kTooCostly:
         return d88music::DropOutcome::kCannotRead;
       case d88music::DiskFailure::kNotD88:
         return d88music::DropOutcome::kNotDiskImage;

@@ -343,6 +343,11 @@ void PrintDirectoryTooLong(const char* directory) {
          "its path is too long for the files to be written");
 }
 
+// A format shared by the message and the JSON's error.
+constexpr char kTooCostly[] =
+    "its sector records lie so far apart that reading them would cost more than %d times the "
+    "file; the rest of it is not read";
+
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure) {
     case DiskFailure::kNone:
@@ -354,6 +359,9 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       return;
     case DiskFailure::kCannotRead:
       (void)std::snprintf(out, outSize, "cannot read: %s", disk.error.text);
+      return;
+    case DiskFailure::kTooCostly:
+      (void)std::snprintf(out, outSize, kTooCostly, static_cast<int>(kReadBudgetTimes));
       return;
     case DiskFailure::kNotD88: {
       const char* what = WordsFor(disk.foreign).what;
@@ -379,6 +387,9 @@ void PrintOpenFailure(const DiskReport& disk) {
       return;
     case DiskFailure::kCannotRead:
       Report(DiskName(disk.path), "cannot read: %s", disk.error.text);
+      return;
+    case DiskFailure::kTooCostly:
+      Report(DiskName(disk.path), kTooCostly, static_cast<int>(kReadBudgetTimes));
       return;
     case DiskFailure::kNotD88:
       PrintNotDiskImage(disk);

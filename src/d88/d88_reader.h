@@ -115,6 +115,7 @@ class D88Reader {
   bool IsInputTruncated() const { return file.IsTruncated(); }
   // System reads of the image file so far.
   int64_t GetFillCount() const { return file.GetFillCount(); }
+  int64_t GetFillBytes() const { return file.GetFillBytes(); }
 
   int32_t GetImageCount() const { return imageCount; }
   int32_t GetCurrentImage() const { return currentImage; }

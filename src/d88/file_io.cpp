@@ -124,6 +124,7 @@ void ImageFile::Close() {
   windowStart = 0;
   windowLength = 0;
   fillCount = 0;
+  fillBytes = 0;
 }
 
 void ImageFile::Fill(int64_t offset, int64_t wanted) {
@@ -133,6 +134,13 @@ void ImageFile::Fill(int64_t offset, int64_t wanted) {
   const size_t fill = wanted < kSmallFill                          ? kSmallFill
                       : wanted > static_cast<int64_t>(kWindowSize) ? kWindowSize
                                                                    : static_cast<size_t>(wanted);
+  // Counted for memory too, so the fuzz target meets the same bound.
+  if (fillBytes + static_cast<int64_t>(fill) > kReadBudgetTimes * size + kReadBudgetExtra) {
+    windowLength = 0;
+    failure = OpenFailure::kTooCostly;
+    return;
+  }
+  fillBytes += static_cast<int64_t>(fill);
   if (memory != nullptr) {
     const int64_t left = offset < size ? size - offset : 0;
     const int64_t length = left < static_cast<int64_t>(fill) ? left : static_cast<int64_t>(fill);

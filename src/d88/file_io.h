@@ -18,7 +18,14 @@ enum class OpenFailure {
   kCannotOpen,    // missing, unreadable, or a folder
   kCannotBuffer,  // a stream that could not be copied to a temporary file
   kCannotRead,    // a read failed (as opposed to reaching the end): the file is given up
+  kTooCostly,     // reading on would cost more than kReadBudgetTimes the file: given up too
 };
+
+// No file may make the tool read more than this many times its own bytes (and a little more
+// for a small one): real disks take less than twice, a listing's CRC-32 included, while records
+// placed to miss every window the last read left could cost fifty times.
+inline constexpr int64_t kReadBudgetTimes = 4;
+inline constexpr int64_t kReadBudgetExtra = int64_t{64} << 20;
 
 class ImageFile {
  public:
@@ -44,8 +51,11 @@ class ImageFile {
 
   // Why the file could not be opened, or why a read failed after it was.
   OpenFailure GetFailure() const { return failure; }
-  // True once a read has failed: every read after it gives nothing.
-  bool HasReadFailed() const { return failure == OpenFailure::kCannotRead; }
+  // True once a read has failed, or would have passed the read budget: every read after it
+  // gives nothing.
+  bool HasReadFailed() const {
+    return failure == OpenFailure::kCannotRead || failure == OpenFailure::kTooCostly;
+  }
   const platform::SystemError& GetError() const { return error; }
   // The file that was opened, so that no output can ever replace it.
   const platform::FileIdentity& GetIdentity() const { return identity; }
@@ -59,8 +69,10 @@ class ImageFile {
   // end of the file, 0 for a negative offset or count), or that arrived before a read failed.
   int32_t ReadAt(int64_t offset, unsigned char* buffer, int32_t count);
 
-  // System reads made since the file was opened: the work a run costs.
+  // System reads made since the file was opened, and the bytes they asked for: the work a run
+  // costs.
   int64_t GetFillCount() const { return fillCount; }
+  int64_t GetFillBytes() const { return fillBytes; }
 
  private:
   bool Fail(OpenFailure why, std::FILE* opened);
@@ -81,6 +93,7 @@ class ImageFile {
   bool truncated = false;
   int64_t failFrom = INT64_MAX;
   int64_t fillCount = 0;
+  int64_t fillBytes = 0;
 
   // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.
   static constexpr size_t kWindowSize = size_t{64} * 1024;

@@ -51,6 +51,9 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
     case OpenFailure::kCannotRead:
       report.failure = DiskFailure::kCannotRead;
       break;
+    case OpenFailure::kTooCostly:
+      report.failure = DiskFailure::kTooCostly;
+      break;
     case OpenFailure::kNone:
     case OpenFailure::kCannotOpen:
       report.failure = DiskFailure::kCannotOpen;
@@ -151,7 +154,9 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
     RecognizeAndExtract(reader, musicCounter, extraction, image);
     // Nothing read past a failed read can be trusted: the disk ends there.
     if (reader.HasReadFailed()) {
-      report.failure = DiskFailure::kCannotRead;
+      report.failure = reader.GetOpenFailure() == OpenFailure::kTooCostly
+                           ? DiskFailure::kTooCostly
+                           : DiskFailure::kCannotRead;
       report.error = reader.GetOpenError();
       report.filesClean = false;
     }

@@ -26,6 +26,7 @@ enum class DiskFailure {
   kNoStandardInput,  // "-", and the process was started without standard input
   kCannotRead,       // a read failed: the disk is given up there, whatever was cut before
   kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
+  kTooCostly,        // its records lie so far apart that reading on would cost too much
 };
 
 // One disk of the run: how its opening went, and what its images gave so far.
