@@ -108,7 +108,7 @@ def main():
             for how, command in (
                     ("cut", [tool, path]),
                     ("-l", [tool, "-l", path]),
-                    ("pipe", ["sh", "-c", 'cat "$1" | "$0" -l -', tool, path])):
+                    ("pipe", ["/bin/sh", "-c", 'cat "$1" | "$0" -l -', tool, path])):
                 seconds, _ = measure(f"{name} {how}", command, 3, out, check=False)
                 if seconds > 1.0:
                     print(f"{name} {how}: over the 1 s goal")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,70 @@ TEST(RawImage, SectorsByTheirPlaceAndNoOthers) {
   EXPECT_EQ(ids[1], 1);
   EXPECT_EQ(ids[2], 1);
   EXPECT_EQ(ids[63 - 1], 16);
+}
+
+// 64 game disks whose 17 walked tracks are chains of their own, each record `stride` bytes
+// after the last, all out of reach of the window the last read left.
+Bytes ApartChains(int32_t stride) {
+  const int images = 64;
+  const int size = 1008;
+  const int tracks[] = {36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57};
+  Bytes file(static_cast<size_t>(stride) * 1024 + images * size, 0);
+  auto put16 = [&](size_t at, int value) {
+    file[at] = static_cast<uint8_t>(value);
+    file[at + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  auto put32 = [&](size_t at, int value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  for (int k = 0; k < images; ++k) {
+    const size_t base = static_cast<size_t>(k) * size;
+    put32(base + 0x1C, size);
+    for (int i = 0; i < 17; ++i) {
+      put32(base + 0x20 + 4 * tracks[i], 688 + 16 * i);
+      for (int j = 0; j < 1024; ++j) {
+        const size_t at = base + 688 + 16 * i + static_cast<size_t>(j) * stride;
+        file[at] = file[at + 1] = file[at + 2] = file[at + 3] = 0xEE;
+        put16(at + 4, 0xFFFF);
+        put16(at + 14, stride - 16);
+      }
+    }
+    const size_t probe = base + 688 + 16 * 17;
+    put32(base + 0x20 + 4 * 3, 688 + 16 * 17);
+    file[probe] = 1, file[probe + 1] = 1, file[probe + 2] = 15, file[probe + 3] = 1;
+    put16(probe + 4, 1);
+    put16(probe + 14, 5);
+    std::copy_n("ASHEA", 5, file.begin() + static_cast<long>(probe + 16));
+  }
+  return file;
+}
+
+TEST_F(DiskRun, NoFileCostsMoreThanAFewTimesReadingIt) {
+  // Records placed to miss every window: the disk is given up at the budget.
+  const Bytes apart = ApartChains(8192);
+  Run(apart, Action::kList);
+  EXPECT_EQ(disk.failure, DiskFailure::kTooCostly);
+  EXPECT_LE(reader.GetFillBytes(),
+            kReadBudgetTimes * static_cast<int64_t>(apart.size()) + kReadBudgetExtra);
+  // Real disks read less than twice their bytes, each image's CRC-32 included: a key that is
+  // not drawn afresh, or an index that is never cleared, would cost far more.
+  const Bytes many = d88test::BuildFile(std::vector<d88test::Image>(64, d88test::SampleDisk()));
+  for (Action action : {Action::kCut, Action::kList}) {
+    told = Told{};
+    memory = MemorySink{};
+    RunSettings settings;
+    settings.extraction.action = action;
+    settings.extraction.output = &memory;
+    settings.imageCrc32 = action == Action::kList;
+    DiskInput input;
+    input.path = "many.d88";
+    input.bytes = many.data();
+    input.length = static_cast<int64_t>(many.size());
+    RunDisk(reader, input, 0, settings, ObserverOf(told), disk);
+    EXPECT_EQ(disk.failure, DiskFailure::kNone);
+    EXPECT_EQ(disk.filesComplete, 64 * 13);
+    EXPECT_LE(reader.GetFillBytes(), 2 * static_cast<int64_t>(many.size()));
+  }
 }
 
 // The fuzz target reads disks from memory: memory and a file must read alike.

@@ -54,7 +54,7 @@ struct SectorMark {
 
 // The marked sectors a run keeps by name: more than any file of the game disk has sectors (its
 // longest, DRIVER, has 40). Past them a run still counts what it meets.
-inline constexpr int32_t kMaxRunMarks = 64;
+inline constexpr int32_t kMaxRunMarks = 40;
 
 // What one run of sectors found, step by step.
 struct SectorRun {
