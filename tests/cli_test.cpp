@@ -112,6 +112,12 @@ TEST(CommandLine, UnopenableInputPrintsTheOpenFailureAndItsReason) {
 // A message is formatted in a buffer of 64 KiB: up to 65,535 bytes with its line end it is
 // written whole; a longer one is cut to 65,534 bytes and its line end, never in the middle of a
 // character and never past the buffer. A path of tens of thousands of bytes gets there.
+std::string Repeated(const std::string& text, size_t atLeast) {
+  std::string out;
+  while (out.size() < atLeast) out += text;
+  return out;
+}
+
 TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
   ScratchDir dir;
   const std::string reason = std::strerror(ENAMETOOLONG);
@@ -134,6 +140,10 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
          return path;
        }(),
        65533},
+      // Every whole character before the cut stays, wherever in a character the cut falls.
+      {"a cut between two characters", "a" + Repeated(kana, 70000), 65534},
+      {"two bytes into a character", "aa" + Repeated(kana, 70000), 65532},
+      {"three bytes into a four-byte character", "a" + Repeated(u8"\U0001F3B5", 70000), 65531},
   };
   for (const auto& c : cases) {
     const RunResult result = RunTool(dir, {c.path});
@@ -143,6 +153,13 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
     const std::string message = result.err.substr(std::strlen(d88test::kCannotOpenLine));
     EXPECT_EQ(message, full.substr(0, c.kept) + "\n") << c.what;
   }
+  // A command-line problem cut at the limit keeps whole characters and its line end, and the
+  // line after it stands on its own.
+  std::string option = "--";
+  for (int i = 0; i < 40000; ++i) option += u8"\u00e9";  // two bytes each
+  const RunResult result = RunTool(dir, {option, "a.d88"});
+  const std::string problem = "d88music: unknown option '" + option;
+  EXPECT_EQ(result.err, kUsage + problem.substr(0, 65534) + "\n" + kTryHelp);
 }
 #endif
 
@@ -354,7 +371,9 @@ TEST(CommandLine, StandardInputAndFifoCutAsAPlainFileDoes) {
 
   for (const char* command :
        {"cat game.d88 | \"$D88MUSIC\" -", "\"$D88MUSIC\" - < game.d88",
-        "cat game.d88 | \"$D88MUSIC\" /dev/stdin", "cat game.d88 > fifo & \"$D88MUSIC\" fifo"}) {
+        // An empty TMPDIR is no folder: the copy goes to /tmp.
+        "cat game.d88 | TMPDIR= \"$D88MUSIC\" -", "cat game.d88 | \"$D88MUSIC\" /dev/stdin",
+        "cat game.d88 > fifo & \"$D88MUSIC\" fifo"}) {
     const RunResult result = d88test::RunShell(dir, command);
     EXPECT_EQ(result.status, 0) << command << ": " << result.err;
     EXPECT_EQ(result.out, plain.out) << command;
@@ -449,6 +468,10 @@ TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
   ScratchDir dir;
   // Tracks in reading order: the copy's bytes past the first lines are the ones to lose.
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  Image warn = d88test::SampleDisk();
+  warn.tracks[39].resize(11);  // MUS03 ends early: a warning
+  // Two images: the first one's warnings come before the second is read.
+  dir.Write("warn.d88", d88test::BuildFile({warn, d88test::SampleDisk()}));
   const std::string badDescriptor = std::string(d88test::kCannotOpenLine) +
                                     "d88music: standard input: " + std::strerror(EBADF) + "\n";
   const std::string lostOutput = "d88music: standard output: cannot write the progress lines\n";
@@ -462,6 +485,9 @@ TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
       {"cat game.d88 | \"$D88MUSIC\" -d out - 2>&-", 0, "", true},
       {"cat game.d88 | \"$D88MUSIC\" -l - >&-", 1, lostOutput, false},
       {"\"$D88MUSIC\" -d out - <&-", 1, badDescriptor, false},
+      // Warnings to give and no standard error, and no -d folder to take descriptor 2 first:
+      // the copy of the input must not take it either.
+      {"cd out && cat ../warn.d88 | \"$D88MUSIC\" - 2>&-", 1, "", true},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir.path() / "out");
@@ -475,8 +501,25 @@ TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
     }
     EXPECT_EQ(dir.Read("out/DRIVER"), d88test::SampleRun(55, 9, 10240)) << c.command;
     EXPECT_EQ(dir.Read("out/MUS10"), d88test::SampleRun(47, 1, 3072)) << c.command;
+    if (dir.Exists("out/MUS22")) {
+      EXPECT_EQ(dir.Read("out/MUS22"), d88test::SampleRun(47, 1, 3072)) << c.command;
+    }
   }
 }
+
+#ifdef __linux__
+// Without standard error, descriptor 2 is the null device before anything is opened: the copy
+// of the input, which a pipe makes the first file the tool opens, must never take it, or the
+// warnings would be written into the disk being read.
+TEST(CommandLine, ClosedStandardErrorIsNeverTheInputsCopy) {
+  ScratchDir dir;
+  const RunResult result = d88test::RunShell(
+      dir,
+      "mkfifo in && { \"$D88MUSIC\" -l - <in 2>&- & echo $! >pid; } && exec 3>in && sleep 0.3 && "
+      "readlink /proc/$(cat pid)/fd/2; exec 3>&-; wait");
+  EXPECT_EQ(result.out.rfind("/dev/null\n", 0), 0u) << result.out;
+}
+#endif
 
 // Started with no argument vector at all, the tool must not crash nor print an empty name.
 TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {

@@ -84,6 +84,10 @@ TEST(DiskName, SmallBufferIsCutWholeAndTerminated) {
   char shown[12];
   DiskNameText("\x01\x01\x01\x01\x01\x01", false, shown, sizeof shown);
   EXPECT_EQ(std::string(shown), "\\x01\\x01");
+  // One byte holds the terminator alone.
+  char one[1] = {'#'};
+  DiskNameText("GAME", false, one, sizeof one);
+  EXPECT_EQ(one[0], '\0');
 }
 
 }  // namespace

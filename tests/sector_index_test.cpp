@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
@@ -210,6 +211,27 @@ TEST(SectorIndex, ClearForgetsEveryRecordWhateverTheirNumber) {
     }
     EXPECT_EQ(index.Find(3), 0) << count;
   }
+}
+
+// Positions with no pattern collide on some slots, as in real files: the clear must find each
+// record where a probe put it, past the slots its neighbours took.
+TEST(SectorIndex, ClearFindsRecordsPlacedPastACollision) {
+  static SectorIndex index;
+  index.Clear();
+  uint64_t state = 88;
+  std::vector<int64_t> positions;
+  SectorIndex::Record record{};
+  for (int32_t i = 0; i < 1000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    record.position = static_cast<int64_t>(state >> 33);
+    if (index.Find(record.position) != SectorIndex::kNone) continue;
+    ASSERT_NE(index.Add(record), SectorIndex::kNone);
+    positions.push_back(record.position);
+  }
+  ASSERT_EQ(index.CountOccupiedSlots(), static_cast<int32_t>(positions.size()));
+  index.Clear();
+  EXPECT_EQ(index.CountOccupiedSlots(), 0);
+  for (int64_t position : positions) EXPECT_EQ(index.Find(position), SectorIndex::kNone);
 }
 
 }  // namespace
