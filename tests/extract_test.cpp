@@ -297,6 +297,50 @@ TEST(Extraction, FolderThatRefusesEveryFileIsNamedOnce) {
 }
 #endif
 
+#ifndef _WIN32
+// The exact line users and scripts read for each outcome of a file, one row each.
+TEST(Extraction, EachOutcomeOfAFileHasItsOwnLine) {
+  Image damaged = d88test::SampleDisk();
+  damaged.tracks[39].erase(damaged.tracks[39].begin());  // MUS03: no R1
+  damaged.tracks[44][0].data.resize(26);                 // MUS08: R1 of 26 bytes
+  damaged.tracks[41][6].status = 0xB0;                   // MUS05: R7 marked
+  const struct {
+    const char* what;
+    std::string setUp;  // shell commands before the run, in the scratch folder
+    std::string run;    // how the tool is run
+    std::string line;
+  } cases[] = {
+      {"first sector missing", "", "\"$D88MUSIC\" bad.d88",
+       "d88music: MUS03: its first sector: track 39 C19 H1 R1 is missing; not written"},
+      {"first sector short", "", "\"$D88MUSIC\" bad.d88",
+       "d88music: MUS08: its first sector: track 44 C22 H0 R1 holds only 26 of 256 bytes; not "
+       "written"},
+      {"marked", "", "\"$D88MUSIC\" bad.d88",
+       "d88music: MUS05: marked in the dump: track 41 C20 H1 R7 data CRC error; written as the "
+       "dump holds them"},
+      {"create", "", "ulimit -n 4; exec \"$D88MUSIC\" game.d88",
+       "d88music: DRIVER: cannot create: " + std::string(std::strerror(EMFILE))},
+      {"write", "", "trap '' XFSZ; ulimit -f 8; \"$D88MUSIC\" game.d88",
+       "d88music: DRIVER: cannot write: " + std::string(std::strerror(EFBIG))},
+      {"replace", "mkdir MUS05", "\"$D88MUSIC\" game.d88",
+       "d88music: MUS05: cannot replace: " + std::string(std::strerror(EISDIR))},
+      {"the disk image itself", "ln game.d88 DRIVER", "\"$D88MUSIC\" game.d88",
+       "d88music: DRIVER: is the disk image being read; not written"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+    dir.Write("bad.d88", d88test::BuildImage(damaged));
+    const std::string command = (c.setUp.empty() ? "" : c.setUp + " && ") +
+                                "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; " + c.run;
+    const RunResult result = d88test::RunShell(dir, command);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_NE(("\n" + result.err).find("\n" + c.line + "\n"), std::string::npos)
+        << c.what << ": " << result.err;
+  }
+}
+#endif
+
 TEST(Extraction, OutputThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));

@@ -206,6 +206,21 @@ TEST_F(OutputProtocol, ATemporaryThatStaysIsNamedAndAFolderThatRefusesIsSaidSo) 
   }
 }
 
+// Every one of the six characters after ".MUS00." is drawn: across many names each position
+// takes many values.
+TEST_F(OutputProtocol, EveryRandomCharacterOfTheNameIsDrawn) {
+  std::set<char> seen[kRandomCharacters];
+  for (int i = 0; i < 200; ++i) {
+    folder = Folder{};
+    WriteFailure failure;
+    ASSERT_TRUE(Write(failure));
+    const std::string name = Temporary();
+    ASSERT_EQ(name.size(), std::string(".MUS00.").size() + kRandomCharacters) << name;
+    for (int k = 0; k < kRandomCharacters; ++k) seen[k].insert(name[7 + k]);
+  }
+  for (int k = 0; k < kRandomCharacters; ++k) EXPECT_GT(seen[k].size(), 20u) << "position " << k;
+}
+
 TEST_F(OutputProtocol, ATakenNameIsPassedOverUpToTheLastAttempt) {
   folder.namesTaken = kNameAttempts - 1;
   WriteFailure failure;

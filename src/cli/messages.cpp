@@ -447,21 +447,11 @@ void ReportCut(const FileReport& file, const char* folder) {
       Report(file.name, "the run of %lld bytes does not fit the transfer buffer",
              static_cast<long long>(file.runBytes));
       return;
-    case FileOutcome::kNotWritten: {
-      const SectorAddress& at = file.run.stop;
-      const char* why = "cannot be read";
-      char held[64];
-      if (file.run.end == RunEnd::kShort) {
-        (void)std::snprintf(held, sizeof held, "holds only %d of %d bytes",
-                            static_cast<int>(file.run.stopHeld),
-                            static_cast<int>(file.run.stopStep));
-        why = held;
-      }
-      Report(file.name, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
-             static_cast<int>(at.track), static_cast<int>(at.c), static_cast<int>(at.h),
-             static_cast<int>(at.r), why);
+    case FileOutcome::kNotWritten:
+      // "its first sector: track 44 C22 H0 R1 holds only 26 of 256 bytes; not written"
+      Report(file.name, "its first sector: %s; not written",
+             Stop(file.run, StopForm::kWarning).text);
       return;
-    }
     case FileOutcome::kNoFolder:
     case FileOutcome::kReadFailed:
     case FileOutcome::kRefused:
