@@ -515,7 +515,9 @@ TEST(CommandLine, ClosedStandardErrorIsNeverTheInputsCopy) {
   ScratchDir dir;
   const RunResult result = d88test::RunShell(
       dir,
-      "mkfifo in && { \"$D88MUSIC\" -l - <in 2>&- & echo $! >pid; } && exec 3>in && sleep 0.3 && "
+      // Waits until the copy, a deleted file, is open; then looks at descriptor 2.
+      "mkfifo in && { \"$D88MUSIC\" -l - <in 2>&- & echo $! >pid; } && exec 3>in && "
+      "until ls -l /proc/$(cat pid)/fd | grep -q deleted; do :; done; "
       "readlink /proc/$(cat pid)/fd/2; exec 3>&-; wait");
   EXPECT_EQ(result.out.rfind("/dev/null\n", 0), 0u) << result.out;
 }

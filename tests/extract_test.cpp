@@ -286,8 +286,8 @@ TEST(Extraction, FolderThatRefusesEveryFileIsNamedOnce) {
   std::filesystem::create_directory(dir.path() / "out");
   const RunResult result =
       d88test::RunShell(dir,
-                        "mkfifo in && { \"$D88MUSIC\" -d out in & } && sleep 0.3 && rmdir out && "
-                        "cat game.d88 >in; wait $!");
+                        "mkfifo in && { \"$D88MUSIC\" -d out in & } && exec 3>in && rmdir out && "
+                        "cat game.d88 >&3; exec 3>&-; wait $!");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "d88music: out: cannot create files in it: No such file or directory; no further file "
@@ -475,13 +475,14 @@ TEST(Extraction, InterruptedRunLeavesOnlyWholeFiles) {
   } signals[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT},
                  {"USR1", SIGUSR1}, {"ALRM", SIGALRM}, {"XCPU", SIGXCPU}};
   for (const auto& [signal, number] : signals) {
-    for (const char* delay : {"0.02", "0.08"}) {
+    // Once the run has cut its first file, and once it is well into its fifth image.
+    for (const char* file : {"DRIVER", "MUS50"}) {
       ScratchDir dir;
       dir.Write("many.d88", many);
-      const RunResult result =
-          d88test::RunShell(dir, std::string("\"$D88MUSIC\" many.d88 >/dev/null & p=$!; sleep ") +
-                                     delay + "; kill -" + signal + " $p; wait $p");
-      const std::string when = std::string(signal) + " after " + delay + " s";
+      const RunResult result = d88test::RunShell(
+          dir, std::string("\"$D88MUSIC\" many.d88 >/dev/null & p=$!; while [ ! -e ") + file +
+                   " ] && kill -0 $p 2>/dev/null; do :; done; kill -" + signal + " $p; wait $p");
+      const std::string when = std::string(signal) + " after " + file;
       // The shell sees the signal's own status, 128 + N, unless the run was over first.
       const int status = 128 + number;
       EXPECT_TRUE(result.status == status || result.status == 0) << when << ": " << result.status;
