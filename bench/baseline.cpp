@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "extract/game_disk.h"
+
 namespace {
 
 // Layout of the sample disk: header, then 80 tracks of 16 records of 16 + 256 bytes.
@@ -22,9 +24,16 @@ static_assert(sizeof buffer >= kImageBytes, "a whole image fits");
 struct Cut {
   int track, r, length;
 };
-constexpr Cut kCuts[] = {{55, 9, 10240}, {48, 1, 6656}, {36, 1, 6656}, {38, 1, 3072}, {39, 1, 3072},
-                         {40, 1, 3072},  {41, 1, 3072}, {42, 1, 3072}, {43, 1, 3072}, {44, 1, 3072},
-                         {46, 1, 3072},  {47, 1, 3072}, {50, 1, 3072}};
+// The tool's own table: DRIVER, then the music files in cut order.
+constexpr Cut CutOf(const d88music::MusicFile& file) { return {file.track, file.r, file.size}; }
+constexpr Cut kCuts[] = {CutOf(d88music::kGameDisk.driver), CutOf(d88music::kMusicFiles[0]),
+                         CutOf(d88music::kMusicFiles[1]),   CutOf(d88music::kMusicFiles[2]),
+                         CutOf(d88music::kMusicFiles[3]),   CutOf(d88music::kMusicFiles[4]),
+                         CutOf(d88music::kMusicFiles[5]),   CutOf(d88music::kMusicFiles[6]),
+                         CutOf(d88music::kMusicFiles[7]),   CutOf(d88music::kMusicFiles[8]),
+                         CutOf(d88music::kMusicFiles[9]),   CutOf(d88music::kMusicFiles[10]),
+                         CutOf(d88music::kMusicFiles[11])};
+static_assert(d88music::kMusicFiles[12].r == 0, "twelve music files");
 
 bool ReadAt(std::FILE* in, int64_t offset, unsigned char* to, size_t count) {
   return fseeko(in, offset, SEEK_SET) == 0 && std::fread(to, 1, count, in) == count;
@@ -72,7 +81,7 @@ bool ReadFile(const char* path, bool list) {
         }
       }
       char name[16];
-      if (cut.track == 55) {
+      if (&cut == &kCuts[0]) {
         std::snprintf(name, sizeof name, "DRIVER");
       } else {
         std::snprintf(name, sizeof name, "MUS%02d", music++);

@@ -37,8 +37,27 @@ def index_constants():
 # The multiply-shift hash with a fixed key and the index's slots: what a crafted file would aim
 # at if the key were not drawn afresh.
 SLOT_BITS, FIXED_KEY = index_constants()
-# The tracks the game disk's probe and files are read from.
-GAME_TRACKS = [3, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57]
+
+
+def game_tracks():
+    """The tracks the game disk's probe and files are read from, as the tool's own layout table
+    (src/extract/game_disk.h) gives its rows: {track, R, bytes}, and the probe's track."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "extract",
+                          "game_disk.h")
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    probe = int(re.search(r"SectorAddress\{(\d+),", text).group(1))
+    tracks = {probe}
+    for track, r, size in re.findall(r"\{(\d+), (\d+), (\d+)\}", text):
+        track, r, size = int(track), int(r), int(size)
+        if r == 0:
+            continue
+        sectors = (r - 1) + size // 256
+        tracks.update(track + t for t in range((sectors + 15) // 16))
+    return sorted(tracks)
+
+
+GAME_TRACKS = game_tracks()
 
 
 def record(count, size, chrn=(0xEE, 0xEE, 0xEE, 0xEE)):

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "d88_writer.h"
+#include "game_layout.h"
 #include "tool_runner.h"
 
 namespace {
@@ -29,9 +30,13 @@ struct Cut {
 };
 
 // The music files in the order they are cut: row 0 is track 48, row 1 track 36.
-const Cut kRows[] = {{"", 48, 1, 6656}, {"", 36, 1, 6656}, {"", 38, 1, 3072}, {"", 39, 1, 3072},
-                     {"", 40, 1, 3072}, {"", 41, 1, 3072}, {"", 42, 1, 3072}, {"", 43, 1, 3072},
-                     {"", 44, 1, 3072}, {"", 46, 1, 3072}, {"", 47, 1, 3072}, {"", 50, 1, 3072}};
+const std::vector<Cut> kRows = [] {
+  std::vector<Cut> rows;
+  for (const d88test::GameFile& file : d88test::GameFiles()) {
+    if (!file.driver) rows.push_back({"", file.track, file.r, file.size});
+  }
+  return rows;
+}();
 
 std::string MusicName(int number) {
   char name[16];

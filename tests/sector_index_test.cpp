@@ -11,6 +11,7 @@
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
 #include "extract/disk_run.h"
+#include "game_layout.h"
 #include "tool_runner.h"
 
 namespace d88music {
@@ -23,7 +24,7 @@ using d88test::Sector;
 constexpr int kHeader = 688;
 
 // The tracks the game disk's probe and files are read from.
-const int kGameTracks[] = {3, 36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 50, 55, 56, 57};
+const std::vector<int> kGameTracks = d88test::GameTracks();
 
 // Filler sectors whose count never ends a walk and whose ID no query asks for.
 std::vector<Sector> Fillers(int fillers, size_t fillerSize) {
@@ -105,8 +106,9 @@ int ListAll(D88Reader& reader, const std::string& path) {
 constexpr int kFillers = 700;
 constexpr size_t kFillerSize = 4096;  // each header far from the last
 // Sector records in the chain: the fillers and the game disk's tracks of 16 sectors.
-constexpr int64_t kRecords = kFillers + std::size(kGameTracks) * 16;
-static_assert(kRecords <= kMaxWalkHeaders, "one walk reaches every sector of the chain");
+const int64_t kRecords = kFillers + static_cast<int64_t>(kGameTracks.size()) * 16;
+
+TEST(SectorIndexCost, OneWalkReachesEverySectorOfTheChain) { EXPECT_LE(kRecords, kMaxWalkHeaders); }
 
 TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
   d88test::ScratchDir dir;

@@ -5,17 +5,15 @@
 
 #include <cstdio>
 
+#include "game_layout.h"
+
 namespace d88test {
 
 namespace {
 
 // The files of a game disk in cut order: DRIVER, then the music table's rows.
-struct Row {
-  int track, r, size;
-};
-const Row kRows[] = {{55, 9, 10240}, {48, 1, 6656}, {36, 1, 6656}, {38, 1, 3072}, {39, 1, 3072},
-                     {40, 1, 3072},  {41, 1, 3072}, {42, 1, 3072}, {43, 1, 3072}, {44, 1, 3072},
-                     {46, 1, 3072},  {47, 1, 3072}, {50, 1, 3072}};
+using Row = GameFile;
+const std::vector<Row> kRows = GameFiles();
 
 std::string Hex(const std::string& bytes) {
   std::string hex;
@@ -39,7 +37,7 @@ std::vector<ExpectedFile> CompleteFiles(int firstNumber) {
   int number = firstNumber;
   for (const Row& row : kRows) {
     char name[16];
-    if (row.track == 55) {
+    if (row.driver) {
       std::snprintf(name, sizeof name, "DRIVER");
     } else {
       std::snprintf(name, sizeof name, "MUS%02d", number++);
