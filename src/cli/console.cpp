@@ -20,7 +20,7 @@ platform::TextEncoding consoleEncoding = platform::TextEncoding::kUtf8;
 bool standardOutputFailed = false;
 
 // Room for a message around the longest path a system takes.
-constexpr size_t kMaxMessage = 1 << 16;
+constexpr size_t kMaxMessage = platform::kMaxConsoleText;
 char message[kMaxMessage];
 
 void Write(std::FILE* stream, const char* text, size_t length) {

@@ -165,7 +165,7 @@ ForeignWords WordsFor(ForeignFormat format) {
 // The path as a shell takes it back: as it is when it holds nothing a shell reads specially,
 // else in single quotes.
 const char* ForTheShell(const char* path) {
-  static char quoted[4 * 3 * 32768 + 3];
+  static char quoted[4 * platform::kMaxPathBytes + 3];
   bool plain = path[0] != '\0';
   for (const char* p = path; *p != '\0' && plain; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -307,7 +307,7 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
   char letter[3] = {'-', parsed.problemLetter, '\0'};
   const bool isLetter = parsed.problemLetter != '\0';
   // The option as given, without its value, shown as paths are.
-  static char given[1 << 16];
+  static char given[platform::kMaxConsoleText];
   (void)std::snprintf(given, sizeof given, "%.*s", isLetter ? 2 : parsed.problemLength,
                       isLetter ? letter : parsed.problem);
   const char* option = Shown(given);

@@ -122,7 +122,7 @@ class FolderSink final : public OutputSink {
   FolderState state = FolderState::kNone;
   // Large, and left to static storage's zeros: a constructor that cleared them would make every
   // run carry their pages.
-  char folderPath[3 * 32768];
+  char folderPath[platform::kMaxPathBytes];
   platform::SystemError folderError;
   bool tooManyFolders = false;
   bool refused = false;  // the folder takes no more files

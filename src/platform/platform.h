@@ -23,6 +23,14 @@ void DescribeErrno(int error, SystemError& out);
 void ClearStreamError();
 void DescribeStreamError(SystemError& out);
 
+// The longest text the console writers take at once, in bytes: a message around the longest
+// path a system takes. Longer messages are cut to it.
+inline constexpr size_t kMaxConsoleText = size_t{1} << 16;
+
+// The longest path the tool handles, in UTF-8 bytes: Windows' 32,767 UTF-16 units, each at most
+// three bytes (POSIX paths are far shorter).
+inline constexpr size_t kMaxPathBytes = 3 * 32768;
+
 // --- Files -------------------------------------------------------------------------------------
 
 // Opens `path` (UTF-8) for binary reading. Null on failure, with the reason in `error`.

@@ -22,6 +22,7 @@ namespace {
 
 // The longest path Windows takes, in UTF-16 units, terminator included.
 constexpr int kMaxWidePath = 32768;
+static_assert(kMaxPathBytes == 3 * kMaxWidePath, "each UTF-16 unit takes up to three bytes");
 
 // Held while the pending file and its name change, and for good by the console control handler.
 SRWLOCK pendingLock = SRWLOCK_INIT;
@@ -162,7 +163,7 @@ HANDLE HoldFolder(const wchar_t* path, SystemError& error) {
 wchar_t scratchWidePath[kMaxWidePath];
 
 // The folder of the anonymous copy of a stream, for messages.
-char anonymousFolder[3 * kMaxWidePath];
+char anonymousFolder[kMaxPathBytes];
 
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -230,7 +231,7 @@ UINT OutputCodePage() {
 }
 
 // Console text leaves in UTF-16; the buffers hold the longest text WriteToConsole is given.
-constexpr int kMaxText = 1 << 16;
+constexpr int kMaxText = static_cast<int>(kMaxConsoleText);
 wchar_t wideText[kMaxText];
 char codePageText[2 * kMaxText];
 
