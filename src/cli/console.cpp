@@ -14,7 +14,8 @@ namespace d88music {
 
 namespace {
 
-platform::TextEncoding consoleEncoding = platform::TextEncoding::kUtf8;
+// Whether the texts go out in Shift_JIS: the console's encoding, as the platform keeps it.
+bool InShiftJis() { return platform::ConsoleEncoding() == platform::TextEncoding::kShiftJis; }
 
 // Set when a line could not be written to standard output.
 bool standardOutputFailed = false;
@@ -68,7 +69,7 @@ size_t WholeCharacters(size_t length) {
 size_t EndLine(size_t length) {
   if (length >= kMaxMessage - 1) {
     length = kMaxMessage - 2;
-    if (consoleEncoding == platform::TextEncoding::kUtf8) length = WholeCharacters(length);
+    if (!InShiftJis()) length = WholeCharacters(length);
   }
   message[length] = '\n';
   message[length + 1] = '\0';
@@ -77,11 +78,10 @@ size_t EndLine(size_t length) {
 
 }  // namespace
 
-void InitConsole() { consoleEncoding = platform::InitConsole(); }
+void InitConsole() { (void)platform::InitConsole(); }
 
 void WriteText(std::FILE* stream, const LocalText& text) {
-  const char* bytes =
-      consoleEncoding == platform::TextEncoding::kShiftJis ? text.shiftJis : text.utf8;
+  const char* bytes = InShiftJis() ? text.shiftJis : text.utf8;
   Write(stream, bytes, std::strlen(bytes));
 }
 
@@ -112,7 +112,7 @@ const char* Shown(const char* text) {
   static int next = 0;
   char* out = shown[next];
   next = (next + 1) % 4;
-  MessageText(text, consoleEncoding == platform::TextEncoding::kShiftJis, out, kMaxMessage);
+  MessageText(text, InShiftJis(), out, kMaxMessage);
   return out;
 }
 
@@ -126,7 +126,7 @@ void Report(const char* name, const char* format, ...) {
 }
 
 void ShowDiskName(const char* name, char* out, size_t outSize) {
-  DiskNameText(name, consoleEncoding == platform::TextEncoding::kShiftJis, out, outSize);
+  DiskNameText(name, InShiftJis(), out, outSize);
 }
 
 void MarkStandardOutputLost() { standardOutputFailed = true; }

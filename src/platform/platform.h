@@ -189,6 +189,9 @@ enum class TextEncoding { kUtf8, kShiftJis };
 // encoding in which the tool hands its texts to WriteToConsole.
 TextEncoding InitConsole();
 
+// The encoding InitConsole chose, for the rest of the run.
+TextEncoding ConsoleEncoding();
+
 // True when the console speaks Japanese: code page 932 on Windows, a Shift_JIS locale on POSIX.
 bool ConsoleIsJapanese();
 

@@ -381,6 +381,8 @@ TextEncoding InitConsole() {
   return consoleEncoding;
 }
 
+TextEncoding ConsoleEncoding() { return consoleEncoding; }
+
 bool ConsoleIsJapanese() { return consoleEncoding == TextEncoding::kShiftJis; }
 
 bool StartedAlone() { return false; }

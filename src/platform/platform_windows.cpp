@@ -543,6 +543,9 @@ TextEncoding InitConsole() {
   return TextEncoding::kUtf8;
 }
 
+// Texts are handed over in UTF-8 and converted as they leave.
+TextEncoding ConsoleEncoding() { return TextEncoding::kUtf8; }
+
 bool ConsoleIsJapanese() { return OutputCodePage() == kShiftJisCodePage; }
 
 bool StartedAlone() {
