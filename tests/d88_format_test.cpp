@@ -30,10 +30,11 @@ TEST(ReadLe16, AssemblesLittleEndianUnsigned) {
   EXPECT_EQ(ReadLe16(bytes + 4), 65535);
 }
 
-TEST(Layout, HeaderFieldsFitTheHeader) {
-  EXPECT_EQ(kTrackTableOffset + kTrackCount * kTrackEntrySize, kImageHeaderSize);
-  EXPECT_EQ(kSectorDataSizeOffset + 2, kSectorHeaderSize);
-}
+// The layout's constants agree with each other: checked where they are compiled.
+static_assert(kTrackTableOffset + kTrackCount * kTrackEntrySize == kImageHeaderSize,
+              "the track table ends the image header");
+static_assert(kSectorDataSizeOffset + 2 == kSectorHeaderSize,
+              "the data size ends the sector header");
 
 }  // namespace
 }  // namespace d88music

@@ -134,10 +134,10 @@ bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
 uint64_t RandomBits();
 
 // Which standard streams the process was started without.
+// (Without standard error the run is as any other: its messages reach no one.)
 struct ClosedStreams {
   bool input = false;
   bool output = false;
-  bool error = false;
 };
 
 // Reopens each standard stream the process was started without on the null device (read for

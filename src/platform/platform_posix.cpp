@@ -203,7 +203,8 @@ bool ExtentOfStream(std::FILE* stream, int64_t& start, int64_t& end) {
 
 ClosedStreams ReopenClosedStandardStreams() {
   ClosedStreams closed;
-  bool* flags[] = {&closed.input, &closed.output, &closed.error};
+  bool ignored = false;
+  bool* flags[] = {&closed.input, &closed.output, &ignored};
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     *flags[fd] = true;

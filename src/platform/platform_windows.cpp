@@ -344,15 +344,15 @@ ClosedStreams ReopenClosedStandardStreams() {
     DWORD id;
     std::FILE* stream;
     const char* mode;
-    bool* flag;
+    bool* flag;  // null: no one asks
   };
   const Standard standards[] = {{STD_INPUT_HANDLE, stdin, "rb", &closed.input},
                                 {STD_OUTPUT_HANDLE, stdout, "wb", &closed.output},
-                                {STD_ERROR_HANDLE, stderr, "wb", &closed.error}};
+                                {STD_ERROR_HANDLE, stderr, "wb", nullptr}};
   for (const Standard& standard : standards) {
     const HANDLE handle = GetStdHandle(standard.id);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-    *standard.flag = true;
+    if (standard.flag != nullptr) *standard.flag = true;
     (void)std::freopen("NUL", standard.mode, standard.stream);
   }
   return closed;
