@@ -25,6 +25,49 @@ using d88test::Bytes;
 using d88test::ScratchDir;
 
 #ifndef _WIN32
+// The copy of a stream, made unnamed where the system can and by a name unlinked at once where
+// it cannot: either way it holds what is written, leaves no name in the folder, and refuses a
+// folder that is missing or whose path leaves no room for the name.
+TEST(AnonymousFile, BothWaysHoldTheBytesAndLeaveNoName) {
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named, unlinked at once" : "unnamed");
+    UseNamedAnonymousFiles(named);
+    ScratchDir dir;
+    ASSERT_EQ(setenv("TMPDIR", dir.path().c_str(), 1), 0);
+    SystemError error;
+    std::FILE* file = CreateAnonymousFile(error);
+    ASSERT_NE(file, nullptr) << error.text;
+    EXPECT_STREQ(AnonymousFileFolder(), dir.path().c_str());
+    EXPECT_TRUE(dir.Names().empty()) << "the copy has no name";
+    ASSERT_EQ(std::fputs("held bytes", file), 1);
+    ASSERT_EQ(std::fflush(file), 0);
+    ASSERT_TRUE(SeekTo(file, 0));
+    char back[16] = {};
+    EXPECT_EQ(std::fread(back, 1, 10, file), 10u);
+    EXPECT_STREQ(back, "held bytes");
+    (void)std::fclose(file);
+    EXPECT_TRUE(dir.Names().empty());
+
+    // A folder path that leaves no room for the name: refused, never written past its buffer.
+    const std::string deep = dir.path().string() + "/" + std::string(4090, 'x');
+    ASSERT_EQ(setenv("TMPDIR", deep.c_str(), 1), 0);
+    EXPECT_EQ(CreateAnonymousFile(error), nullptr);
+    EXPECT_NE(error.text[0], '\0');
+    ASSERT_EQ(setenv("TMPDIR", (dir.path() / "missing").c_str(), 1), 0);
+    EXPECT_EQ(CreateAnonymousFile(error), nullptr);
+    EXPECT_STREQ(error.text, std::strerror(ENOENT));
+    // The scratch folders of the tests live in TMPDIR too.
+    if (previous != nullptr) {
+      (void)setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+      (void)unsetenv("TMPDIR");
+    }
+  }
+  UseNamedAnonymousFiles(false);
+}
+
 TEST(EncodingForCodeset, ShiftJisNamesInAnyCaseElseUtf8) {
   struct Case {
     const char* codeset;

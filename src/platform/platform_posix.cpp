@@ -154,13 +154,25 @@ StreamKind KindOfStream(std::FILE* stream) {
 
 // Made unnamed (O_TMPFILE) where the system can; otherwise named and unlinked at once, with
 // interrupts held, so that no interrupt can leave the copy behind.
+namespace {
+
+bool namedAnonymousFiles = false;
+
+}  // namespace
+
+void UseNamedAnonymousFiles(bool named) { namedAnonymousFiles = named; }
+
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
   (void)std::snprintf(anonymousFolder, sizeof anonymousFolder, "%s", folder);
   int fd = -1;
 #ifdef O_TMPFILE
-  fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (namedAnonymousFiles) {
+    errno = EOPNOTSUPP;
+  } else {
+    fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  }
   // A file system without unnamed files says so in one of these; any other error is the
   // folder's own.
   if (fd < 0 && errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) {

@@ -9,4 +9,8 @@ namespace d88music::platform {
 // every other name, null included.
 TextEncoding EncodingForCodeset(const char* codeset);
 
+// For tests: CreateAnonymousFile makes its file as where the system refuses unnamed files
+// (older kernels, some file systems): by a new name, unlinked at once.
+void UseNamedAnonymousFiles(bool named);
+
 }  // namespace d88music::platform
