@@ -44,7 +44,9 @@ bool DiskParentFolder(const char* disk, char* out, size_t outSize);
 
 // Takes each cut file whole. The implementation is chosen by function pointers rather than
 // virtual functions: a class with virtual functions carries run-time type information, which
-// would make the tool load the C++ runtime library for nothing (1.2 MiB more memory).
+// would make the tool load the C++ runtime library for nothing (1.2 MiB more memory). Built with
+// -fno-rtti, virtual functions link without it at the same memory, but then the sanitizers'
+// check of virtual calls in the tests, which are built with type information, finds none.
 class OutputSink {
  public:
   // A new disk begins: `diskImage` is the file being read, which is never replaced.
