@@ -238,9 +238,10 @@ int RunCommandLine(int argc, const char* const* argv, bool alone, bool inputClos
     case d88music::Command::kRun:
       break;
   }
-  // Before any file is opened, while there is room for the converter's own files.
+  // Only the listing shows disk names: before any file is opened, while there is room for the
+  // converter's own files.
   d88music::platform::SystemError decoderError;
-  if (!d88music::platform::PrepareCp932Decoder(decoderError) && parsed.options.list) {
+  if (parsed.options.list && !d88music::platform::PrepareCp932Decoder(decoderError)) {
     d88music::PrintNoDiskNameDecoder(decoderError);
   }
   return Cut(parsed.options, alone, inputClosed);
