@@ -29,7 +29,7 @@ inline constexpr size_t kMaxConsoleText = size_t{1} << 16;
 
 // The longest path the tool handles, in UTF-8 bytes: Windows' 32,767 UTF-16 units, each at most
 // three bytes (POSIX paths are far shorter).
-inline constexpr size_t kMaxPathBytes = 3 * 32768;
+inline constexpr size_t kMaxPathBytes = size_t{3} * 32768;
 
 // --- Files -------------------------------------------------------------------------------------
 
