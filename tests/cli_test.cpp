@@ -170,10 +170,10 @@ TEST(CommandLine, FilesWithoutTheGameDiskSaySoAndEndWithZero) {
     Bytes bytes;
     std::string notice;
   } inputs[] = {
-      {"empty.d88", {}, "no game disk found in 0 images"},
-      {"short.d88", Bytes(687, 0xFF), "no game disk found in 0 images"},
+      {"empty.d88", {}, "no game disk found in 0 images; nothing was written"},
+      {"short.d88", Bytes(687, 0xFF), "no game disk found in 0 images; nothing was written"},
       {"other.d88", d88test::BuildImage(d88test::SampleDisk(false)),
-       "no game disk found in 1 image"},
+       "no game disk found in 1 image; nothing was written"},
   };
   for (const auto& input : inputs) {
     dir.Write(input.name, input.bytes);
@@ -196,7 +196,7 @@ TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
   EXPECT_EQ(result.err,
             "d88music: many.d88: the file goes on past its 64th image, which is the last one "
             "read\n"
-            "d88music: many.d88: no game disk found in 64 images\n");
+            "d88music: many.d88: no game disk found in 64 images; nothing was written\n");
 
   // A game disk whose size field is garbage: every track counts as absent.
   Image garbage = d88test::SampleDisk();
@@ -207,7 +207,7 @@ TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
   EXPECT_EQ(result.err,
             "d88music: garbage.d88: image 1: its size field (-5) is smaller than its 688-byte "
             "header, so no image can follow it and the scan ends there\n"
-            "d88music: garbage.d88: no game disk found in 1 image\n");
+            "d88music: garbage.d88: no game disk found in 1 image; nothing was written\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"garbage.d88", "many.d88"}));
 }
 
@@ -233,16 +233,18 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   // A path that leaves no room for ".MUS00.XXXXXX" under the system's limit is refused as such,
   // once; a part longer than the system takes for a name gets the system's reason.
   const std::string tooLong = "missing/" + std::string(4090, 'a');
+  // What the user can do about it.
+  const std::string kMakeIt = "; make the folder first, or leave out -d";
   const std::string longPart = std::string(300, 'b');
   const struct {
     std::string folder;
     std::string reason;
   } cases[] = {
-      {"missing", "No such file or directory"},
-      {"file", "Not a directory"},
+      {"missing", "No such file or directory" + kMakeIt},
+      {"file", "Not a directory" + kMakeIt},
 #ifndef _WIN32
       {tooLong, "its path is too long for the files to be written"},
-      {longPart, std::strerror(ENAMETOOLONG)},
+      {longPart, std::strerror(ENAMETOOLONG) + kMakeIt},
 #endif
   };
   for (const auto& c : cases) {
@@ -385,7 +387,8 @@ TEST(CommandLine, StandardInputAndFifoCutAsAPlainFileDoes) {
   // Notices name standard input as such.
   const RunResult empty = d88test::RunShell(dir, "printf '' | \"$D88MUSIC\" -");
   EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.err, "d88music: standard input: no game disk found in 0 images\n");
+  EXPECT_EQ(empty.err,
+            "d88music: standard input: no game disk found in 0 images; nothing was written\n");
 }
 
 TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {

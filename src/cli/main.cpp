@@ -139,7 +139,7 @@ void OnFinished(void* context, const DiskReport& disk) {
   if (wording.json) d88music::JsonEndDisk(disk);
   if (disk.failure == d88music::DiskFailure::kNone) {
     if (wording.list && !wording.json) d88music::ListSummary(disk);
-    if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images);
+    if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images, !wording.list);
   }
   if (wording.drop) {
     const char* folder = wording.folder != nullptr ? wording.folder->GetFolderPath() : "";
@@ -166,7 +166,7 @@ int Cut(const d88music::Options& options, bool alone, bool inputClosed) {
     case d88music::platform::FolderOpened::kOpened:
       break;
     case d88music::platform::FolderOpened::kFailed:
-      d88music::PrintBadDirectory(options.directory != nullptr ? options.directory : ".", error);
+      d88music::PrintBadDirectory(options.directory, error);
       return kExitFailure;
     case d88music::platform::FolderOpened::kTooLong:
       d88music::PrintDirectoryTooLong(options.directory);

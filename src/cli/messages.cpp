@@ -335,7 +335,12 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
 }
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error) {
-  Report(directory, "%s", error.text);
+  // Only a folder the user named can be made or left out.
+  if (directory == nullptr) {
+    Report(".", "%s", error.text);
+    return;
+  }
+  Report(directory, "%s; make the folder first, or leave out -d", error.text);
 }
 
 void PrintDirectoryTooLong(const char* directory) {
@@ -434,9 +439,9 @@ void NoticeCutShort(const char* disk, const ImageReport& image) {
          static_cast<long long>(image.present));
 }
 
-void NoticeNoGameDisk(const char* disk, int32_t images) {
-  Report(DiskName(disk), "no game disk found in %d image%s", static_cast<int>(images),
-         images == 1 ? "" : "s");
+void NoticeNoGameDisk(const char* disk, int32_t images, bool cut) {
+  Report(DiskName(disk), "no game disk found in %d image%s%s", static_cast<int>(images),
+         images == 1 ? "" : "s", cut ? "; nothing was written" : "");
 }
 
 void PrintRecognised() { WriteText(stdout, kRecognised); }

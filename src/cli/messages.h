@@ -30,6 +30,7 @@ void PrintVersion();
 // What is wrong with the command line, after the usage line, and where the help is.
 void PrintCommandLineProblem(const ParsedCommandLine& parsed);
 
+// The -d folder (null: the current one) is missing or no folder.
 void PrintBadDirectory(const char* directory, const platform::SystemError& error);
 // The output folder (null: the current one) leaves no room in a path for the files' names.
 void PrintDirectoryTooLong(const char* directory);
@@ -45,7 +46,8 @@ void NoticeImagesPastLimit(const char* disk);
 void NoticeInputTruncated(const char* disk, int64_t copied);
 void NoticeSizeBelowHeader(const char* disk, const ImageReport& image);
 void NoticeCutShort(const char* disk, const ImageReport& image);
-void NoticeNoGameDisk(const char* disk, int32_t images);
+// `cut`: the run writes files, so it says that none was.
+void NoticeNoGameDisk(const char* disk, int32_t images, bool cut);
 
 // A cut: the recognition line, then for each file its cutting line and what went wrong.
 void PrintRecognised();
