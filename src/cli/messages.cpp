@@ -55,11 +55,18 @@ constexpr char kHelp[] =
     "\n"
     "With - as DISK, the disk image is read from standard input (once at most).\n"
     "\n"
-    "Exit status: 0 when every disk was read and every file cut complete, also\n"
-    "when a disk holds no game disk; with -l, 0 only when every disk is a good\n"
-    "dump: a game disk, every file complete, no sector the dump marks and no\n"
-    "image cut short. 1 for a usage error, a disk that cannot be opened, any\n"
-    "warning or incomplete file, or a listing that is no good dump.\n";
+    "Exit status:\n"
+    "  0: every disk was read and every file cut complete and written, also when a\n"
+    "  disk holds no game disk; sectors the dump marks are written as it holds\n"
+    "  them and leave the status 0. With -l or --json: every disk is a good dump\n"
+    "  (a game disk, every file complete, no marked sector, no image cut short).\n"
+    "  -h and -V.\n"
+    "  1: a usage problem, a bad -d folder, a disk that cannot be opened,\n"
+    "  buffered, read or recognised as a disk image, or whose own folder cannot be\n"
+    "  made; a file that is incomplete or not written; with -l or --json, a disk\n"
+    "  that is no good dump.\n"
+    "  128 + N: ended by signal N; on Windows, Ctrl-C or Ctrl-Break ends it with\n"
+    "  0xC000013A.\n";
 
 // The name messages give the disk argument: its path as given, or what "-" stands for.
 const char* DiskName(const char* disk) { return IsStandardInput(disk) ? "standard input" : disk; }
