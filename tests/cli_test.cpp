@@ -526,6 +526,50 @@ TEST(CommandLine, ClosedStandardErrorIsNeverTheInputsCopy) {
 }
 #endif
 
+#ifndef _WIN32
+// Japanese users read the tool's own texts in Japanese, in the encoding of their locale; the
+// C locale and any other language read English. The listing stays English for scripts.
+TEST(CommandLine, MessagesComeInTheUsersLanguage) {
+  ScratchDir dir;
+  dir.Write("plain.d88", d88test::BuildImage(d88test::SampleDisk(false)));
+  const std::string commands =
+      "\"$D88MUSIC\" 2>&1; \"$D88MUSIC\" plain.d88 2>&1; \"$D88MUSIC\" -d nope plain.d88 2>&1; "
+      "\"$D88MUSIC\" --help | head -1; \"$D88MUSIC\" -l plain.d88 2>/dev/null | head -1";
+  const RunResult japanese = d88test::RunShell(dir, "export LC_ALL=ja_JP.UTF-8; " + commands);
+  const std::string expected =
+      "Usage: " + std::string(D88MUSIC_BINARY) + " [d88file]\n" +
+      u8"d88music: ディスクイメージが指定されていません\n"
+      u8"詳しくは 'd88music --help' を実行してください。\n"
+      u8"d88music: plain.d88: 1 "
+      u8"個のイメージにゲームディスクはありませんでした。何も書き出していません\n"
+      u8"d88music: nope: " +
+      std::string(std::strerror(ENOENT)) +
+      u8"。先にフォルダーを作成するか、-d を指定せずに実行してください\n"
+      u8"使い方: " +
+      std::string(D88MUSIC_BINARY) + u8" [オプション]... ディスクイメージ...\n" +
+      "image 1: \"SAMPLE DATA\", 2D, 348848 bytes at offset 0; crc32 ";
+  EXPECT_EQ(japanese.out.rfind(expected, 0), 0u) << japanese.out;
+  // LC_ALL comes first, then LC_MESSAGES, then LANG.
+  for (const char* environment : {"export LC_ALL=C.UTF-8 LANG=ja_JP.UTF-8; ",
+                                  "unset LC_ALL; export LC_MESSAGES=ja_JP.UTF-8 LANG=C; ",
+                                  "unset LC_ALL LC_MESSAGES; export LANG=ja_JP.UTF-8; "}) {
+    const RunResult run = d88test::RunShell(dir, std::string(environment) + "\"$D88MUSIC\" 2>&1");
+    const bool inJapanese =
+        run.out.find(u8"ディスクイメージが指定されていません") != std::string::npos;
+    EXPECT_EQ(inJapanese, std::string(environment).find("LC_ALL=C") == std::string::npos)
+        << environment << run.out;
+  }
+  // A Shift_JIS locale gets the same texts in Shift_JIS.
+  const RunResult shiftJis =
+      d88test::RunShell(dir,
+                        "locale -a | grep -qix 'ja_JP.sjis' || exit 77; export LC_ALL=ja_JP.SJIS; "
+                        "{ " +
+                            commands + "; } | iconv -f CP932 -t UTF-8");
+  if (shiftJis.status == 77) GTEST_SKIP() << "no Shift_JIS locale on this system";
+  EXPECT_EQ(shiftJis.out.rfind(expected, 0), 0u) << shiftJis.out;
+}
+#endif
+
 // Started with no argument vector at all, the tool must not crash nor print an empty name.
 TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {
   ScratchDir dir;

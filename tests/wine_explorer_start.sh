@@ -19,9 +19,25 @@ esc=$(printf '\033')
 shown() { tr -d '\r' <out | sed "s/$esc\[[0-9;?]*[A-Za-z]//g"; }
 # The same as one line: the terminal wraps long lines, and lines that name paths are long.
 flat() { shown | tr -d '\n'; }
-case ${LANG:-} in
-  ja_JP*) enter_line='Enter キーを押すとこのウィンドウを閉じます。' ;;
-  *) enter_line='Press Enter to close this window.' ;;
+case ${LC_ALL:-${LANG:-}} in
+  ja_JP*)
+    enter_line='Enter キーを押すとこのウィンドウを閉じます。'
+    writing_into='に書き出します'
+    written='13 個のファイルを Z:[^ ]*\\game に書き出しました'
+    no_game_disk='\\notes\.txt: 何も書き出していません: ゲームディスクがありません'
+    cannot_hold='blocked: ディスクのファイルを置けません: .'
+    no_folder='\\blocked\.d88: 何も書き出していません: フォルダー Z:[^ ]*\\blocked を作成できません'
+    help_word='使い方:'
+    ;;
+  *)
+    enter_line='Press Enter to close this window.'
+    writing_into='^writing into Z:.*\\game$'
+    written='13 files written into Z:[^ ]*\\game'
+    no_game_disk='\\notes\.txt: nothing written: it holds no game disk'
+    cannot_hold="blocked: cannot hold the disk's files: ."
+    no_folder='\\blocked\.d88: nothing written: its folder Z:[^ ]*\\blocked cannot be made'
+    help_word='Usage:'
+    ;;
 esac
 
 # Runs COMMAND on a terminal of its own, waits for the line that asks for Enter, checks that
@@ -52,9 +68,8 @@ run_alone() {
 # Alone, given the disk image as Explorer gives it (a full path): the folder beside it.
 here="Z:$(echo "$dir" | tr / '\\\\')"
 run_alone "\"$wine\" \"$tool\" '$here\\game.d88'" "a drop"
-shown | grep -q '^writing into Z:.*\\game$' || fail "no line saying where the files go"
-flat | grep -q '\\game\.d88: 13 files written into Z:[^ ]*\\game\(Press\|Enter\)' ||
-  fail "no closing line"
+shown | grep -q "$writing_into" || fail "no line saying where the files go"
+flat | grep -q "\\\\game\\.d88: $written" || fail "no closing line"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
 
@@ -69,18 +84,18 @@ run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\bloc
 [ -s game/MUS11 ] || fail "three: the game disk was not cut beside it"
 [ ! -e notes ] || fail "three: a folder was made for the file that holds no game disk"
 [ -f blocked ] || fail "three: the file in the folder's place was touched"
-flat | grep -q '\\notes\.txt: nothing written: it holds no game disk' ||
+flat | grep -q "$no_game_disk" ||
   fail "three: no closing line for the file that holds no game disk"
-flat | grep -q "blocked: cannot hold the disk's files: ." ||
-  fail "three: no reason the folder cannot be made"
-flat | grep -q '\\blocked\.d88: nothing written: its folder Z:[^ ]*\\blocked cannot be made' ||
+flat | grep -q "$cannot_hold" || fail "three: no reason the folder cannot be made"
+flat | grep -q "$no_folder" ||
   fail "three: no closing line for the disk whose folder cannot be made"
 [ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
 rm -f notes.txt blocked.d88 blocked
 
 # A double-click: no argument, the help.
 run_alone "\"$wine\" \"$tool\"" "a double-click"
-shown | grep -q 'Usage:' || fail "double-click: no help"
+shown | grep -q "$help_word" || fail "double-click: no help"
+shown | grep -q 'd88music.exe' || fail "double-click: the help does not say to drop disks on the exe"
 
 # Shared with cmd, or with a handle redirected: no wait, the current folder.
 rm -rf game

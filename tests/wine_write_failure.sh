@@ -15,8 +15,12 @@ wineserver -p 5 2>/dev/null
 status=$?
 fail() { echo "$1"; echo "--- stderr:"; cat err; exit 1; }
 [ "$status" -eq 1 ] || fail "status $status, not 1"
-line=$(grep -a '^d88music: DRIVER: cannot write: ' err) || fail "no write failure for DRIVER"
-reason=${line#d88music: DRIVER: cannot write: }
+case ${LC_ALL:-${LANG:-}} in
+  ja_JP*) cannot_write='書き込めません: ' ;;
+  *) cannot_write='cannot write: ' ;;
+esac
+line=$(grep -a "^d88music: DRIVER: $cannot_write" err) || fail "no write failure for DRIVER"
+reason=${line#"d88music: DRIVER: $cannot_write"}
 [ -n "$reason" ] || fail "no reason"
 case $reason in
   "File too large" | "No space left on device" | "Invalid argument" | "Input/output error")

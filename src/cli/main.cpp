@@ -1,6 +1,7 @@
 // d88music: the command line, the run over every image of the D88 file, and the exit status.
 #include <cstdint>
 
+#include "cli/catalog.h"
 #include "cli/console.h"
 #include "cli/json_listing.h"
 #include "cli/messages.h"
@@ -215,7 +216,7 @@ int RunCommandLine(int argc, const char* const* argv, bool alone, bool inputClos
   const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
   switch (parsed.command) {
     case d88music::Command::kHelp:
-      d88music::PrintHelp(program);
+      d88music::PrintHelp(program, false);
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
     case d88music::Command::kVersion:
       d88music::PrintVersion();
@@ -223,7 +224,7 @@ int RunCommandLine(int argc, const char* const* argv, bool alone, bool inputClos
     case d88music::Command::kNoDisk:
       // A double-click gives no argument at all: the help says what to do instead.
       if (alone && argc <= 1) {
-        d88music::PrintHelp(program);
+        d88music::PrintHelp(program, true);
         return kExitSuccess;
       }
       [[fallthrough]];
@@ -252,6 +253,7 @@ int Run(int argc, const char* const* argv) {
   const d88music::platform::ClosedStreams closed =
       d88music::platform::ReopenClosedStandardStreams();
   d88music::InitConsole();
+  d88music::ChooseLanguage(d88music::platform::PrefersJapanese());
   if (closed.output) d88music::MarkStandardOutputLost();
   d88music::platform::InstallInterruptHandlers();
   const bool alone = d88music::platform::StartedAlone();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/catalog.h"
 #include "cli/console.h"
 #include "cli/disk_name.h"
 
@@ -30,53 +31,17 @@ const LocalText kRecognised = {
     "Game Disk \x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd. \n",
 };
 
-// Shown last when the tool has a window of its own, which closes as it ends.
-const LocalText kPressEnterJapanese = {
-    u8"Enter キーを押すとこのウィンドウを閉じます。\n",
-    "Enter \x83\x4c\x81\x5b\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x82\xb1\x82\xcc\x83\x45\x83\x42\x83"
-    "\x93\x83\x68\x83\x45\x82\xf0\x95\xc2\x82\xb6\x82\xdc\x82\xb7\x81\x42\n",
-};
-
-constexpr char kHelp[] =
-    "Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the\n"
-    "game disk in each D88 disk image file DISK, into the current folder. With\n"
-    "several disks, each disk's files go into a folder of its own there, named\n"
-    "after the disk's file name without its extension, made when its first file\n"
-    "is written.\n"
-    "\n"
-    "  -d, --directory=DIR  write the files (or the disks' folders) into DIR\n"
-    "  -l, --list           write no file; list the images of each disk and, for\n"
-    "                       each game disk, the files a cut would write, whether\n"
-    "                       each is complete, and each image's CRC-32\n"
-    "  -v, --verbose        with -l, name every marked sector on a line of its own\n"
-    "      --json           the listing as one JSON document\n"
-    "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit\n"
-    "\n"
-    "With - as DISK, the disk image is read from standard input (once at most).\n"
-    "\n"
-    "Exit status:\n"
-    "  0: every disk was read and every file cut complete and written, also when a\n"
-    "  disk holds no game disk; sectors the dump marks are written as it holds\n"
-    "  them and leave the status 0. With -l or --json: every disk is a good dump\n"
-    "  (a game disk, every file complete, no marked sector, no image cut short).\n"
-    "  -h and -V.\n"
-    "  1: a usage problem, a bad -d folder, a disk that cannot be opened,\n"
-    "  buffered, read or recognised as a disk image, or whose own folder cannot be\n"
-    "  made; a file that is incomplete or not written; with -l or --json, a disk\n"
-    "  that is no good dump.\n"
-    "  128 + N: ended by signal N; on Windows, Ctrl-C or Ctrl-Break ends it with\n"
-    "  0xC000013A.\n";
-
 // The name messages give the disk argument: its path as given, or what "-" stands for.
-const char* DiskName(const char* disk) { return IsStandardInput(disk) ? "standard input" : disk; }
+const char* DiskName(const char* disk) {
+  return IsStandardInput(disk) ? Text(Say::kStandardInput) : disk;
+}
 
 // Texts of a fixed size, built by the functions below: a sector's place, and the longer texts
 // around one.
 struct Place {
   char text[64];
 };
-struct Text {
+struct Phrase {
   char text[128];
 };
 
@@ -89,9 +54,11 @@ Place Where(const SectorAddress& at) {
   return where;
 }
 
-// "track 41 C20 H1 R7 data CRC error and 2 more"
-Text Marks(const SectorRun& run) {
-  Text marks{};
+// "track 41 C20 H1 R7 data CRC error and 2 more": the listing's words, or a warning's in the
+// chosen language.
+enum class Words { kListing, kWarning };
+Phrase Marks(const SectorRun& run, Words words) {
+  Phrase marks{};
   char status[16];
   const int more = static_cast<int>(run.marked - 1);
   const int length =
@@ -99,7 +66,8 @@ Text Marks(const SectorRun& run) {
                     MarkName(run.marks[0], status, sizeof status));
   if (more > 0 && length > 0 && static_cast<size_t>(length) < sizeof marks.text) {
     (void)std::snprintf(marks.text + length, sizeof marks.text - static_cast<size_t>(length),
-                        " and %d more", more);
+                        words == Words::kListing ? English(Say::kAndMore) : Text(Say::kAndMore),
+                        more);
   }
   return marks;
 }
@@ -108,21 +76,20 @@ Text Marks(const SectorRun& run) {
 // "short track ... (G of B bytes)") or in a warning's ("track ... is missing", "track ... holds
 // only G of B bytes").
 enum class StopForm { kListing, kWarning };
-Text Stop(const SectorRun& run, StopForm form) {
-  Text stop{};
+Phrase Stop(const SectorRun& run, StopForm form) {
+  Phrase stop{};
   const Place where = Where(run.stop);
   const int held = static_cast<int>(run.stopHeld);
   const int step = static_cast<int>(run.stopStep);
   const bool listing = form == StopForm::kListing;
   if (run.end != RunEnd::kShort) {
-    (void)std::snprintf(stop.text, sizeof stop.text, listing ? "missing %s" : "%s is missing",
-                        where.text);
+    (void)std::snprintf(stop.text, sizeof stop.text,
+                        listing ? "missing %s" : Text(Say::kStopMissing), where.text);
   } else if (listing) {
     (void)std::snprintf(stop.text, sizeof stop.text, "short %s (%d of %d bytes)", where.text, held,
                         step);
   } else {
-    (void)std::snprintf(stop.text, sizeof stop.text, "%s holds only %d of %d bytes", where.text,
-                        held, step);
+    (void)std::snprintf(stop.text, sizeof stop.text, Text(Say::kStopShort), where.text, held, step);
   }
   return stop;
 }
@@ -130,7 +97,7 @@ Text Stop(const SectorRun& run, StopForm form) {
 // What the other format is called, and the command that cuts a disk image inside it without
 // unpacking it: `before`, the file, `after` (no command for a format that holds no files).
 struct ForeignWords {
-  const char* what;
+  Say what;
   const char* before;
   const char* after;
 };
@@ -138,35 +105,35 @@ struct ForeignWords {
 ForeignWords WordsFor(ForeignFormat format) {
   switch (format) {
     case ForeignFormat::kZip:
-      return {"a zip archive", "unzip -p ", " NAME.d88 | d88music -"};
+      return {Say::kZipArchive, "unzip -p ", " NAME.d88 | d88music -"};
     case ForeignFormat::kGzip:
-      return {"a gzip file", "gzip -dc ", " | d88music -"};
+      return {Say::kGzipFile, "gzip -dc ", " | d88music -"};
     case ForeignFormat::kBzip2:
-      return {"a bzip2 file", "bzip2 -dc ", " | d88music -"};
+      return {Say::kBzip2File, "bzip2 -dc ", " | d88music -"};
     case ForeignFormat::kXz:
-      return {"an xz file", "xz -dc ", " | d88music -"};
+      return {Say::kXzFile, "xz -dc ", " | d88music -"};
     case ForeignFormat::k7z:
-      return {"a 7z archive", "7z x -so ", " NAME.d88 | d88music -"};
+      return {Say::k7zArchive, "7z x -so ", " NAME.d88 | d88music -"};
     case ForeignFormat::kRar:
-      return {"a RAR archive", "unrar p -inul ", " NAME.d88 | d88music -"};
+      return {Say::kRarArchive, "unrar p -inul ", " NAME.d88 | d88music -"};
     case ForeignFormat::kLzh:
-      return {"an LZH archive", "lha pq ", " NAME.d88 | d88music -"};
+      return {Say::kLzhArchive, "lha pq ", " NAME.d88 | d88music -"};
     case ForeignFormat::kPng:
-      return {"a PNG picture", nullptr, nullptr};
+      return {Say::kPngPicture, nullptr, nullptr};
     case ForeignFormat::kJpeg:
-      return {"a JPEG picture", nullptr, nullptr};
+      return {Say::kJpegPicture, nullptr, nullptr};
     case ForeignFormat::kGif:
-      return {"a GIF picture", nullptr, nullptr};
+      return {Say::kGifPicture, nullptr, nullptr};
     case ForeignFormat::kPdf:
-      return {"a PDF document", nullptr, nullptr};
+      return {Say::kPdfDocument, nullptr, nullptr};
     case ForeignFormat::kWindowsProgram:
-      return {"a Windows program", nullptr, nullptr};
+      return {Say::kWindowsProgram, nullptr, nullptr};
     case ForeignFormat::kElf:
-      return {"an ELF program", nullptr, nullptr};
+      return {Say::kElfProgram, nullptr, nullptr};
     case ForeignFormat::kNone:
       break;
   }
-  return {nullptr, nullptr, nullptr};
+  return {Say::kCount, nullptr, nullptr};
 }
 
 // The path as a shell takes it back: as it is when it holds nothing a shell reads specially,
@@ -198,19 +165,18 @@ const char* ForTheShell(const char* path) {
 void PrintNotDiskImage(const DiskReport& disk) {
   const char* name = DiskName(disk.path);
   const ForeignWords words = WordsFor(disk.foreign);
-  if (words.what == nullptr) {
-    Report(name, "is not a D88 disk image");
+  if (words.what == Say::kCount) {
+    Report(name, "%s", Text(Say::kNotDiskImage));
     return;
   }
-  Report(name, "is %s, not a D88 disk image", words.what);
+  Report(name, Text(Say::kIsForeign), Text(words.what));
   // An archive on standard input has no name to give the command.
   if (words.before == nullptr || IsStandardInput(disk.path)) return;
   if (platform::UsesExplorer()) {
-    Report(name, "to cut from it, open it in Explorer and drop the disk image on d88music.exe");
+    Report(name, "%s", Text(Say::kUnpackInExplorer));
     return;
   }
-  Report(name, "to cut from it without unpacking: %s%s%s", words.before,
-         Shown(ForTheShell(disk.path)), words.after);
+  Report(name, Text(Say::kUnpackCommand), words.before, Shown(ForTheShell(disk.path)), words.after);
 }
 
 // "; crc32 xxxxxxxx" when the image's CRC-32 is known.
@@ -226,21 +192,28 @@ Place ImageCrc(const ImageReport& image) {
 void ReportWriteFailure(const FileReport& file, const char* folder) {
   const WriteFailure& failure = file.failure;
   const char* text = failure.error.text;
-  const char* further = failure.wholeFolder ? "; no further file is written into it" : "";
+  const char* further = failure.wholeFolder ? Text(Say::kNoFurtherFile) : "";
   // A folder that takes no new file at all is named once, as the folder's failure.
   if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
-    Report(folder, "cannot create files in it: %s%s", text, further);
+    char reason[sizeof failure.error.text + 64];
+    (void)std::snprintf(reason, sizeof reason, Text(Say::kFolderRefuses), text);
+    Report(folder, "%s%s", reason, further);
     return;
   }
-  const char* step = failure.step == WriteStep::kCreate  ? "create"
-                     : failure.step == WriteStep::kWrite ? "write"
-                                                         : "replace";
+  const Say step = failure.step == WriteStep::kCreate  ? Say::kCannotCreate
+                   : failure.step == WriteStep::kWrite ? Say::kCannotWrite
+                                                       : Say::kCannotReplace;
+  char reason[sizeof failure.error.text + 64];
+  (void)std::snprintf(reason, sizeof reason, Text(step), text);
   if (failure.leftBehind[0] == '\0') {
-    Report(file.name, "cannot %s: %s", step, text);
+    Report(file.name, "%s", reason);
     return;
   }
-  Report(file.name, "cannot %s: %s; its temporary file %s is left in %s%s", step, text,
-         Shown(failure.leftBehind), Shown(folder), further);
+  // The folder's path may be long: the message cuts it at its own limit.
+  static char left[platform::kMaxConsoleText];
+  (void)std::snprintf(left, sizeof left, Text(Say::kLeftBehind), Shown(failure.leftBehind),
+                      Shown(folder));
+  Report(file.name, "%s%s%s", reason, left, further);
 }
 
 }  // namespace
@@ -293,19 +266,19 @@ const char* ProgramName(int argc, const char* const* argv) {
   return (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
 }
 
+// The original tool's own usage line, in every language.
 void PrintUsage(const char* program) { PrintError("Usage: %s [d88file]\n", Shown(program)); }
 
 namespace {
 
-void PrintTryHelp() {
-  PrintError("Try 'd88music %s' for more information.\n", platform::HelpOptionName());
-}
+void PrintTryHelp() { PrintError(Text(Say::kTryHelp), platform::HelpOptionName()); }
 
 }  // namespace
 
-void PrintHelp(const char* program) {
-  PrintProgress("Usage: %s [OPTION]... DISK...\n", Shown(program));
-  PrintProgress("%s", kHelp);
+void PrintHelp(const char* program, bool explorer) {
+  if (explorer) PrintProgress("%s", Text(Say::kHelpExplorer));
+  PrintProgress(Text(Say::kHelpUsage), Shown(program));
+  PrintProgress("%s", Text(Say::kHelp));
 }
 
 void PrintVersion() { PrintProgress("d88music %s\n", D88MUSIC_VERSION); }
@@ -320,22 +293,22 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
   const char* option = Shown(given);
   switch (parsed.command) {
     case Command::kMissingValue:
-      PrintError("d88music: option '%s' needs a folder\n", option);
+      PrintError(Text(Say::kNeedsFolder), option);
       break;
     case Command::kUnwantedValue:
-      PrintError("d88music: option '%s' takes no value\n", option);
+      PrintError(Text(Say::kTakesNoValue), option);
       break;
     case Command::kNoDisk:
-      PrintError("d88music: no disk image given\n");
+      PrintError("%s", Text(Say::kNoDisk));
       break;
     case Command::kOptionAfterDisks:
-      PrintError("d88music: '%s' comes after the disk images; options come first\n", option);
+      PrintError(Text(Say::kOptionAfterDisks), option);
       break;
     case Command::kStandardInputTwice:
-      PrintError("d88music: standard input ('-') can be read only once\n");
+      PrintError("%s", Text(Say::kStandardInputTwice));
       break;
     default:
-      PrintError("d88music: unknown option '%s'\n", option);
+      PrintError(Text(Say::kUnknownOption), option);
       break;
   }
   PrintTryHelp();
@@ -347,18 +320,12 @@ void PrintBadDirectory(const char* directory, const platform::SystemError& error
     Report(".", "%s", error.text);
     return;
   }
-  Report(directory, "%s; make the folder first, or leave out -d", error.text);
+  Report(directory, Text(Say::kBadDirectory), error.text);
 }
 
 void PrintDirectoryTooLong(const char* directory) {
-  Report(directory != nullptr ? directory : ".",
-         "its path is too long for the files to be written");
+  Report(directory != nullptr ? directory : ".", "%s", Text(Say::kDirectoryTooLong));
 }
-
-// A format shared by the message and the JSON's error.
-constexpr char kTooCostly[] =
-    "its sector records lie so far apart that reading them would cost more than %d times the "
-    "file; the rest of it is not read";
 
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure) {
@@ -366,21 +333,22 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       (void)std::snprintf(out, outSize, "%s", "");
       return;
     case DiskFailure::kCannotBuffer:
-      (void)std::snprintf(out, outSize, "cannot buffer the input in %s: %s",
+      (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),
                           platform::AnonymousFileFolder(), disk.error.text);
       return;
     case DiskFailure::kCannotRead:
-      (void)std::snprintf(out, outSize, "cannot read: %s", disk.error.text);
+      (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.error.text);
       return;
     case DiskFailure::kTooCostly:
-      (void)std::snprintf(out, outSize, kTooCostly, static_cast<int>(kReadBudgetTimes));
+      (void)std::snprintf(out, outSize, English(Say::kTooCostly),
+                          static_cast<int>(kReadBudgetTimes));
       return;
     case DiskFailure::kNotD88: {
-      const char* what = WordsFor(disk.foreign).what;
-      if (what == nullptr) {
-        (void)std::snprintf(out, outSize, "is not a D88 disk image");
+      const Say what = WordsFor(disk.foreign).what;
+      if (what == Say::kCount) {
+        (void)std::snprintf(out, outSize, "%s", English(Say::kNotDiskImage));
       } else {
-        (void)std::snprintf(out, outSize, "is %s, not a D88 disk image", what);
+        (void)std::snprintf(out, outSize, English(Say::kIsForeign), English(what));
       }
       return;
     }
@@ -394,14 +362,14 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
 void PrintOpenFailure(const DiskReport& disk) {
   switch (disk.failure) {
     case DiskFailure::kCannotBuffer:
-      Report(DiskName(disk.path), "cannot buffer the input in %s: %s",
-             Shown(platform::AnonymousFileFolder()), disk.error.text);
+      Report(DiskName(disk.path), Text(Say::kCannotBuffer), Shown(platform::AnonymousFileFolder()),
+             disk.error.text);
       return;
     case DiskFailure::kCannotRead:
-      Report(DiskName(disk.path), "cannot read: %s", disk.error.text);
+      Report(DiskName(disk.path), Text(Say::kCannotRead), disk.error.text);
       return;
     case DiskFailure::kTooCostly:
-      Report(DiskName(disk.path), kTooCostly, static_cast<int>(kReadBudgetTimes));
+      Report(DiskName(disk.path), Text(Say::kTooCostly), static_cast<int>(kReadBudgetTimes));
       return;
     case DiskFailure::kNotD88:
       PrintNotDiskImage(disk);
@@ -416,39 +384,33 @@ void PrintOpenFailure(const DiskReport& disk) {
 }
 
 void PrintNoDiskNameDecoder(const platform::SystemError& error) {
-  PrintError("d88music: cannot decode disk names: %s\n", error.text);
+  PrintError(Text(Say::kNoDecoder), error.text);
 }
 
 void NoticeImagesPastLimit(const char* disk) {
-  Report(DiskName(disk), "the file goes on past its %dth image, which is the last one read",
-         kMaxImages);
+  Report(DiskName(disk), Text(Say::kImagesPastLimit), kMaxImages);
 }
 
 void NoticeInputTruncated(const char* disk, int64_t copied) {
-  Report(DiskName(disk),
-         "the input goes on past %lld bytes, beyond anything an image can reach; the rest is not "
-         "read",
-         static_cast<long long>(copied));
+  Report(DiskName(disk), Text(Say::kInputTruncated), static_cast<long long>(copied));
 }
 
 void NoticeSizeBelowHeader(const char* disk, const ImageReport& image) {
-  Report(DiskName(disk),
-         "image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
-         "follow it and the scan ends there",
-         static_cast<int>(image.index + 1), static_cast<int>(image.size), kImageHeaderSize);
+  Report(DiskName(disk), Text(Say::kSizeBelowHeader), static_cast<int>(image.index + 1),
+         static_cast<int>(image.size), kImageHeaderSize);
 }
 
 void NoticeCutShort(const char* disk, const ImageReport& image) {
-  Report(DiskName(disk),
-         "image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
-         "them; it is read as far as the file goes",
-         static_cast<int>(image.index + 1), static_cast<int>(image.size),
-         static_cast<long long>(image.present));
+  Report(DiskName(disk), Text(Say::kCutShort), static_cast<int>(image.index + 1),
+         static_cast<int>(image.size), static_cast<long long>(image.present));
 }
 
 void NoticeNoGameDisk(const char* disk, int32_t images, bool cut) {
-  Report(DiskName(disk), "no game disk found in %d image%s%s", static_cast<int>(images),
-         images == 1 ? "" : "s", cut ? "; nothing was written" : "");
+  char found[160];
+  (void)std::snprintf(found, sizeof found,
+                      Text(images == 1 ? Say::kNoGameDiskOne : Say::kNoGameDiskMany),
+                      static_cast<int>(images));
+  Report(DiskName(disk), "%s%s", found, cut ? Text(Say::kNothingWritten) : "");
 }
 
 void PrintRecognised() { WriteText(stdout, kRecognised); }
@@ -456,13 +418,11 @@ void PrintRecognised() { WriteText(stdout, kRecognised); }
 void ReportCut(const FileReport& file, const char* folder) {
   switch (file.outcome) {
     case FileOutcome::kRunTooLarge:
-      Report(file.name, "the run of %lld bytes does not fit the transfer buffer",
-             static_cast<long long>(file.runBytes));
+      Report(file.name, Text(Say::kRunTooLarge), static_cast<long long>(file.runBytes));
       return;
     case FileOutcome::kNotWritten:
       // "its first sector: track 44 C22 H0 R1 holds only 26 of 256 bytes; not written"
-      Report(file.name, "its first sector: %s; not written",
-             Stop(file.run, StopForm::kWarning).text);
+      Report(file.name, Text(Say::kFirstSector), Stop(file.run, StopForm::kWarning).text);
       return;
     case FileOutcome::kNoFolder:
     case FileOutcome::kReadFailed:
@@ -477,16 +437,14 @@ void ReportCut(const FileReport& file, const char* folder) {
   }
   PrintProgress("cutting ... %s\n", file.name);
   if (!IsComplete(file)) {
-    Report(file.name, "only %d of %d bytes could be read (%s); the rest is written as zeros",
-           static_cast<int>(file.fromDisk), static_cast<int>(file.size),
-           Stop(file.run, StopForm::kWarning).text);
+    Report(file.name, Text(Say::kOnlyRead), static_cast<int>(file.fromDisk),
+           static_cast<int>(file.size), Stop(file.run, StopForm::kWarning).text);
   }
   if (file.run.marked > 0) {
-    Report(file.name, "marked in the dump: %s; written as the dump holds them",
-           Marks(file.run).text);
+    Report(file.name, Text(Say::kMarked), Marks(file.run, Words::kWarning).text);
   }
   if (file.outcome == FileOutcome::kIsDiskImage) {
-    Report(file.name, "is the disk image being read; not written");
+    Report(file.name, "%s", Text(Say::kIsDiskImage));
   } else if (file.outcome == FileOutcome::kWriteFailed) {
     ReportWriteFailure(file, folder);
   }
@@ -520,7 +478,7 @@ void ListFile(const FileReport& file, bool verbose) {
   }
   char marks[160] = "";
   if (file.run.marked > 0 && !verbose) {
-    (void)std::snprintf(marks, sizeof marks, "; marked: %s", Marks(file.run).text);
+    (void)std::snprintf(marks, sizeof marks, "; marked: %s", Marks(file.run, Words::kListing).text);
   }
   char crc[32] = "";
   if (file.run.delivered > 0) {
@@ -550,15 +508,14 @@ void ListRunSummary(const RunTotals& totals) {
                 static_cast<int>(totals.goodDumps), static_cast<int>(totals.notRead));
 }
 
-void PrintWritingInto(const char* folder) { PrintProgress("writing into %s\n", Shown(folder)); }
+void PrintWritingInto(const char* folder) { PrintProgress(Text(Say::kWritingInto), Shown(folder)); }
 
 void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany) {
   if (tooMany) {
-    Report(folder, "cannot hold the disk's files: the disks of one run take at most %d folders",
-           static_cast<int>(FolderSink::kMaxFolders));
+    Report(folder, Text(Say::kTooManyFolders), static_cast<int>(FolderSink::kMaxFolders));
     return;
   }
-  Report(folder, "cannot hold the disk's files: %s", error.text);
+  Report(folder, Text(Say::kFolderCannotHold), error.text);
 }
 
 void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, const char* where) {
@@ -566,38 +523,34 @@ void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, cons
   const char* folder = Shown(where);
   switch (outcome) {
     case DropOutcome::kWritten:
-      PrintProgress("%s: %d file%s written into %s\n", disk, static_cast<int>(files),
-                    files == 1 ? "" : "s", folder);
+      PrintProgress(Text(files == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany), disk,
+                    static_cast<int>(files), folder);
       return;
     case DropOutcome::kNoGameDisk:
-      PrintProgress("%s: nothing written: it holds no game disk\n", disk);
+      PrintProgress(Text(Say::kDropNoGameDisk), disk);
       return;
     case DropOutcome::kCannotOpen:
-      PrintProgress("%s: nothing written: it cannot be opened\n", disk);
+      PrintProgress(Text(Say::kDropCannotOpen), disk);
       return;
     case DropOutcome::kCannotRead:
-      PrintProgress("%s: nothing written: it cannot be read\n", disk);
+      PrintProgress(Text(Say::kDropCannotRead), disk);
       return;
     case DropOutcome::kNotDiskImage:
-      PrintProgress("%s: nothing written: it is not a D88 disk image\n", disk);
+      PrintProgress(Text(Say::kDropNotDiskImage), disk);
       return;
     case DropOutcome::kNoFolder:
-      PrintProgress("%s: nothing written: its folder %s cannot be made\n", disk, folder);
+      PrintProgress(Text(Say::kDropNoFolder), disk, folder);
       return;
     case DropOutcome::kNothingWritten:
-      PrintProgress("%s: nothing written: no file could be read or written whole\n", disk);
+      PrintProgress(Text(Say::kDropNothingWritten), disk);
       return;
   }
 }
 
-void PrintPressEnter() {
-  if (platform::ConsoleIsJapanese()) {
-    WriteText(stdout, kPressEnterJapanese);
-  } else {
-    PrintProgress("Press Enter to close this window.\n");
-  }
-}
+void PrintPressEnter() { PrintProgress("%s", Text(Say::kPressEnter)); }
 
-void PrintStandardOutputFailure() { Report("standard output", "cannot write the progress lines"); }
+void PrintStandardOutputFailure() {
+  Report(Text(Say::kStandardOutput), "%s", Text(Say::kCannotWriteProgress));
+}
 
 }  // namespace d88music

@@ -25,7 +25,8 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize);
 const char* ProgramName(int argc, const char* const* argv);
 
 void PrintUsage(const char* program);
-void PrintHelp(const char* program);
+// `explorer`: a double-click, which first says what to do in Explorer.
+void PrintHelp(const char* program, bool explorer);
 void PrintVersion();
 // What is wrong with the command line, after the usage line, and where the help is.
 void PrintCommandLineProblem(const ParsedCommandLine& parsed);

@@ -203,6 +203,15 @@ bool WriteToConsole(std::FILE* stream, const char* text, size_t length);
 // (JSON for scripts); a console still shows it through its Unicode interface.
 bool WriteUtf8ToConsole(std::FILE* stream, const char* text, size_t length);
 
+// True when the user reads Japanese: on POSIX, when the first of LC_ALL, LC_MESSAGES and LANG
+// that is set starts with "ja"; on Windows the same when one of them is set (as shells from
+// Unix set them), else when the user's UI language is Japanese.
+bool PrefersJapanese();
+
+// Converts UTF-8 text into Shift_JIS (code page 932) at `out`, terminated; gives its length,
+// or 0 when it does not convert whole or fit in `outSize`.
+size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize);
+
 // Makes ready what DecodeCp932 needs (iconv's converter on POSIX), before the run opens any
 // file: under a low limit on open files it may find no room later. False, with the reason, when
 // it cannot be had; DecodeCp932 then decodes nothing.

@@ -2,6 +2,7 @@
 // names, and the life of a temporary output file, written once over each system's primitives.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -11,6 +12,17 @@ namespace d88music::platform {
 
 void DescribeErrno(int error, SystemError& out) {
   (void)std::snprintf(out.text, sizeof out.text, "%s", std::strerror(error));
+}
+
+bool LanguageFromEnvironment(bool& japanese) {
+  static const char* const kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* name : kNames) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    japanese = value[0] == 'j' && value[1] == 'a';
+    return true;
+  }
+  return false;
 }
 
 namespace {

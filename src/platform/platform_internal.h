@@ -30,6 +30,10 @@ void DrawNameCharacters(char* out);
 extern char pendingName[kMaxTemporaryName];
 extern volatile std::sig_atomic_t pendingExists;
 
+// The language the environment asks for (LC_ALL, then LC_MESSAGES, then LANG): false when none
+// of them is set.
+bool LanguageFromEnvironment(bool& japanese);
+
 // --- What each system gives ---------------------------------------------------------------------
 
 // Keeps interrupts from removing the pending file while it and its name change together.

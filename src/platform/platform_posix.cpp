@@ -436,6 +436,28 @@ bool decoderTried = false;
 
 }  // namespace
 
+bool PrefersJapanese() {
+  bool japanese = false;
+  return LanguageFromEnvironment(japanese) && japanese;
+}
+
+size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize) {
+  if (outSize == 0) return 0;
+  const iconv_t encoder = iconv_open("CP932", "UTF-8");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
+  if (encoder == reinterpret_cast<iconv_t>(-1)) return 0;
+  char* in = const_cast<char*>(text);
+  size_t inLeft = std::strlen(text);
+  char* to = out;
+  size_t toLeft = outSize - 1;
+  const bool whole =
+      iconv(encoder, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  (void)iconv_close(encoder);
+  if (!whole) return 0;
+  *to = '\0';
+  return static_cast<size_t>(to - out);
+}
+
 bool PrepareCp932Decoder(SystemError& error) {
   if (!decoderTried) {
     decoderTried = true;

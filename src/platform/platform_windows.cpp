@@ -616,6 +616,23 @@ bool WriteToConsole(std::FILE* stream, const char* text, size_t length) {
          static_cast<size_t>(bytes);
 }
 
+bool PrefersJapanese() {
+  bool japanese = false;
+  if (LanguageFromEnvironment(japanese)) return japanese;
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize) {
+  static wchar_t wide[kMaxText];
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, kMaxText);
+  if (units <= 0 || outSize == 0) return 0;
+  BOOL lossy = FALSE;
+  const int bytes = WideCharToMultiByte(kShiftJisCodePage, 0, wide, units, out,
+                                        static_cast<int>(outSize), nullptr, &lossy);
+  if (bytes <= 0 || lossy) return 0;
+  return static_cast<size_t>(bytes - 1);
+}
+
 // The code page is the system's own: nothing to make ready.
 bool PrepareCp932Decoder(SystemError& /*error*/) { return true; }
 

@@ -157,8 +157,9 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
 
   RunResult result;
 #ifdef _WIN32
-  std::wstring command =
-      L"cd /d " + Quote(dir.path().u8string()) + L" && " + Quote(D88MUSIC_BINARY);
+  // English, whatever the language of the user running the tests.
+  std::wstring command = L"set \"LC_ALL=C\" && cd /d " + Quote(dir.path().u8string()) + L" && " +
+                         Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += L" " + Quote(argument);
   if (!stdinPath.empty()) command += L" <" + Quote(stdinPath);
   command += L" >" + Quote(outPath) + (combined ? L" 2>&1" : L" 2>" + Quote(errPath));

@@ -54,9 +54,9 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the tool with `arguments` in `dir` (in the C locale: UTF-8 messages). Standard output
-// goes to `stdoutPath` instead of being captured when one is given; with kCombinedOutput both
-// streams go into one file, as `>log 2>&1` sends them, and come back in `out`. Standard input
+// Runs the tool with `arguments` in `dir` (in the C locale: English messages in UTF-8). Standard
+// output goes to `stdoutPath` instead of being captured when one is given; with kCombinedOutput
+// both streams go into one file, as `>log 2>&1` sends them, and come back in `out`. Standard input
 // comes from the file `stdinPath` when one is given.
 RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
                   const std::string& stdoutPath = "", const std::string& stdinPath = "");

@@ -1,0 +1,282 @@
+// The catalog's wordings, and the one choice of language for the run.
+#include "cli/catalog.h"
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace d88music {
+
+namespace {
+
+// In the order of Say. The Japanese reads as Japanese software text does, in the polite style,
+// with the terms a PC user in Japan knows (ディスクイメージ, フォルダー, セクター, トラック).
+const Wording kWordings[] = {
+    // kHelpUsage
+    {"Usage: %s [OPTION]... DISK...\n", u8"使い方: %s [オプション]... ディスクイメージ...\n"},
+    // kHelp
+    {"Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the\n"
+     "game disk in each D88 disk image file DISK, into the current folder. With\n"
+     "several disks, each disk's files go into a folder of its own there, named\n"
+     "after the disk's file name without its extension, made when its first file\n"
+     "is written.\n"
+     "\n"
+     "  -d, --directory=DIR  write the files (or the disks' folders) into DIR\n"
+     "  -l, --list           write no file; list the images of each disk and, for\n"
+     "                       each game disk, the files a cut would write, whether\n"
+     "                       each is complete, and each image's CRC-32\n"
+     "  -v, --verbose        with -l, name every marked sector on a line of its own\n"
+     "      --json           the listing as one JSON document\n"
+     "  -h, --help           show this help and exit\n"
+     "  -V, --version        show the version and exit\n"
+     "\n"
+     "With - as DISK, the disk image is read from standard input (once at most).\n"
+     "\n"
+     "Exit status:\n"
+     "  0: every disk was read and every file cut complete and written, also when a\n"
+     "  disk holds no game disk; sectors the dump marks are written as it holds\n"
+     "  them and leave the status 0. With -l or --json: every disk is a good dump\n"
+     "  (a game disk, every file complete, no marked sector, no image cut short).\n"
+     "  -h and -V.\n"
+     "  1: a usage problem, a bad -d folder, a disk that cannot be opened,\n"
+     "  buffered, read or recognised as a disk image, or whose own folder cannot be\n"
+     "  made; a file that is incomplete or not written; with -l or --json, a disk\n"
+     "  that is no good dump.\n"
+     "  128 + N: ended by signal N; on Windows, Ctrl-C or Ctrl-Break ends it with\n"
+     "  0xC000013A.\n",
+     u8"D88 ディスクイメージのファイル (ディスクイメージ) ごとに、ゲームディスクから\n"
+     u8"音楽ドライバー DRIVER と音楽ファイル MUS00、MUS01、... を現在のフォルダーに\n"
+     u8"切り出します。複数のディスクイメージを指定すると、それぞれのファイルは拡張子を\n"
+     u8"除いた名前のフォルダーに入ります (最初のファイルを書き出すときに作成します)。\n"
+     u8"\n"
+     u8"  -d, --directory=DIR  ファイル (またはディスクごとのフォルダー) を DIR に\n"
+     u8"                       書き出します\n"
+     u8"  -l, --list           ファイルを書き出さず、各ディスクのイメージと、ゲーム\n"
+     u8"                       ディスクから切り出すファイル、それぞれが完全かどうか、\n"
+     u8"                       各イメージの CRC-32 を一覧表示します\n"
+     u8"  -v, --verbose        -l と一緒に使うと、印の付いたセクターを 1 行ずつ示します\n"
+     u8"      --json           一覧を 1 つの JSON 文書で出力します\n"
+     u8"  -h, --help           このヘルプを表示して終了します\n"
+     u8"  -V, --version        バージョンを表示して終了します\n"
+     u8"\n"
+     u8"ディスクイメージに - を指定すると標準入力から読み込みます (1 回まで)。\n"
+     u8"\n"
+     u8"終了ステータス:\n"
+     u8"  0: すべてのディスクを読み込み、すべてのファイルを完全に書き出した (ゲーム\n"
+     u8"  ディスクがないディスクも含む)。ダンプで印の付いたセクターはダンプのとおりに\n"
+     u8"  書き出し、ステータスは 0 のままです。-l または --json では、すべての\n"
+     u8"  ディスクが正常なダンプ (ゲームディスクがあり、どのファイルも完全で、印の\n"
+     u8"  付いたセクターも途中で切れたイメージもない)。-h と -V。\n"
+     u8"  1: 使い方の誤り、-d のフォルダーの誤り、開けない・一時保存できない・読め\n"
+     u8"  ない・ディスクイメージではないディスク、またはフォルダーを作成できない\n"
+     u8"  ディスク。不完全なファイルまたは書き出せなかったファイル。-l または --json\n"
+     u8"  では、正常なダンプでないディスク。\n"
+     u8"  128 + N: シグナル N で終了した。Windows では Ctrl-C または Ctrl-Break で\n"
+     u8"  0xC000013A になります。\n"},
+    // kHelpExplorer
+    {"To cut the music, drop one or more D88 disk image files on d88music.exe in\n"
+     "Explorer. Each is cut into a new folder beside it, named after it\n"
+     "(D:\\games\\game.d88 into D:\\games\\game\\), and this window waits for Enter,\n"
+     "so that you can read what happened.\n"
+     "\n"
+     "From Command Prompt or PowerShell, the options are these:\n"
+     "\n",
+     u8"音楽を切り出すには、エクスプローラーで D88 ディスクイメージのファイルを 1 つ\n"
+     u8"以上 d88music.exe にドロップしてください。それぞれ、隣に同じ名前で作成する\n"
+     u8"フォルダーに切り出します (D:\\games\\game.d88 なら D:\\games\\game\\)。結果を\n"
+     u8"読めるよう、このウィンドウは Enter キーを押すまで閉じません。\n"
+     u8"\n"
+     u8"コマンド プロンプトや PowerShell から使うときのオプションは次のとおりです:\n"
+     u8"\n"},
+    // kTryHelp
+    {"Try 'd88music %s' for more information.\n",
+     u8"詳しくは 'd88music %s' を実行してください。\n"},
+    // kNoDisk
+    {"d88music: no disk image given\n", u8"d88music: ディスクイメージが指定されていません\n"},
+    // kOptionAfterDisks
+    {"d88music: '%s' comes after the disk images; options come first\n",
+     u8"d88music: '%s' がディスクイメージの後にあります。オプションは前に指定してください\n"},
+    // kStandardInputTwice
+    {"d88music: standard input ('-') can be read only once\n",
+     u8"d88music: 標準入力 ('-') は 1 回しか指定できません\n"},
+    // kUnknownOption
+    {"d88music: unknown option '%s'\n", u8"d88music: '%s' は不明なオプションです\n"},
+    // kNeedsFolder
+    {"d88music: option '%s' needs a folder\n",
+     u8"d88music: オプション '%s' にはフォルダーを指定してください\n"},
+    // kTakesNoValue
+    {"d88music: option '%s' takes no value\n",
+     u8"d88music: オプション '%s' には値を指定できません\n"},
+    // kBadDirectory
+    {"%s; make the folder first, or leave out -d",
+     u8"%s。先にフォルダーを作成するか、-d を指定せずに実行してください"},
+    // kDirectoryTooLong
+    {"its path is too long for the files to be written",
+     u8"パスが長すぎるため、ファイルを書き込めません"},
+    // kWritingInto
+    {"writing into %s\n", u8"%s に書き出します\n"},
+    // kFolderCannotHold
+    {"cannot hold the disk's files: %s", u8"ディスクのファイルを置けません: %s"},
+    // kTooManyFolders
+    {"cannot hold the disk's files: the disks of one run take at most %d folders",
+     u8"ディスクのファイルを置けません: 1 回の実行で作成できるフォルダーは %d 個までです"},
+    // kStandardInput
+    {"standard input", u8"標準入力"},
+    // kCannotBuffer
+    {"cannot buffer the input in %s: %s", u8"入力を %s に一時保存できません: %s"},
+    // kCannotRead
+    {"cannot read: %s", u8"読み込めません: %s"},
+    // kTooCostly
+    {"its sector records lie so far apart that reading them would cost more than %d times "
+     "the file; the rest of it is not read",
+     u8"セクターのレコードが離れすぎていて、読み込むにはファイルの %d 倍を超える量が"
+     u8"必要です。以降は読み込みません"},
+    // kNotDiskImage
+    {"is not a D88 disk image", u8"D88 ディスクイメージではありません"},
+    // kIsForeign
+    {"is %s, not a D88 disk image", u8"%sで、D88 ディスクイメージではありません"},
+    // kUnpackCommand
+    {"to cut from it without unpacking: %s%s%s", u8"展開せずに切り出すには: %s%s%s"},
+    // kUnpackInExplorer
+    {"to cut from it, open it in Explorer and drop the disk image on d88music.exe",
+     u8"切り出すには、エクスプローラーでこのファイルを開き、中のディスクイメージを "
+     u8"d88music.exe にドロップしてください"},
+    // kNoDecoder
+    {"d88music: cannot decode disk names: %s\n", u8"d88music: ディスク名を変換できません: %s\n"},
+    // kStandardOutput
+    {"standard output", u8"標準出力"},
+    // kCannotWriteProgress
+    {"cannot write the progress lines", u8"進行状況を書き出せません"},
+    // kZipArchive .. kElfProgram
+    {"a zip archive", u8"zip アーカイブ"},
+    {"a gzip file", u8"gzip ファイル"},
+    {"a bzip2 file", u8"bzip2 ファイル"},
+    {"an xz file", u8"xz ファイル"},
+    {"a 7z archive", u8"7z アーカイブ"},
+    {"a RAR archive", u8"RAR アーカイブ"},
+    {"an LZH archive", u8"LZH アーカイブ"},
+    {"a PNG picture", u8"PNG 画像"},
+    {"a JPEG picture", u8"JPEG 画像"},
+    {"a GIF picture", u8"GIF 画像"},
+    {"a PDF document", u8"PDF 文書"},
+    {"a Windows program", u8"Windows のプログラム"},
+    {"an ELF program", u8"ELF プログラム"},
+    // kImagesPastLimit
+    {"the file goes on past its %dth image, which is the last one read",
+     u8"ファイルは %d 個目のイメージより後にも続いていますが、読み込むのはそこまでです"},
+    // kInputTruncated
+    {"the input goes on past %lld bytes, beyond anything an image can reach; the rest is not "
+     "read",
+     u8"入力はどのイメージも届かない %lld バイトを超えて続いています。残りは読み込みません"},
+    // kSizeBelowHeader
+    {"image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
+     "follow it and the scan ends there",
+     u8"イメージ %d: サイズ欄 (%d) が %d バイトのヘッダーより小さいため、後にイメージは"
+     u8"続きません。ここで読み取りを終えます"},
+    // kCutShort
+    {"image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
+     "them; it is read as far as the file goes",
+     u8"イメージ %d は途中で切れています: サイズ欄は %d バイトですが、ファイルにはそのうち "
+     u8"%lld バイトしかありません。ファイルの終わりまで読み込みます"},
+    // kNoGameDiskOne
+    {"no game disk found in %d image", u8"%d 個のイメージにゲームディスクはありませんでした"},
+    // kNoGameDiskMany
+    {"no game disk found in %d images", u8"%d 個のイメージにゲームディスクはありませんでした"},
+    // kNothingWritten
+    {"; nothing was written", u8"。何も書き出していません"},
+    // kRunTooLarge
+    {"the run of %lld bytes does not fit the transfer buffer",
+     u8"%lld バイトの読み込みは転送バッファーに収まりません"},
+    // kFirstSector
+    {"its first sector: %s; not written", u8"最初のセクター: %s。書き出しません"},
+    // kStopMissing
+    {"%s is missing", u8"%s がありません"},
+    // kStopShort
+    {"%s holds only %d of %d bytes", u8"%s には %d / %d バイトしかありません"},
+    // kOnlyRead
+    {"only %d of %d bytes could be read (%s); the rest is written as zeros",
+     u8"%d / %d バイトしか読めませんでした (%s)。残りは 0 で埋めて書き出します"},
+    // kMarked
+    {"marked in the dump: %s; written as the dump holds them",
+     u8"ダンプで印の付いたセクターがあります: %s。ダンプのとおりに書き出します"},
+    // kAndMore
+    {" and %d more", u8" ほか %d 個"},
+    // kIsDiskImage
+    {"is the disk image being read; not written",
+     u8"読み込み中のディスクイメージです。書き出しません"},
+    // kCannotCreate
+    {"cannot create: %s", u8"作成できません: %s"},
+    // kCannotWrite
+    {"cannot write: %s", u8"書き込めません: %s"},
+    // kCannotReplace
+    {"cannot replace: %s", u8"置き換えられません: %s"},
+    // kLeftBehind
+    {"; its temporary file %s is left in %s", u8"。一時ファイル %s が %s に残っています"},
+    // kNoFurtherFile
+    {"; no further file is written into it", u8"。このフォルダーにはこれ以上書き込みません"},
+    // kFolderRefuses
+    {"cannot create files in it: %s", u8"このフォルダーにファイルを作成できません: %s"},
+    // kDropWrittenOne
+    {"%s: %d file written into %s\n", u8"%s: %d 個のファイルを %s に書き出しました\n"},
+    // kDropWrittenMany
+    {"%s: %d files written into %s\n", u8"%s: %d 個のファイルを %s に書き出しました\n"},
+    // kDropNoGameDisk
+    {"%s: nothing written: it holds no game disk\n",
+     u8"%s: 何も書き出していません: ゲームディスクがありません\n"},
+    // kDropCannotOpen
+    {"%s: nothing written: it cannot be opened\n", u8"%s: 何も書き出していません: 開けません\n"},
+    // kDropCannotRead
+    {"%s: nothing written: it cannot be read\n", u8"%s: 何も書き出していません: 読み込めません\n"},
+    // kDropNotDiskImage
+    {"%s: nothing written: it is not a D88 disk image\n",
+     u8"%s: 何も書き出していません: D88 ディスクイメージではありません\n"},
+    // kDropNoFolder
+    {"%s: nothing written: its folder %s cannot be made\n",
+     u8"%s: 何も書き出していません: フォルダー %s を作成できません\n"},
+    // kDropNothingWritten
+    {"%s: nothing written: no file could be read or written whole\n",
+     u8"%s: 何も書き出していません: 完全に読み書きできたファイルがありません\n"},
+    // kPressEnter
+    {"Press Enter to close this window.\n", u8"Enter キーを押すとこのウィンドウを閉じます。\n"},
+};
+static_assert(sizeof kWordings / sizeof kWordings[0] == static_cast<size_t>(Say::kCount),
+              "one wording for every text");
+
+bool japanese = false;
+
+// The Japanese texts in Shift_JIS for a console that takes it, converted once each.
+const char* shiftJis[static_cast<size_t>(Say::kCount)] = {};
+char shiftJisPool[1 << 15];
+size_t shiftJisUsed = 0;
+
+const char* InShiftJis(Say text) {
+  const size_t index = static_cast<size_t>(text);
+  if (shiftJis[index] != nullptr) return shiftJis[index];
+  const char* utf8 = kWordings[index].japanese;
+  char* out = shiftJisPool + shiftJisUsed;
+  const size_t room = sizeof shiftJisPool - shiftJisUsed;
+  const size_t length = platform::Utf8ToShiftJis(utf8, out, room);
+  // A text that cannot be converted goes out in English: never half a text.
+  if (length == 0) return kWordings[index].english;
+  shiftJisUsed += length + 1;
+  shiftJis[index] = out;
+  return out;
+}
+
+}  // namespace
+
+const Wording& WordingOf(Say text) { return kWordings[static_cast<size_t>(text)]; }
+
+void ChooseLanguage(bool inJapanese) { japanese = inJapanese; }
+
+bool SpeaksJapanese() { return japanese; }
+
+const char* Text(Say text) {
+  if (!japanese) return English(text);
+  if (platform::ConsoleEncoding() == platform::TextEncoding::kShiftJis) return InShiftJis(text);
+  return WordingOf(text).japanese;
+}
+
+const char* English(Say text) { return WordingOf(text).english; }
+
+}  // namespace d88music

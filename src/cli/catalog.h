@@ -1,0 +1,105 @@
+// Every text the tool words, in English and in Japanese, in one catalog: the help, the usage
+// problems, every warning, error and notice, and the lines of a start from Explorer. The
+// listing, the JSON and the fixed texts of the original tool stay as they are elsewhere.
+#pragma once
+
+namespace d88music {
+
+enum class Say {
+  // Help and usage problems.
+  kHelpUsage,
+  kHelp,
+  kHelpExplorer,
+  kTryHelp,
+  kNoDisk,
+  kOptionAfterDisks,
+  kStandardInputTwice,
+  kUnknownOption,
+  kNeedsFolder,
+  kTakesNoValue,
+  // The output folder.
+  kBadDirectory,
+  kDirectoryTooLong,
+  kWritingInto,
+  kFolderCannotHold,
+  kTooManyFolders,
+  // A disk that cannot be read.
+  kStandardInput,
+  kCannotBuffer,
+  kCannotRead,
+  kTooCostly,
+  kNotDiskImage,
+  kIsForeign,
+  kUnpackCommand,
+  kUnpackInExplorer,
+  kNoDecoder,
+  kStandardOutput,
+  kCannotWriteProgress,
+  // Other formats, as kIsForeign names them.
+  kZipArchive,
+  kGzipFile,
+  kBzip2File,
+  kXzFile,
+  k7zArchive,
+  kRarArchive,
+  kLzhArchive,
+  kPngPicture,
+  kJpegPicture,
+  kGifPicture,
+  kPdfDocument,
+  kWindowsProgram,
+  kElfProgram,
+  // Notices.
+  kImagesPastLimit,
+  kInputTruncated,
+  kSizeBelowHeader,
+  kCutShort,
+  kNoGameDiskOne,
+  kNoGameDiskMany,
+  kNothingWritten,
+  // What became of a file.
+  kRunTooLarge,
+  kFirstSector,
+  kStopMissing,
+  kStopShort,
+  kOnlyRead,
+  kMarked,
+  kAndMore,
+  kIsDiskImage,
+  kCannotCreate,
+  kCannotWrite,
+  kCannotReplace,
+  kLeftBehind,
+  kNoFurtherFile,
+  kFolderRefuses,
+  // A drop on the exe.
+  kDropWrittenOne,
+  kDropWrittenMany,
+  kDropNoGameDisk,
+  kDropCannotOpen,
+  kDropCannotRead,
+  kDropNotDiskImage,
+  kDropNoFolder,
+  kDropNothingWritten,
+  kPressEnter,
+  kCount,
+};
+
+// One entry: its English and its Japanese wording, both UTF-8, with the same printf
+// conversions in the same order.
+struct Wording {
+  const char* english;
+  const char* japanese;
+};
+const Wording& WordingOf(Say text);
+
+// Picks the language of every later text. Call once, after the console is set up.
+void ChooseLanguage(bool japanese);
+bool SpeaksJapanese();
+
+// The text in the chosen language and the console's encoding.
+const char* Text(Say text);
+// The English text, for what scripts read (the JSON).
+const char* English(Say text);
+
+}  // namespace d88music

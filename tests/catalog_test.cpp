@@ -1,0 +1,91 @@
+// The catalog of texts: every entry in both languages, with the same printf conversions in the
+// same order, and the help within an 80-column console in both.
+#include "cli/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace d88music {
+namespace {
+
+// The conversions of a printf format, "%%" aside: "%d", "%lld", "%.*s", ...
+std::vector<std::string> Conversions(const std::string& format) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    size_t end = i + 1;
+    while (end < format.size() &&
+           std::string("-+ #0123456789.*hlzjt").find(format[end]) != std::string::npos) {
+      ++end;
+    }
+    if (end < format.size() && format[end] != '%') found.push_back(format.substr(i, end - i + 1));
+    i = end;
+  }
+  return found;
+}
+
+// Columns a line takes in a console: two for an East Asian wide character, one for any other.
+size_t Columns(const std::string& line) {
+  size_t columns = 0;
+  for (size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length && i + k < line.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6);
+    columns += wide ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
+TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
+  for (int i = 0; i < static_cast<int>(Say::kCount); ++i) {
+    const Wording& wording = WordingOf(static_cast<Say>(i));
+    ASSERT_NE(wording.english, nullptr) << "entry " << i;
+    ASSERT_NE(wording.japanese, nullptr) << "entry " << i;
+    EXPECT_NE(std::string(wording.english), "") << "entry " << i;
+    EXPECT_NE(std::string(wording.japanese), std::string(wording.english))
+        << "entry " << i << " is not translated: " << wording.english;
+    EXPECT_EQ(Conversions(wording.japanese), Conversions(wording.english))
+        << "entry " << i << ": " << wording.english;
+    // A line's end is the same in both: messages are whole lines, or parts of one.
+    const std::string english = wording.english;
+    const std::string japanese = wording.japanese;
+    EXPECT_EQ(english.back() == '\n', japanese.back() == '\n') << "entry " << i;
+  }
+}
+
+TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
+  for (Say text : {Say::kHelp, Say::kHelpExplorer}) {
+    const Wording& wording = WordingOf(text);
+    for (const char* help : {wording.english, wording.japanese}) {
+      std::string rest = help;
+      size_t start = 0;
+      for (size_t end = rest.find('\n'); end != std::string::npos; end = rest.find('\n', start)) {
+        const std::string line = rest.substr(start, end - start);
+        EXPECT_LE(Columns(line), 79u) << line;
+        start = end + 1;
+      }
+    }
+  }
+}
+
+TEST(Catalog, TheChosenLanguageIsTheOneGiven) {
+  ChooseLanguage(true);
+  EXPECT_STREQ(Text(Say::kPressEnter), WordingOf(Say::kPressEnter).japanese);
+  EXPECT_STREQ(English(Say::kPressEnter), WordingOf(Say::kPressEnter).english);
+  ChooseLanguage(false);
+  EXPECT_STREQ(Text(Say::kPressEnter), WordingOf(Say::kPressEnter).english);
+}
+
+}  // namespace
+}  // namespace d88music
