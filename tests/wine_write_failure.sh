@@ -15,11 +15,12 @@ wineserver -p 5 2>/dev/null
 status=$?
 fail() { echo "$1"; echo "--- stderr:"; cat err; exit 1; }
 [ "$status" -eq 1 ] || fail "status $status, not 1"
+# A Japanese Windows writes redirected messages in its code page, 932.
 case ${LC_ALL:-${LANG:-}} in
-  ja_JP*) cannot_write='書き込めません: ' ;;
-  *) cannot_write='cannot write: ' ;;
+  ja_JP*) cannot_write='書き込めません: '; iconv -f CP932 -t UTF-8 <err >err.utf8 || cp err err.utf8 ;;
+  *) cannot_write='cannot write: '; cp err err.utf8 ;;
 esac
-line=$(grep -a "^d88music: DRIVER: $cannot_write" err) || fail "no write failure for DRIVER"
+line=$(grep -a "^d88music: DRIVER: $cannot_write" err.utf8) || fail "no write failure for DRIVER"
 reason=${line#"d88music: DRIVER: $cannot_write"}
 [ -n "$reason" ] || fail "no reason"
 case $reason in
