@@ -443,7 +443,7 @@ bool PrefersJapanese() {
 
 size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize) {
   if (outSize == 0) return 0;
-  const iconv_t encoder = iconv_open("CP932", "UTF-8");
+  iconv_t encoder = iconv_open("CP932", "UTF-8");
   // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
   if (encoder == reinterpret_cast<iconv_t>(-1)) return 0;
   char* in = const_cast<char*>(text);
