@@ -170,10 +170,10 @@ TEST(CommandLine, FilesWithoutTheGameDiskSaySoAndEndWithZero) {
     Bytes bytes;
     std::string notice;
   } inputs[] = {
-      {"empty.d88", {}, "no game disk found in 0 images; nothing was written"},
-      {"short.d88", Bytes(687, 0xFF), "no game disk found in 0 images; nothing was written"},
+      {"empty.d88", {}, "no game disk found in 0 images"},
+      {"short.d88", Bytes(687, 0xFF), "no game disk found in 0 images"},
       {"other.d88", d88test::BuildImage(d88test::SampleDisk(false)),
-       "no game disk found in 1 image; nothing was written"},
+       "no game disk found in 1 image"},
   };
   for (const auto& input : inputs) {
     dir.Write(input.name, input.bytes);
@@ -196,7 +196,7 @@ TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
   EXPECT_EQ(result.err,
             "d88music: many.d88: the file goes on past its 64th image, which is the last one "
             "read\n"
-            "d88music: many.d88: no game disk found in 64 images; nothing was written\n");
+            "d88music: many.d88: no game disk found in 64 images\n");
 
   // A game disk whose size field is garbage: every track counts as absent.
   Image garbage = d88test::SampleDisk();
@@ -207,7 +207,7 @@ TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
   EXPECT_EQ(result.err,
             "d88music: garbage.d88: image 1: its size field (-5) is smaller than its 688-byte "
             "header, so no image can follow it and the scan ends there\n"
-            "d88music: garbage.d88: no game disk found in 1 image; nothing was written\n");
+            "d88music: garbage.d88: no game disk found in 1 image\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"garbage.d88", "many.d88"}));
 }
 
@@ -233,18 +233,16 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   // A path that leaves no room for ".MUS00.XXXXXX" under the system's limit is refused as such,
   // once; a part longer than the system takes for a name gets the system's reason.
   const std::string tooLong = "missing/" + std::string(4090, 'a');
-  // What the user can do about it.
-  const std::string kMakeIt = "; make the folder first, or leave out -d";
   const std::string longPart = std::string(300, 'b');
   const struct {
     std::string folder;
     std::string reason;
   } cases[] = {
-      {"missing", "No such file or directory" + kMakeIt},
-      {"file", "Not a directory" + kMakeIt},
+      {"missing", "No such file or directory"},
+      {"file", "Not a directory"},
 #ifndef _WIN32
       {tooLong, "its path is too long for the files to be written"},
-      {longPart, std::strerror(ENAMETOOLONG) + kMakeIt},
+      {longPart, std::strerror(ENAMETOOLONG)},
 #endif
   };
   for (const auto& c : cases) {
@@ -387,8 +385,7 @@ TEST(CommandLine, StandardInputAndFifoCutAsAPlainFileDoes) {
   // Notices name standard input as such.
   const RunResult empty = d88test::RunShell(dir, "printf '' | \"$D88MUSIC\" -");
   EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.err,
-            "d88music: standard input: no game disk found in 0 images; nothing was written\n");
+  EXPECT_EQ(empty.err, "d88music: standard input: no game disk found in 0 images\n");
 }
 
 TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
@@ -536,18 +533,16 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
       "\"$D88MUSIC\" 2>&1; \"$D88MUSIC\" plain.d88 2>&1; \"$D88MUSIC\" -d nope plain.d88 2>&1; "
       "\"$D88MUSIC\" --help | head -1; \"$D88MUSIC\" -l plain.d88 2>/dev/null | head -1";
   const RunResult japanese = d88test::RunShell(dir, "export LC_ALL=ja_JP.UTF-8; " + commands);
-  const std::string expected =
-      "Usage: " + std::string(D88MUSIC_BINARY) + " [d88file]\n" +
-      u8"d88music: ディスクイメージが指定されていません\n"
-      u8"詳しくは 'd88music --help' を実行してください。\n"
-      u8"d88music: plain.d88: 1 "
-      u8"個のイメージにゲームディスクはありませんでした。何も書き出していません\n"
-      u8"d88music: nope: " +
-      std::string(std::strerror(ENOENT)) +
-      u8"。先にフォルダーを作成するか、-d を指定せずに実行してください\n"
-      u8"使い方: " +
-      std::string(D88MUSIC_BINARY) + u8" [オプション]... ディスクイメージ...\n" +
-      "image 1: \"SAMPLE DATA\", 2D, 348848 bytes at offset 0; crc32 ";
+  const std::string expected = "Usage: " + std::string(D88MUSIC_BINARY) + " [d88file]\n" +
+                               u8"d88music: ディスクイメージが指定されていません\n"
+                               u8"詳しくは 'd88music --help' を実行してください。\n"
+                               u8"d88music: plain.d88: 1 "
+                               u8"個のイメージにゲームディスクはありませんでした\n"
+                               u8"d88music: nope: " +
+                               std::string(std::strerror(ENOENT)) + "\n" + u8"使い方: " +
+                               std::string(D88MUSIC_BINARY) +
+                               u8" [オプション]... ディスクイメージ...\n" +
+                               "image 1: \"SAMPLE DATA\", 2D, 348848 bytes at offset 0; crc32 ";
   EXPECT_EQ(japanese.out.rfind(expected, 0), 0u) << japanese.out;
   // LC_ALL comes first, then LC_MESSAGES, then LANG.
   for (const char* environment : {"export LC_ALL=C.UTF-8 LANG=ja_JP.UTF-8; ",

@@ -316,10 +316,10 @@ TEST(Extraction, EachOutcomeOfAFileHasItsOwnLine) {
     std::string line;
   } cases[] = {
       {"first sector missing", "", "\"$D88MUSIC\" bad.d88",
-       "d88music: MUS03: its first sector: track 39 C19 H1 R1 is missing; not written"},
+       "d88music: MUS03: its first sector (track 39, C 19, H 1, R 1) cannot be read; not written"},
       {"first sector short", "", "\"$D88MUSIC\" bad.d88",
-       "d88music: MUS08: its first sector: track 44 C22 H0 R1 holds only 26 of 256 bytes; not "
-       "written"},
+       "d88music: MUS08: its first sector (track 44, C 22, H 0, R 1) holds only 26 of 256 bytes; "
+       "not written"},
       {"marked", "", "\"$D88MUSIC\" bad.d88",
        "d88music: MUS05: marked in the dump: track 41 C20 H1 R7 data CRC error; written as the "
        "dump holds them"},

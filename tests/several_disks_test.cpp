@@ -40,9 +40,8 @@ std::string CutLines(const std::string& folder) {
   return out;
 }
 
-std::string NoGameDisk(const std::string& disk, bool cut = true) {
-  return "d88music: " + disk + ": no game disk found in 1 image" +
-         (cut ? "; nothing was written" : "") + "\n";
+std::string NoGameDisk(const std::string& disk) {
+  return "d88music: " + disk + ": no game disk found in 1 image\n";
 }
 
 std::string CannotOpen(const std::string& disk) {
@@ -212,8 +211,7 @@ TEST(SeveralDisks, ListingNamesEachDiskAndEndsWithTheRunsLine) {
     const std::string end = good + "disks: 4, good dumps: 1, not read: 1\n";
     EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
     EXPECT_EQ(result.err.rfind(CannotOpen("missing.d88"), 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("\n" + NoGameDisk("plain.d88", false)), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("\n" + NoGameDisk("plain.d88")), std::string::npos) << result.err;
   }
   EXPECT_FALSE(dir.Exists("a"));
 }

@@ -107,9 +107,6 @@ const Wording kWordings[] = {
     // kTakesNoValue
     {"d88music: option '%s' takes no value\n",
      u8"d88music: オプション '%s' には値を指定できません\n"},
-    // kBadDirectory
-    {"%s; make the folder first, or leave out -d",
-     u8"%s。先にフォルダーを作成するか、-d を指定せずに実行してください"},
     // kDirectoryTooLong
     {"its path is too long for the files to be written",
      u8"パスが長すぎるため、ファイルを書き込めません"},
@@ -182,17 +179,18 @@ const Wording kWordings[] = {
     {"no game disk found in %d image", u8"%d 個のイメージにゲームディスクはありませんでした"},
     // kNoGameDiskMany
     {"no game disk found in %d images", u8"%d 個のイメージにゲームディスクはありませんでした"},
-    // kNothingWritten
-    {"; nothing was written", u8"。何も書き出していません"},
     // kRunTooLarge
     {"the run of %lld bytes does not fit the transfer buffer",
      u8"%lld バイトの読み込みは転送バッファーに収まりません"},
     // kFirstSector
-    {"its first sector: %s; not written", u8"最初のセクター: %s。書き出しません"},
+    {"its first sector (track %d, C %d, H %d, R %d) %s; not written",
+     u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
+    // kCannotBeRead
+    {"cannot be read", u8"を読めません"},
     // kStopMissing
     {"%s is missing", u8"%s がありません"},
-    // kStopShort
-    {"%s holds only %d of %d bytes", u8"%s には %d / %d バイトしかありません"},
+    // kHoldsOnly
+    {"holds only %d of %d bytes", u8"には %d / %d バイトしかありません"},
     // kOnlyRead
     {"only %d of %d bytes could be read (%s); the rest is written as zeros",
      u8"%d / %d バイトしか読めませんでした (%s)。残りは 0 で埋めて書き出します"},

@@ -18,7 +18,6 @@ enum class Say {
   kNeedsFolder,
   kTakesNoValue,
   // The output folder.
-  kBadDirectory,
   kDirectoryTooLong,
   kWritingInto,
   kFolderCannotHold,
@@ -56,12 +55,12 @@ enum class Say {
   kCutShort,
   kNoGameDiskOne,
   kNoGameDiskMany,
-  kNothingWritten,
   // What became of a file.
   kRunTooLarge,
   kFirstSector,
+  kCannotBeRead,
   kStopMissing,
-  kStopShort,
+  kHoldsOnly,
   kOnlyRead,
   kMarked,
   kAndMore,

@@ -140,7 +140,7 @@ void OnFinished(void* context, const DiskReport& disk) {
   if (wording.json) d88music::JsonEndDisk(disk);
   if (disk.failure == d88music::DiskFailure::kNone) {
     if (wording.list && !wording.json) d88music::ListSummary(disk);
-    if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images, !wording.list);
+    if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images);
   }
   if (wording.drop) {
     const char* folder = wording.folder != nullptr ? wording.folder->GetFolderPath() : "";

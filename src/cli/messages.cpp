@@ -42,7 +42,7 @@ struct Place {
   char text[64];
 };
 struct Phrase {
-  char text[128];
+  char text[192];
 };
 
 // A sector address as the listing and the warnings name it: "track 39 C19 H1 R12".
@@ -76,6 +76,14 @@ Phrase Marks(const SectorRun& run, Words words) {
 // "short track ... (G of B bytes)") or in a warning's ("track ... is missing", "track ... holds
 // only G of B bytes").
 enum class StopForm { kListing, kWarning };
+// "holds only G of B bytes": what a short sector gave, as warnings word it.
+Place HoldsOnly(const SectorRun& run) {
+  Place holds{};
+  (void)std::snprintf(holds.text, sizeof holds.text, Text(Say::kHoldsOnly),
+                      static_cast<int>(run.stopHeld), static_cast<int>(run.stopStep));
+  return holds;
+}
+
 Phrase Stop(const SectorRun& run, StopForm form) {
   Phrase stop{};
   const Place where = Where(run.stop);
@@ -89,7 +97,7 @@ Phrase Stop(const SectorRun& run, StopForm form) {
     (void)std::snprintf(stop.text, sizeof stop.text, "short %s (%d of %d bytes)", where.text, held,
                         step);
   } else {
-    (void)std::snprintf(stop.text, sizeof stop.text, Text(Say::kStopShort), where.text, held, step);
+    (void)std::snprintf(stop.text, sizeof stop.text, "%s %s", where.text, HoldsOnly(run).text);
   }
   return stop;
 }
@@ -315,12 +323,7 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
 }
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error) {
-  // Only a folder the user named can be made or left out.
-  if (directory == nullptr) {
-    Report(".", "%s", error.text);
-    return;
-  }
-  Report(directory, Text(Say::kBadDirectory), error.text);
+  Report(directory != nullptr ? directory : ".", "%s", error.text);
 }
 
 void PrintDirectoryTooLong(const char* directory) {
@@ -405,12 +408,12 @@ void NoticeCutShort(const char* disk, const ImageReport& image) {
          static_cast<int>(image.size), static_cast<long long>(image.present));
 }
 
-void NoticeNoGameDisk(const char* disk, int32_t images, bool cut) {
+void NoticeNoGameDisk(const char* disk, int32_t images) {
   char found[160];
   (void)std::snprintf(found, sizeof found,
                       Text(images == 1 ? Say::kNoGameDiskOne : Say::kNoGameDiskMany),
                       static_cast<int>(images));
-  Report(DiskName(disk), "%s%s", found, cut ? Text(Say::kNothingWritten) : "");
+  Report(DiskName(disk), "%s", found);
 }
 
 void PrintRecognised() { WriteText(stdout, kRecognised); }
@@ -420,10 +423,15 @@ void ReportCut(const FileReport& file, const char* folder) {
     case FileOutcome::kRunTooLarge:
       Report(file.name, Text(Say::kRunTooLarge), static_cast<long long>(file.runBytes));
       return;
-    case FileOutcome::kNotWritten:
-      // "its first sector: track 44 C22 H0 R1 holds only 26 of 256 bytes; not written"
-      Report(file.name, Text(Say::kFirstSector), Stop(file.run, StopForm::kWarning).text);
+    case FileOutcome::kNotWritten: {
+      // "its first sector (track 44, C 22, H 0, R 1) holds only 26 of 256 bytes; not written"
+      const SectorAddress& at = file.run.stop;
+      const bool isShort = file.run.end == RunEnd::kShort;
+      Report(file.name, Text(Say::kFirstSector), static_cast<int>(at.track), static_cast<int>(at.c),
+             static_cast<int>(at.h), static_cast<int>(at.r),
+             isShort ? HoldsOnly(file.run).text : Text(Say::kCannotBeRead));
       return;
+    }
     case FileOutcome::kNoFolder:
     case FileOutcome::kReadFailed:
     case FileOutcome::kRefused:
@@ -469,14 +477,14 @@ void ListImage(const ImageReport& image) {
 }
 
 void ListFile(const FileReport& file, bool verbose) {
-  char state[160];
+  char state[256];
   if (IsComplete(file)) {
     (void)std::snprintf(state, sizeof state, "complete");
   } else {
     (void)std::snprintf(state, sizeof state, "%d of %d bytes; %s", static_cast<int>(file.fromDisk),
                         static_cast<int>(file.size), Stop(file.run, StopForm::kListing).text);
   }
-  char marks[160] = "";
+  char marks[256] = "";
   if (file.run.marked > 0 && !verbose) {
     (void)std::snprintf(marks, sizeof marks, "; marked: %s", Marks(file.run, Words::kListing).text);
   }

@@ -47,8 +47,7 @@ void NoticeImagesPastLimit(const char* disk);
 void NoticeInputTruncated(const char* disk, int64_t copied);
 void NoticeSizeBelowHeader(const char* disk, const ImageReport& image);
 void NoticeCutShort(const char* disk, const ImageReport& image);
-// `cut`: the run writes files, so it says that none was.
-void NoticeNoGameDisk(const char* disk, int32_t images, bool cut);
+void NoticeNoGameDisk(const char* disk, int32_t images);
 
 // A cut: the recognition line, then for each file its cutting line and what went wrong.
 void PrintRecognised();
