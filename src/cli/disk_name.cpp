@@ -6,19 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/characters.h"
 #include "platform/platform.h"
 
 namespace d88music {
 
 namespace {
-
-// Bytes that start a two-byte character of code page 932, and the bytes that may follow them.
-bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
 
 bool IsControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -86,7 +79,7 @@ void DiskNameUtf8(const char* name, char* out, size_t outSize) {
   while (length < kDiskNameSize && bytes[length] != 0) ++length;
   Text text(out, outSize);
   for (size_t i = 0; i < length;) {
-    const bool pair = IsLeadByte(bytes[i]) && i + 1 < length && IsTrailByte(bytes[i + 1]);
+    const bool pair = IsShiftJisLead(bytes[i]) && i + 1 < length && IsShiftJisTrail(bytes[i + 1]);
     const size_t width = pair ? 2 : 1;
     uint32_t c = 0;
     char utf8[4];
@@ -114,8 +107,8 @@ void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize) {
       continue;
     }
     // A lead byte at the end, or before a byte that cannot follow it, starts no character.
-    const bool pair = IsLeadByte(byte);
-    if (pair && (i + 1 == length || !IsTrailByte(bytes[i + 1]))) {
+    const bool pair = IsShiftJisLead(byte);
+    if (pair && (i + 1 == length || !IsShiftJisTrail(bytes[i + 1]))) {
       text.Escape(byte);
       ++i;
       continue;

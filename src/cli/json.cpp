@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/characters.h"
 #include "cli/console.h"
-#include "cli/utf8.h"
 
 namespace d88music {
 

@@ -26,7 +26,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 
 // How the run is worded, and what of the disk being worded has been told.
-struct Wording {
+struct Narration {
   bool list = false;
   bool json = false;     // the listing as JSON: nothing else on standard output
   bool verbose = false;  // every marked sector on a line of its own
@@ -37,18 +37,18 @@ struct Wording {
 };
 
 // The disk's own folder, once the first file was written into it or it could not be made.
-void TellFolder(Wording& wording) {
-  if (wording.folder == nullptr || wording.folderTold) return;
-  const d88music::FolderSink& folder = *wording.folder;
+void TellFolder(Narration& narration) {
+  if (narration.folder == nullptr || narration.folderTold) return;
+  const d88music::FolderSink& folder = *narration.folder;
   switch (folder.GetFolderState()) {
     case d88music::FolderState::kEntered:
       d88music::PrintWritingInto(folder.GetFolderPath());
-      wording.folderTold = true;
+      narration.folderTold = true;
       return;
     case d88music::FolderState::kFailed:
       d88music::PrintFolderFailure(folder.GetFolderPath(), folder.GetFolderError(),
                                    folder.TookTooManyFolders());
-      wording.folderTold = true;
+      narration.folderTold = true;
       return;
     case d88music::FolderState::kNone:
     case d88music::FolderState::kPending:
@@ -56,35 +56,35 @@ void TellFolder(Wording& wording) {
   }
 }
 
-void WordCut(const ImageReport& image, Wording& wording) {
+void WordCut(const ImageReport& image, Narration& narration) {
   if (!image.gameDisk) return;
   d88music::PrintRecognised();
-  TellFolder(wording);
-  const char* folder = wording.folder != nullptr ? wording.folder->GetWritingFolder() : ".";
+  TellFolder(narration);
+  const char* folder = narration.folder != nullptr ? narration.folder->GetWritingFolder() : ".";
   for (int32_t k = 0; k < image.fileCount; ++k) d88music::ReportCut(image.files[k], folder);
 }
 
-void WordListing(const ImageReport& image, const Wording& wording) {
+void WordListing(const ImageReport& image, const Narration& narration) {
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const d88music::FileReport& file = image.files[k];
     // A run too large to read at all is an error in the listing too.
     if (file.outcome == d88music::FileOutcome::kRunTooLarge) d88music::ReportCut(file, ".");
   }
-  if (wording.json) {
+  if (narration.json) {
     d88music::JsonImage(image);
     return;
   }
   d88music::ListImage(image);
   for (int32_t k = 0; k < image.fileCount; ++k) {
-    d88music::ListFile(image.files[k], wording.verbose);
+    d88music::ListFile(image.files[k], narration.verbose);
   }
 }
 
 void OnOpened(void* context, const DiskReport& disk) {
-  Wording& wording = *static_cast<Wording*>(context);
-  wording.folderTold = false;
-  if (wording.json) d88music::JsonBeginDisk(disk);
-  if (wording.list && !wording.json && wording.several) d88music::ListDisk(disk.path);
+  Narration& narration = *static_cast<Narration*>(context);
+  narration.folderTold = false;
+  if (narration.json) d88music::JsonBeginDisk(disk);
+  if (narration.list && !narration.json && narration.several) d88music::ListDisk(disk.path);
   if (disk.failure != d88music::DiskFailure::kNone) {
     d88music::PrintOpenFailure(disk);
     return;
@@ -95,18 +95,18 @@ void OnOpened(void* context, const DiskReport& disk) {
 
 // The notices about an image's header hold in both actions.
 void OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
-  Wording& wording = *static_cast<Wording*>(context);
+  Narration& narration = *static_cast<Narration*>(context);
   if (d88music::IsSizeBelowHeader(image)) d88music::NoticeSizeBelowHeader(disk.path, image);
   if (d88music::IsCutShort(image)) d88music::NoticeCutShort(disk.path, image);
-  if (wording.list) {
-    WordListing(image, wording);
+  if (narration.list) {
+    WordListing(image, narration);
   } else {
-    WordCut(image, wording);
+    WordCut(image, narration);
   }
 }
 
 // What became of a dropped disk, for its closing line.
-d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) {
+d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Narration& narration) {
   if (disk.filesWritten == 0) {
     switch (disk.failure) {
       case d88music::DiskFailure::kNone:
@@ -123,8 +123,8 @@ d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) 
     }
   }
   if (disk.gameDisks == 0) return d88music::DropOutcome::kNoGameDisk;
-  if (wording.folder != nullptr &&
-      wording.folder->GetFolderState() == d88music::FolderState::kFailed) {
+  if (narration.folder != nullptr &&
+      narration.folder->GetFolderState() == d88music::FolderState::kFailed) {
     return d88music::DropOutcome::kNoFolder;
   }
   return disk.filesWritten > 0 ? d88music::DropOutcome::kWritten
@@ -132,19 +132,19 @@ d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Wording& wording) 
 }
 
 void OnFinished(void* context, const DiskReport& disk) {
-  Wording& wording = *static_cast<Wording*>(context);
+  Narration& narration = *static_cast<Narration*>(context);
   // A read that failed after the disk was opened: after what it gave, before its summary.
   if (disk.opened && disk.failure != d88music::DiskFailure::kNone) {
     d88music::PrintOpenFailure(disk);
   }
-  if (wording.json) d88music::JsonEndDisk(disk);
+  if (narration.json) d88music::JsonEndDisk(disk);
   if (disk.failure == d88music::DiskFailure::kNone) {
-    if (wording.list && !wording.json) d88music::ListSummary(disk);
+    if (narration.list && !narration.json) d88music::ListSummary(disk);
     if (disk.gameDisks == 0) d88music::NoticeNoGameDisk(disk.path, disk.images);
   }
-  if (wording.drop) {
-    const char* folder = wording.folder != nullptr ? wording.folder->GetFolderPath() : "";
-    d88music::PrintDropOutcome(disk.path, OutcomeOf(disk, wording), disk.filesWritten, folder);
+  if (narration.drop) {
+    const char* folder = narration.folder != nullptr ? narration.folder->GetFolderPath() : "";
+    d88music::PrintDropOutcome(disk.path, OutcomeOf(disk, narration), disk.filesWritten, folder);
   }
 }
 
@@ -174,13 +174,13 @@ int Cut(const d88music::Options& options, bool alone, bool inputClosed) {
       return kExitFailure;
   }
   folder.Plan(options.directory, PlanFolders(options, alone));
-  Wording wording;
-  wording.list = options.list;
-  wording.json = options.json;
-  wording.verbose = options.verbose;
-  wording.several = options.diskCount > 1;
-  wording.drop = alone && !options.list;
-  wording.folder = options.list ? nullptr : &folder;
+  Narration narration;
+  narration.list = options.list;
+  narration.json = options.json;
+  narration.verbose = options.verbose;
+  narration.several = options.diskCount > 1;
+  narration.drop = alone && !options.list;
+  narration.folder = options.list ? nullptr : &folder;
 
   d88music::RunSettings settings;
   settings.extraction.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
@@ -188,17 +188,17 @@ int Cut(const d88music::Options& options, bool alone, bool inputClosed) {
   settings.inputClosed = inputClosed;
   settings.imageCrc32 = options.list;
   d88music::RunObserver observer;
-  observer.context = &wording;
+  observer.context = &narration;
   observer.opened = OnOpened;
   observer.image = OnImage;
   observer.finished = OnFinished;
-  if (wording.json) d88music::JsonBeginRun();
+  if (narration.json) d88music::JsonBeginRun();
   const d88music::RunTotals totals =
       d88music::RunDisks(reader, options.disks, options.diskCount, settings, observer);
   const bool goodDumps = totals.goodDumps == totals.disks;
-  if (wording.json) {
+  if (narration.json) {
     d88music::JsonEndRun(goodDumps);
-  } else if (options.list && wording.several) {
+  } else if (options.list && narration.several) {
     d88music::ListRunSummary(totals);
   }
 

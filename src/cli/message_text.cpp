@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cli/utf8.h"
+#include "cli/characters.h"
 
 namespace d88music {
 
@@ -22,12 +22,7 @@ size_t Utf8Length(const unsigned char* p) {
 size_t ShiftJisLength(const unsigned char* p) {
   const unsigned char lead = p[0];
   if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF)) return 1;
-  const bool twoBytes = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-  const unsigned char trail = p[1];
-  if (twoBytes && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) {
-    return 2;
-  }
-  return 0;
+  return IsShiftJisLead(lead) && IsShiftJisTrail(p[1]) ? 2 : 0;
 }
 
 bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }

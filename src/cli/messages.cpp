@@ -333,7 +333,7 @@ void PrintDirectoryTooLong(const char* directory) {
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure) {
     case DiskFailure::kNone:
-      (void)std::snprintf(out, outSize, "%s", "");
+      if (outSize > 0) out[0] = '\0';
       return;
     case DiskFailure::kCannotBuffer:
       (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),

@@ -15,8 +15,6 @@ namespace {
 ImageReport image;
 DiskReport disk;
 
-bool IsStandardInputPath(const char* path) { return std::strcmp(path, "-") == 0; }
-
 // Opens the disk; the failure and its reason go into `report`.
 bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& settings,
               DiskReport& report) {

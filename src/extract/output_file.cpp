@@ -30,7 +30,7 @@ bool Fits(int length, size_t size) { return length >= 0 && static_cast<size_t>(l
 bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize) {
   char number[16] = "";
   if (suffix > 1) (void)std::snprintf(number, sizeof number, "-%d", static_cast<int>(suffix));
-  if (std::strcmp(disk, "-") == 0) {
+  if (IsStandardInputPath(disk)) {
     return Fits(std::snprintf(out, outSize, "%s%s", kStandardInputFolder, number), outSize);
   }
   const char* name = FileNameOf(disk);
@@ -96,7 +96,7 @@ bool FolderSink::MakeFolder() {
   static char parent[sizeof folderPath];
   const char* base = directory;
   if (plan == FolderPlan::kBesideDisk) {
-    if (std::strcmp(disk, "-") != 0) {
+    if (!IsStandardInputPath(disk)) {
       if (!DiskParentFolder(disk, parent, sizeof parent)) {
         (void)std::snprintf(folderPath, sizeof folderPath, "%s", disk);
         platform::DescribeErrno(ENAMETOOLONG, folderError);

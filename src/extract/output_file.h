@@ -28,6 +28,9 @@ enum class FolderPlan {
   kBesideDisk,    // into a folder named after the disk, made beside it (a drop on the exe)
 };
 
+// True for the disk argument "-": standard input.
+inline bool IsStandardInputPath(const char* disk) { return disk[0] == '-' && disk[1] == '\0'; }
+
 // The longest name of a disk's own folder, in bytes: a file name of 255 UTF-16 units, a dash
 // and a number, or "-music".
 inline constexpr size_t kMaxFolderName = 3 * 255 + 16;

@@ -1,4 +1,5 @@
-// UTF-8 as the messages and the JSON check it.
+// The characters of the two encodings the tool writes, as the messages, the disk names and the
+// JSON tell them: UTF-8, and code page 932 (Shift_JIS).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,14 @@ inline size_t Utf8CharacterLength(const unsigned char* p, uint32_t& codePoint) {
   if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
   codePoint = c;
   return length;
+}
+
+// Bytes that start a two-byte character of code page 932, and the bytes that may follow them.
+inline bool IsShiftJisLead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+inline bool IsShiftJisTrail(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
 }  // namespace d88music
