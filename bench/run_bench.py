@@ -2,7 +2,8 @@
 """Times d88music on a file of 64 sample disks (832 files cut) against the baseline that does the
 same reads and writes at fixed offsets; reports medians and the peak memory of each. Then lists
 1,000 game-disk files in one run against the baseline's reads of them and against 1,000 runs of
-the tool, one per file. Then times the tool on the crafted files of make_crafted.py: walks that
+the tool, one per file. Then cuts 5,000 game disks of one base name against 5,000 of distinct
+names. Then times the tool on the crafted files of make_crafted.py: walks that
 would never end, and header positions chosen to collide under a fixed hash key; each should
 take at most 1 s.
 
@@ -69,6 +70,39 @@ def bench_many_disks(tool, baseline, sample, work, out, runs):
           f"(goal: equal, below 3.5 MB)")
 
 
+def bench_shared_names(tool, sample, work, runs):
+    """5,000 game disks cut in one run, all of one base name (set*/disk1.d88, as collections
+    hold them) against 5,000 of distinct names: finding free folder names costs no more."""
+    count = 5000
+    shared = os.path.join(work, "shared")
+    distinct = os.path.join(work, "distinct")
+    os.mkdir(shared)
+    os.mkdir(distinct)
+    shared_paths, distinct_paths = [], []
+    for i in range(count):
+        folder = os.path.join(shared, f"set{i:04d}")
+        os.mkdir(folder)
+        os.link(sample, os.path.join(folder, "disk1.d88"))
+        shared_paths.append(os.path.join(f"set{i:04d}", "disk1.d88"))
+        os.link(sample, os.path.join(distinct, f"disk{i:04d}.d88"))
+        distinct_paths.append(f"disk{i:04d}.d88")
+    print(f"input: {count} game disks cut in one run, of one base name and of distinct names")
+    times = {}
+    for name, folder, paths in (("one name", shared, shared_paths),
+                                ("distinct", distinct, distinct_paths)):
+        out = os.path.join(folder, "out")
+        best = None
+        for _ in range(max(1, runs // 5)):
+            shutil.rmtree(out, ignore_errors=True)
+            os.mkdir(out)
+            seconds, peak = run_once([tool, "-d", "out"] + paths, folder)
+            best = seconds if best is None else min(best, seconds)
+        times[name] = best
+        print(f"{name:9s} {best * 1000:8.0f} ms, peak memory {peak / 1024:.2f} MiB")
+    print(f"time ratio one base name/distinct names over {count} disks: "
+          f"{times['one name'] / times['distinct']:.2f} (goal <= 2)")
+
+
 def main():
     global PEAK_RSS
     tool, baseline, writer, PEAK_RSS = sys.argv[1:5]
@@ -96,6 +130,7 @@ def main():
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
 
         bench_many_disks(tool, baseline, sample, work, out, runs)
+        bench_shared_names(tool, sample, work, runs)
 
         crafted = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_crafted.py")
         subprocess.run([sys.executable, crafted, work], check=True)

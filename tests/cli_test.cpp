@@ -397,15 +397,23 @@ TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
   EXPECT_EQ(result.err,
             "d88music: standard input: cannot buffer the input in /nonexistent-d88music: No such "
             "file or directory\n");
-  // A copy the system stops part way (here a file size limit of 16 KiB) gives the system's
-  // reason for the stop.
+  // A copy the system stops part way (here a file size limit of 16 blocks) gives the system's
+  // reason for the stop, and how far the copy got.
   ScratchDir tmp;
   const RunResult limited = d88test::RunShell(
       dir, "cat /dev/zero | head -c 100000 | (trap '' XFSZ; ulimit -f 16; TMPDIR='" +
                tmp.path().string() + "' \"$D88MUSIC\" -)");
   EXPECT_EQ(limited.status, 1);
-  EXPECT_EQ(limited.err, "d88music: standard input: cannot buffer the input in " +
-                             tmp.path().string() + ": " + std::strerror(EFBIG) + "\n");
+  const std::string start =
+      "d88music: standard input: cannot buffer the input in " + tmp.path().string() + " after ";
+  const std::string end = std::string(" bytes: ") + std::strerror(EFBIG) + "\n";
+  ASSERT_EQ(limited.err.compare(0, start.size(), start), 0) << limited.err;
+  ASSERT_GT(limited.err.size(), start.size() + end.size()) << limited.err;
+  ASSERT_EQ(limited.err.compare(limited.err.size() - end.size(), end.size(), end), 0)
+      << limited.err;
+  const long long copied = std::stoll(limited.err.substr(start.size()));
+  EXPECT_GT(copied, 0);
+  EXPECT_LT(copied, 100000);
 }
 #endif
 

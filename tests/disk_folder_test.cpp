@@ -39,8 +39,47 @@ TEST(DiskFolderName, TheDisksNameWithoutItsExtension) {
       {"games/game", 3, "game-music-3"},
       {"-", 1, "stdin"},
       {"-", 2, "stdin-2"},
+      // Names that would leave the output folder or stand for it take "-music" whole.
+      {"...d88", 1, "...d88-music"},
+      {"..d88", 1, "..d88-music"},
+      {"dir/..", 1, "..-music"},
+      {"dir/.", 1, ".-music"},
+      {"...", 2, "...-music-2"},
+      {"game.", 1, "game"},
+      {".hidden.d88", 1, ".hidden"},
   };
   ExpectNames(cases, sizeof cases / sizeof cases[0]);
+}
+
+// The longest name one folder may take: 255 bytes on POSIX systems, 255 UTF-16 units on
+// Windows; a longer one loses whole characters at the end of the disk's part.
+TEST(DiskFolderName, ANameTooLongForTheFileSystemIsShortenedOnAWholeCharacter) {
+  std::string kana;
+  for (int i = 0; i < 85; ++i) kana += "ゲ";  // 255 bytes, 85 UTF-16 units
+  const struct {
+    std::string disk;
+    int32_t suffix;
+    std::string folder;
+  } cases[] = {
+      {std::string(251, 'a') + ".d88", 1, std::string(251, 'a')},
+      {std::string(251, 'a') + ".d88", 12, std::string(251, 'a') + "-12"},
+#ifdef _WIN32
+      // Counted in UTF-16 units: three bytes of UTF-8 are one unit.
+      {kana + ".d88", 2, kana + "-2"},
+      {kana + kana + kana, 1, kana + kana + kana.substr(0, 3 * 79) + "-music"},
+#else
+      {std::string(255, 'b'), 1, std::string(249, 'b') + "-music"},
+      {std::string(255, 'b'), 7, std::string(247, 'b') + "-music-7"},
+      {kana + ".d88", 1, kana},
+      {kana + ".d88", 2, kana.substr(0, 3 * 84) + "-2"},
+      {kana, 1, kana.substr(0, 3 * 83) + "-music"},
+#endif
+  };
+  for (const auto& c : cases) {
+    char folder[kMaxFolderName + 1];
+    ASSERT_TRUE(DiskFolderName(c.disk.c_str(), c.suffix, folder, sizeof folder)) << c.disk;
+    EXPECT_EQ(std::string(folder), c.folder) << c.disk << " " << c.suffix;
+  }
 }
 
 #ifdef _WIN32

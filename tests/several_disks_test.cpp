@@ -40,6 +40,16 @@ std::string CutLines(const std::string& folder) {
   return out;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().u8string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string NoGameDisk(const std::string& disk) {
   return "d88music: " + disk + ": no game disk found in 1 image\n";
 }
@@ -177,6 +187,87 @@ TEST(SeveralDisks, ExistingFoldersAreUsedInsideTheOutputFolder) {
   EXPECT_EQ(dir.Read("out/a/MUS00").size(), 6656u);
   EXPECT_EQ(dir.Read("out/a/notes"), Bytes(5, 'n'));
   EXPECT_EQ(dir.Read("out/b/MUS00").back(), 'b');
+}
+
+// Disk names that would put a folder outside the output folder, or make it the output folder
+// itself, or pass the file system's limit on one name: every file lands in a folder of the disk's
+// own inside the output folder.
+TEST(SeveralDisks, EveryDiskFolderStaysInsideTheOutputFolder) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "out");
+  std::filesystem::create_directories(dir.path() / "disks");
+  const struct {
+    std::string disk;
+    std::string folder;
+  } cases[] = {
+      {"...d88", "...d88-music"},
+      {"..d88", "..d88-music"},
+      {".d88", ".d88-music"},
+#ifndef _WIN32
+      // Windows drops a name's last dot itself.
+      {"game.", "game"},
+      {std::string(255, 'n'), std::string(249, 'n') + "-music"},
+#endif
+  };
+  std::vector<std::string> arguments = {"-d", "out"};
+  std::vector<std::string> expected;
+  char mark = 'a';
+  for (const auto& c : cases) {
+    dir.Write("disks/" + c.disk, MarkedGameDisk(static_cast<uint8_t>(mark++)));
+    arguments.push_back("disks/" + c.disk);
+    expected.push_back(c.folder);
+  }
+  const RunResult result = RunTool(dir, arguments);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(dir.Path("out")), expected);
+  mark = 'a';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.disk.substr(0, 16));
+    EXPECT_EQ(dir.Read("out/" + c.folder + "/MUS11").back(), mark++);
+  }
+  // Nothing beside the output folder and the disks' folder.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"disks", "out"}));
+  EXPECT_EQ(NamesIn(dir.Path("disks")).size(), std::size(cases));
+}
+
+#ifndef _WIN32
+// A symbolic link where a disk's folder goes could lead anywhere: it is that disk's error, and
+// the run goes on with the next disk.
+TEST(SeveralDisks, ALinkWhereAFolderGoesIsNeverFollowed) {
+  ScratchDir dir;
+  WriteDisks(dir);
+  std::filesystem::create_directories(dir.path() / "out");
+  std::filesystem::create_directories(dir.path() / "else");
+  dir.Write("else/MUS00", Bytes(5, 'e'));
+  std::filesystem::create_directory_symlink("../else", dir.path() / "out" / "b");
+  const RunResult result = RunTool(dir, {"-d", "out", "b.d88", "a.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, std::string(d88test::kRecognisedLine) + CutLines("out/a"));
+  EXPECT_EQ(result.err,
+            "d88music: out/b: is a symbolic link, which is never followed; nothing of the disk is "
+            "written\n");
+  EXPECT_EQ(NamesIn(dir.Path("else")), std::vector<std::string>{"MUS00"});
+  EXPECT_EQ(dir.Read("else/MUS00"), Bytes(5, 'e'));
+  EXPECT_EQ(dir.Read("out/a/MUS11").back(), 'a');
+}
+#endif
+
+// No disk's files replace a disk the run reads later, or read before.
+TEST(SeveralDisks, NoDiskOfTheRunIsReplaced) {
+  ScratchDir dir;
+  WriteDisks(dir);
+  std::filesystem::create_directories(dir.path() / "a");
+  const Bytes later = MarkedGameDisk('l');
+  dir.Write("a/MUS00", later);
+  const RunResult result = RunTool(dir, {"-d", ".", "a.d88", "a/MUS00"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "d88music: MUS00: is a disk image of this run; not written\n");
+  EXPECT_EQ(dir.Read("a/MUS00"), later);
+  // The later disk is read as the disk it is.
+  EXPECT_EQ(dir.Read("MUS00-music/MUS11").back(), 'l');
+  EXPECT_EQ(dir.Read("a/MUS01").back(), 'a');
 }
 
 TEST(SeveralDisks, ListingNamesEachDiskAndEndsWithTheRunsLine) {

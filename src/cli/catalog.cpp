@@ -115,12 +115,18 @@ const Wording kWordings[] = {
     // kFolderCannotHold
     {"cannot hold the disk's files: %s", u8"ディスクのファイルを置けません: %s"},
     // kTooManyFolders
-    {"cannot hold the disk's files: the disks of one run take at most %d folders",
-     u8"ディスクのファイルを置けません: 1 回の実行で作成できるフォルダーは %d 個までです"},
+    {"cannot hold the disk's files: every name tried leads to a folder an earlier disk took",
+     u8"ディスクのファイルを置けません: どの名前も先のディスクのフォルダーと同じです"},
+    // kFolderIsLink
+    {"is a symbolic link, which is never followed; nothing of the disk is written",
+     u8"シンボリックリンクのため、たどりません。このディスクからは何も書き出しません"},
     // kStandardInput
     {"standard input", u8"標準入力"},
     // kCannotBuffer
     {"cannot buffer the input in %s: %s", u8"入力を %s に一時保存できません: %s"},
+    // kCannotBufferAfter
+    {"cannot buffer the input in %s after %lld bytes: %s",
+     u8"入力を %s に一時保存できません (%lld バイトまで保存しました): %s"},
     // kCannotRead
     {"cannot read: %s", u8"読み込めません: %s"},
     // kTooCostly
@@ -202,6 +208,9 @@ const Wording kWordings[] = {
     // kIsDiskImage
     {"is the disk image being read; not written",
      u8"読み込み中のディスクイメージです。書き出しません"},
+    // kIsRunDisk
+    {"is a disk image of this run; not written",
+     u8"今回読み込むディスクイメージです。書き出しません"},
     // kCannotCreate
     {"cannot create: %s", u8"作成できません: %s"},
     // kCannotWrite

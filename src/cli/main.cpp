@@ -47,7 +47,14 @@ void TellFolder(Narration& narration) {
       return;
     case d88music::FolderState::kFailed:
       d88music::PrintFolderFailure(folder.GetFolderPath(), folder.GetFolderError(),
-                                   folder.TookTooManyFolders());
+                                   folder.TookTooManyFolders()
+                                       ? d88music::FolderFailure::kTooMany
+                                       : d88music::FolderFailure::kCannotHold);
+      narration.folderTold = true;
+      return;
+    case d88music::FolderState::kLink:
+      d88music::PrintFolderFailure(folder.GetFolderPath(), folder.GetFolderError(),
+                                   d88music::FolderFailure::kLink);
       narration.folderTold = true;
       return;
     case d88music::FolderState::kNone:
@@ -124,7 +131,8 @@ d88music::DropOutcome OutcomeOf(const DiskReport& disk, const Narration& narrati
   }
   if (disk.gameDisks == 0) return d88music::DropOutcome::kNoGameDisk;
   if (narration.folder != nullptr &&
-      narration.folder->GetFolderState() == d88music::FolderState::kFailed) {
+      (narration.folder->GetFolderState() == d88music::FolderState::kFailed ||
+       narration.folder->GetFolderState() == d88music::FolderState::kLink)) {
     return d88music::DropOutcome::kNoFolder;
   }
   return disk.filesWritten > 0 ? d88music::DropOutcome::kWritten

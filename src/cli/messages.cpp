@@ -336,8 +336,14 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       if (outSize > 0) out[0] = '\0';
       return;
     case DiskFailure::kCannotBuffer:
-      (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),
-                          platform::AnonymousFileFolder(), disk.error.text);
+      if (disk.fileSize > 0) {
+        (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter),
+                            platform::AnonymousFileFolder(), static_cast<long long>(disk.fileSize),
+                            disk.error.text);
+      } else {
+        (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),
+                            platform::AnonymousFileFolder(), disk.error.text);
+      }
       return;
     case DiskFailure::kCannotRead:
       (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.error.text);
@@ -365,8 +371,15 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
 void PrintOpenFailure(const DiskReport& disk) {
   switch (disk.failure) {
     case DiskFailure::kCannotBuffer:
-      Report(DiskName(disk.path), Text(Say::kCannotBuffer), Shown(platform::AnonymousFileFolder()),
-             disk.error.text);
+      // A copy that ran out of room says how far it got.
+      if (disk.fileSize > 0) {
+        Report(DiskName(disk.path), Text(Say::kCannotBufferAfter),
+               Shown(platform::AnonymousFileFolder()), static_cast<long long>(disk.fileSize),
+               disk.error.text);
+      } else {
+        Report(DiskName(disk.path), Text(Say::kCannotBuffer),
+               Shown(platform::AnonymousFileFolder()), disk.error.text);
+      }
       return;
     case DiskFailure::kCannotRead:
       Report(DiskName(disk.path), Text(Say::kCannotRead), disk.error.text);
@@ -440,6 +453,7 @@ void ReportCut(const FileReport& file, const char* folder) {
     case FileOutcome::kListed:
     case FileOutcome::kWritten:
     case FileOutcome::kIsDiskImage:
+    case FileOutcome::kIsRunDisk:
     case FileOutcome::kWriteFailed:
       break;
   }
@@ -453,6 +467,8 @@ void ReportCut(const FileReport& file, const char* folder) {
   }
   if (file.outcome == FileOutcome::kIsDiskImage) {
     Report(file.name, "%s", Text(Say::kIsDiskImage));
+  } else if (file.outcome == FileOutcome::kIsRunDisk) {
+    Report(file.name, "%s", Text(Say::kIsRunDisk));
   } else if (file.outcome == FileOutcome::kWriteFailed) {
     ReportWriteFailure(file, folder);
   }
@@ -518,12 +534,19 @@ void ListRunSummary(const RunTotals& totals) {
 
 void PrintWritingInto(const char* folder) { PrintProgress(Text(Say::kWritingInto), Shown(folder)); }
 
-void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany) {
-  if (tooMany) {
-    Report(folder, Text(Say::kTooManyFolders), static_cast<int>(FolderSink::kMaxFolders));
-    return;
+void PrintFolderFailure(const char* folder, const platform::SystemError& error,
+                        FolderFailure failure) {
+  switch (failure) {
+    case FolderFailure::kTooMany:
+      Report(folder, "%s", Text(Say::kTooManyFolders));
+      return;
+    case FolderFailure::kLink:
+      Report(folder, "%s", Text(Say::kFolderIsLink));
+      return;
+    case FolderFailure::kCannotHold:
+      Report(folder, Text(Say::kFolderCannotHold), error.text);
+      return;
   }
-  Report(folder, Text(Say::kFolderCannotHold), error.text);
 }
 
 void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, const char* where) {

@@ -65,7 +65,9 @@ void ListRunSummary(const RunTotals& totals);
 
 // A disk's own folder: made, where the files go; or why it could not be.
 void PrintWritingInto(const char* folder);
-void PrintFolderFailure(const char* folder, const platform::SystemError& error, bool tooMany);
+enum class FolderFailure { kCannotHold, kTooMany, kLink };
+void PrintFolderFailure(const char* folder, const platform::SystemError& error,
+                        FolderFailure failure);
 
 // A start from Explorer: what became of each disk, and the last line before the window closes.
 enum class DropOutcome {

@@ -90,8 +90,10 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
       (void)std::fclose(copy);
       return false;
     }
-    copied = got == 0 || std::fwrite(window, 1, got, copy) == got;
-    size += static_cast<int64_t>(got);
+    // Only what the copy took counts: a copy that runs out of room says how far it got.
+    const size_t put = got == 0 ? 0 : std::fwrite(window, 1, got, copy);
+    copied = put == got;
+    size += static_cast<int64_t>(put);
     if (got < wanted) break;  // the end of the input
   }
   // One byte more tells whether the input goes on past the limit.

@@ -58,6 +58,8 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
       break;
   }
   report.error = reader.GetOpenError();
+  // A stream that could not be buffered: how far its copy got.
+  report.fileSize = reader.GetFileSize();
   return false;
 }
 
@@ -115,6 +117,18 @@ void Tell(void (*step)(void*, const DiskReport&), const RunObserver& observer,
   if (step != nullptr) step(observer.context, disk);
 }
 
+// Every file the run's disks are read from, so that no disk's output replaces a disk read later:
+// each is named before the first is read.
+void KeepRunDisks(const char* const* paths, int32_t count, const RunSettings& settings) {
+  OutputSink* output = settings.extraction.output;
+  if (output == nullptr || settings.extraction.action != Action::kCut) return;
+  for (int32_t i = 0; i < count; ++i) {
+    output->KeepRunDisk(IsStandardInputPath(paths[i])
+                            ? platform::IdentifyStream(platform::StandardInput())
+                            : platform::IdentifyPath(paths[i]));
+  }
+}
+
 }  // namespace
 
 bool IsGoodDump(const DiskReport& disk) {
@@ -169,6 +183,7 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
 RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
                    const RunSettings& settings, const RunObserver& observer) {
   RunTotals totals;
+  KeepRunDisks(paths, count, settings);
   for (int32_t i = 0; i < count; ++i) {
     DiskInput input;
     input.path = paths[i];

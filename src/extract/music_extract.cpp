@@ -47,6 +47,9 @@ void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
     case WriteOutcome::kIsDiskImage:
       file.outcome = FileOutcome::kIsDiskImage;
       return;
+    case WriteOutcome::kIsRunDisk:
+      file.outcome = FileOutcome::kIsRunDisk;
+      return;
     case WriteOutcome::kFailed:
       file.outcome = FileOutcome::kWriteFailed;
       return;

@@ -25,6 +25,7 @@ enum class FileOutcome {
   kNotWritten,   // its first step gave nothing whole: no file
   kRunTooLarge,  // its run does not fit the transfer buffer: no file
   kIsDiskImage,  // its name leads to the disk image being read: not written
+  kIsRunDisk,    // its name leads to another disk of the run: not written
   kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
   kNoFolder,     // the disk's own folder could not be made: not written
   kReadFailed,   // a read of the disk failed: not written, and the disk is given up

@@ -25,6 +25,31 @@ const char* FileNameOf(const char* disk) {
 
 bool Fits(int length, size_t size) { return length >= 0 && static_cast<size_t>(length) < size; }
 
+// True for a name that stands for a folder already there whatever the disk: "", "." and "..".
+bool IsDotsOnly(const char* name, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (name[i] != '.') return false;
+  }
+  return length <= 2;
+}
+
+// The first `length` bytes of `name` less the characters at their end that the file system's
+// limit on one name leaves no room for, beside `tail` more bytes; cut between whole UTF-8
+// characters.
+size_t FittedLength(const char* name, size_t length, size_t tail) {
+  char joined[kMaxFolderName + 32];
+  while (length > 0) {
+    if (length + tail < sizeof joined) {
+      std::memcpy(joined, name, length);
+      std::memset(joined + length, 'x', tail);
+      if (platform::FitsNameLimit(joined, length + tail)) return length;
+    }
+    --length;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize) {
@@ -35,12 +60,17 @@ bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize)
   }
   const char* name = FileNameOf(disk);
   if (*name == '\0') return false;
-  // The extension starts at the name's last dot; a dot that starts the name starts none.
+  // The extension starts at the name's last dot; a dot that starts the name starts none. A name
+  // that would be left as "." or ".." (of "..d88") keeps its extension and takes "-music", as a
+  // name without one does: the folder must never be the output folder or its parent.
   const char* dot = std::strrchr(name, '.');
-  const bool extension = dot != nullptr && dot != name;
-  const size_t kept = extension ? static_cast<size_t>(dot - name) : std::strlen(name);
-  return Fits(std::snprintf(out, outSize, "%.*s%s%s", static_cast<int>(kept), name,
-                            extension ? "" : "-music", number),
+  bool extension = dot != nullptr && dot != name;
+  if (extension && IsDotsOnly(name, static_cast<size_t>(dot - name))) extension = false;
+  const char* music = extension ? "" : "-music";
+  const size_t whole = extension ? static_cast<size_t>(dot - name) : std::strlen(name);
+  const size_t kept = FittedLength(name, whole, std::strlen(music) + std::strlen(number));
+  if (kept == 0) return false;
+  return Fits(std::snprintf(out, outSize, "%.*s%s%s", static_cast<int>(kept), name, music, number),
               outSize);
 }
 
@@ -67,14 +97,17 @@ WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
                                        const unsigned char* data, int32_t length,
                                        WriteFailure& failure) {
   FolderSink& folder = static_cast<FolderSink&>(sink);
-  if (folder.state == FolderState::kPending && !folder.MakeFolder()) {
+  if (folder.state == FolderState::kPending && !folder.MakeFolder() &&
+      folder.state != FolderState::kLink) {
     folder.state = FolderState::kFailed;
   }
-  if (folder.state == FolderState::kFailed) return WriteOutcome::kNoFolder;
-  if (folder.refused) return WriteOutcome::kRefused;
-  if (platform::SameFile(folder.diskImage, platform::IdentifyOutput(name))) {
-    return WriteOutcome::kIsDiskImage;
+  if (folder.state == FolderState::kFailed || folder.state == FolderState::kLink) {
+    return WriteOutcome::kNoFolder;
   }
+  if (folder.refused) return WriteOutcome::kRefused;
+  const platform::FileIdentity existing = platform::IdentifyOutput(name);
+  if (platform::SameFile(folder.diskImage, existing)) return WriteOutcome::kIsDiskImage;
+  if (folder.IsRunDisk(existing)) return WriteOutcome::kIsRunDisk;
   if (platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)) {
     return WriteOutcome::kWritten;
   }
@@ -118,29 +151,48 @@ bool FolderSink::MakeFolder() {
   return EnterFreeFolder(base);
 }
 
-// Enters the disk's folder under the first name no earlier disk of the run took.
+// The disk's folder as the user would type it: `name` in `base` (null: the current folder).
+void FolderSink::JoinFolderPath(const char* base, const char* name) {
+  const char separator[2] = {platform::PathSeparator(), '\0'};
+  const bool joined =
+      base == nullptr || base[0] == '\0' || platform::IsPathSeparator(base[std::strlen(base) - 1]);
+  (void)std::snprintf(folderPath, sizeof folderPath, "%s%s%s", base != nullptr ? base : "",
+                      joined ? "" : separator, name);
+}
+
+// Enters the disk's folder under the first name no earlier disk of the run took. The numbers
+// an earlier disk of the same name tried are not tried again, so a run of many disks of one name
+// costs one try each.
 bool FolderSink::EnterFreeFolder(const char* base) {
   char name[kMaxFolderName + 1];
-  for (int32_t suffix = 1; suffix <= takenCount + 1; ++suffix) {
-    const bool named = DiskFolderName(disk, suffix, name, sizeof name);
-    const char separator[2] = {platform::PathSeparator(), '\0'};
-    const bool joined = base == nullptr || base[0] == '\0' ||
-                        platform::IsPathSeparator(base[std::strlen(base) - 1]);
-    (void)std::snprintf(folderPath, sizeof folderPath, "%s%s%s", base != nullptr ? base : "",
-                        joined ? "" : separator, named ? name : "");
+  if (!DiskFolderName(disk, 1, name, sizeof name)) {
+    JoinFolderPath(base, "");
+    platform::DescribeErrno(ENAMETOOLONG, folderError);
+    return false;
+  }
+  int32_t& next = nextSuffix[name];
+  if (next == 0) next = 1;
+  // Each try past the first meets a folder an earlier disk took under another name.
+  const size_t tries = taken.size() + 1;
+  for (size_t attempt = 0; attempt < tries; ++attempt, ++next) {
+    const bool named = DiskFolderName(disk, next, name, sizeof name);
+    JoinFolderPath(base, named ? name : "");
     if (!named) {
       platform::DescribeErrno(ENAMETOOLONG, folderError);
       return false;
     }
     platform::FileIdentity identity;
-    if (!platform::EnterSubfolder(name, identity, folderError)) return false;
-    if (!Taken(identity)) {
-      if (takenCount == kMaxFolders) {
-        platform::LeaveSubfolder();
-        tooManyFolders = true;
+    switch (platform::EnterSubfolder(name, identity, folderError)) {
+      case platform::Entered::kEntered:
+        break;
+      case platform::Entered::kLink:
+        state = FolderState::kLink;
         return false;
-      }
-      taken[takenCount++] = TakenFolder{identity.volume, identity.index};
+      case platform::Entered::kFailed:
+        return false;
+    }
+    if (!identity.known || taken.emplace(identity.volume, identity.index).second) {
+      ++next;
       return true;
     }
   }
@@ -148,15 +200,6 @@ bool FolderSink::EnterFreeFolder(const char* base) {
   // names together does that.
   platform::LeaveSubfolder();
   tooManyFolders = true;
-  return false;
-}
-
-bool FolderSink::Taken(const platform::FileIdentity& folder) const {
-  for (int32_t i = 0; i < takenCount; ++i) {
-    if (folder.known && taken[i].volume == folder.volume && taken[i].index == folder.index) {
-      return true;
-    }
-  }
   return false;
 }
 

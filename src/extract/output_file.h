@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -16,6 +20,7 @@ using platform::WriteStep;
 enum class WriteOutcome {
   kWritten,
   kIsDiskImage,
+  kIsRunDisk,  // its name leads to another disk of the run, read before or still to be read
   kFailed,
   kNoFolder,  // the disk's own folder could not be made: nothing of that disk is written
   kRefused,   // the folder refused an earlier file for a reason that holds for every file
@@ -31,14 +36,15 @@ enum class FolderPlan {
 // True for the disk argument "-": standard input.
 inline bool IsStandardInputPath(const char* disk) { return disk[0] == '-' && disk[1] == '\0'; }
 
-// The longest name of a disk's own folder, in bytes: a file name of 255 UTF-16 units, a dash
-// and a number, or "-music".
-inline constexpr size_t kMaxFolderName = 3 * 255 + 16;
+// Room for the name of a disk's own folder, in bytes: 255 UTF-16 units of at most three bytes.
+inline constexpr size_t kMaxFolderName = 3 * 255;
 
 // The name of a disk's own folder: its file name without the extension, "NAME-music" for a name
-// without one (a folder cannot take the file's own name), and "stdin" for "-". With `suffix` above
-// 1, "-SUFFIX" follows: the name an earlier disk of the run took. False when the path ends in no
-// name or the result does not fit.
+// without one (a folder cannot take the file's own name) or whose name without it would be
+// empty, "." or "..", and "stdin" for "-". With `suffix` above 1, "-SUFFIX" follows: the name an
+// earlier disk of the run took. A name past the file system's limit on one name loses
+// characters at the end of the disk's part, whole ones, until it fits. False when the path ends
+// in no name or the result does not fit `outSize`.
 bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize);
 
 // The folder that holds the disk, as its path gives it ("D:\games\" of "D:\games\game.d88"), or
@@ -52,6 +58,11 @@ bool DiskParentFolder(const char* disk, char* out, size_t outSize);
 // check of virtual calls in the tests, which are built with type information, finds none.
 class OutputSink {
  public:
+  // A file one of the run's disks is read from: no output ever replaces it, whether that disk
+  // was read already or is still to come. Every disk is named before the first is read.
+  void KeepRunDisk(const platform::FileIdentity& file) {
+    if (file.known) runDisks.emplace(file.volume, file.index);
+  }
   // A new disk begins: `diskImage` is the file being read, which is never replaced.
   void StartDisk(const char* disk, const platform::FileIdentity& diskImage) {
     start(*this, disk, diskImage);
@@ -69,9 +80,14 @@ class OutputSink {
                                          WriteFailure& failure);
   OutputSink(StartFunction start, WriteFunction write) : start(start), write(write) {}
 
+  bool IsRunDisk(const platform::FileIdentity& file) const {
+    return file.known && runDisks.count({file.volume, file.index}) != 0;
+  }
+
  private:
   StartFunction start;
   WriteFunction write;
+  std::set<std::pair<uint64_t, uint64_t>> runDisks;
 };
 
 // What became of a disk's own folder.
@@ -80,12 +96,14 @@ enum class FolderState {
   kPending,  // not made yet: no file of the disk has been written
   kEntered,  // made (or found) and written into
   kFailed,   // could not be made: the disk writes nothing
+  kLink,     // a symbolic link stands in its place, which is never followed: nothing is written
 };
 
 // The output folder opened with platform::OpenOutputFolder (`directory` as given, null for the
 // current one). A name, or a link, that leads to the disk image is never written: replacing it
 // would lose the image. Disks of one run never share a folder of their own: a name that an
 // earlier disk took, under any spelling that leads to the same folder, gets "-2", "-3", ...
+// Each name is tried once per disk that wants it: the next number to try is kept per name.
 class FolderSink final : public OutputSink {
  public:
   // Meant for static storage (see folderPath).
@@ -97,17 +115,14 @@ class FolderSink final : public OutputSink {
     plan = folders;
   }
 
-  // The folders the run's disks can take. Beyond that many, a disk's folder is refused.
-  static constexpr int32_t kMaxFolders = 4096;
-
   FolderState GetFolderState() const { return state; }
   // The disk's own folder as the user would type it ("out/game-2"), once it has been tried.
   const char* GetFolderPath() const { return folderPath; }
   // The folder the files go to now, as the user would type it: the disk's own, the output
   // folder as given, or "." for the current one.
   const char* GetWritingFolder() const;
-  // Why it could not be made (kFailed): the system's reason, or that the run's disks took more
-  // folders than it keeps apart.
+  // Why it could not be made (kFailed): the system's reason, or that every name tried led to a
+  // folder an earlier disk took.
   const platform::SystemError& GetFolderError() const { return folderError; }
   bool TookTooManyFolders() const { return tooManyFolders; }
 
@@ -118,7 +133,7 @@ class FolderSink final : public OutputSink {
                                     int32_t length, WriteFailure& failure);
   bool MakeFolder();
   bool EnterFreeFolder(const char* base);
-  bool Taken(const platform::FileIdentity& folder) const;
+  void JoinFolderPath(const char* base, const char* name);
 
   const char* directory = nullptr;
   FolderPlan plan = FolderPlan::kOutputFolder;
@@ -131,13 +146,10 @@ class FolderSink final : public OutputSink {
   platform::SystemError folderError;
   bool tooManyFolders = false;
   bool refused = false;  // the folder takes no more files
-  // The folders the run's disks took.
-  struct TakenFolder {
-    uint64_t volume;
-    uint64_t index;
-  };
-  TakenFolder taken[kMaxFolders];
-  int32_t takenCount = 0;
+  // The folders the run's disks took, and for each folder name without its number the next
+  // number to try.
+  std::set<std::pair<uint64_t, uint64_t>> taken;
+  std::map<std::string, int32_t> nextSuffix;
 };
 
 // Keeps what a cut would write without a file system, for the fuzz target and tests: how many

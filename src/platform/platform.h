@@ -74,6 +74,9 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 
 FileIdentity IdentifyStream(std::FILE* stream);
 
+// The identity of the file `path` (UTF-8) leads to, links followed; unknown when there is none.
+FileIdentity IdentifyPath(const char* path);
+
 // --- Output files ------------------------------------------------------------------------------
 
 // Longest name of a file the tool writes ("MUS" and a number of up to 11 digits).
@@ -91,12 +94,19 @@ enum class FolderOpened { kOpened, kFailed, kTooLong };
 // reason in `error` when it is no folder or cannot be opened.
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error);
 
-// Makes the folder NAME (one path component) in the output folder unless it is there, holds it
-// open and sends the output files into it from now on, until LeaveSubfolder or the next
-// OpenOutputFolder. An existing folder, or a link to one, is used as it is. False with the reason
-// when NAME is something other than a folder or cannot be made or opened; the files then still
-// go to the output folder itself. `identity` tells the folder apart from any other.
-bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
+enum class Entered { kEntered, kLink, kFailed };
+
+// Makes the folder NAME (one path component, never "." or "..") in the output folder unless it
+// is there, holds it open and sends the output files into it from now on, until LeaveSubfolder
+// or the next OpenOutputFolder. An existing folder is used as it is; a symbolic link (on
+// Windows, any reparse point) is never followed: kLink. kFailed with the reason when NAME is
+// something other than a folder or cannot be made or opened; the files then still go to the
+// output folder itself. `identity` tells the folder apart from any other.
+Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
+
+// The longest name of one path component: 255 bytes on POSIX systems, 255 UTF-16 units on
+// Windows. True when the first `length` bytes of the UTF-8 `name` fit.
+bool FitsNameLimit(const char* name, size_t length);
 
 // Sends the output files to the output folder itself again.
 void LeaveSubfolder();

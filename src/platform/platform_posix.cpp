@@ -240,6 +240,12 @@ FileIdentity IdentifyStream(std::FILE* stream) {
   return IdentityOf(status);
 }
 
+FileIdentity IdentifyPath(const char* path) {
+  struct stat status {};
+  if (stat(path, &status) != 0) return FileIdentity{};
+  return IdentityOf(status);
+}
+
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   LeaveSubfolder();
   if (outputFd != AT_FDCWD) (void)close(outputFd);
@@ -258,26 +264,35 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   return FolderOpened::kOpened;
 }
 
-bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
+Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
   LeaveSubfolder();
   if (mkdirat(outputFd, name, 0777) != 0 && errno != EEXIST) {
     DescribeErrno(errno, error);
-    return false;
+    return Entered::kFailed;
   }
-  const int fd = openat(outputFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A link there could lead anywhere: only the folder itself is entered.
+  const int fd = openat(outputFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) {
-    DescribeErrno(errno, error);
+    const int reason = errno;
     if (fd >= 0) (void)close(fd);
-    return false;
+    struct stat link {};
+    if (fstatat(outputFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+      DescribeErrno(ELOOP, error);
+      return Entered::kLink;
+    }
+    DescribeErrno(reason, error);
+    return Entered::kFailed;
   }
   identity = IdentityOf(status);
   // No temporary file is pending between two files, but the handler reads folderFd.
   HoldInterrupts();
   folderFd = fd;
   ReleaseInterrupts();
-  return true;
+  return Entered::kEntered;
 }
+
+bool FitsNameLimit(const char* /*name*/, size_t length) { return length <= NAME_MAX; }
 
 void LeaveSubfolder() {
   if (folderFd == outputFd) return;

@@ -143,16 +143,28 @@ void SetCurrentFolder(const wchar_t* folder, size_t length) {
 // Opens `path` as a folder held for the run: listing access, with a share mode that leaves out
 // deletion so that it cannot be moved away. INVALID_HANDLE_VALUE, with the reason, when it is no
 // folder or cannot be opened.
-HANDLE HoldFolder(const wchar_t* path, SystemError& error) {
+// With `link` set, a reparse point (a symbolic link or a junction) is opened itself, not
+// followed, and refused: `link` then stays true.
+HANDLE HoldFolder(const wchar_t* path, SystemError& error, bool* link = nullptr) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (link != nullptr ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE handle = CreateFileW(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                              nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DescribeWin32(GetLastError(), error);
     return handle;
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  if (link != nullptr) {
+    *link = known && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (*link) {
+      DescribeWin32(ERROR_CANT_ACCESS_FILE, error);
+      CloseHandle(handle);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  if (!known || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     DescribeWin32(ERROR_DIRECTORY, error);
     CloseHandle(handle);
     return INVALID_HANDLE_VALUE;
@@ -362,6 +374,19 @@ bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset
 
 FileIdentity IdentifyStream(std::FILE* stream) { return IdentityOf(HandleOf(stream)); }
 
+FileIdentity IdentifyPath(const char* path) {
+  SystemError ignored;
+  if (!LongWidePath(path, 0, scratchWidePath, ignored)) return FileIdentity{};
+  // No access is asked for: this only reads the file's identity, even of a file open elsewhere.
+  HANDLE handle =
+      CreateFileW(scratchWidePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FileIdentity{};
+  const FileIdentity identity = IdentityOf(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   LeaveSubfolder();
   if (outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(outputFolderHandle);
@@ -391,16 +416,16 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   return FolderOpened::kOpened;
 }
 
-bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
+Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
   static wchar_t wideName[kMaxWidePath];
   static wchar_t joined[kMaxWidePath];
   static wchar_t folder[kMaxWidePath];
   LeaveSubfolder();
-  if (!WidePath(name, wideName, error)) return false;
+  if (!WidePath(name, wideName, error)) return Entered::kFailed;
   const size_t nameLength = std::wcslen(wideName);
   if (outputFolderLength + nameLength >= static_cast<size_t>(kMaxWidePath)) {
     DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
-    return false;
+    return Entered::kFailed;
   }
   // The output folder of "." is the current one: its full path comes from the system.
   if (outputFolderLength == 0) {
@@ -415,20 +440,27 @@ bool EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error
   const size_t length = SystemPath(joined, reserve, folder);
   if (length == 0 || length + reserve >= static_cast<size_t>(kMaxWidePath) - 1) {
     DescribeWin32(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, error);
-    return false;
+    return Entered::kFailed;
   }
   if (CreateDirectoryW(folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
     DescribeWin32(GetLastError(), error);
-    return false;
+    return Entered::kFailed;
   }
-  HANDLE handle = HoldFolder(folder, error);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool link = false;
+  HANDLE handle = HoldFolder(folder, error, &link);
+  if (handle == INVALID_HANDLE_VALUE) return link ? Entered::kLink : Entered::kFailed;
   identity = IdentityOf(handle);
   subfolderHandle = handle;
   size_t shown = length;
   if (folder[shown - 1] != L'\\') folder[shown++] = L'\\';
   SetCurrentFolder(folder, shown);
-  return true;
+  return Entered::kEntered;
+}
+
+bool FitsNameLimit(const char* name, size_t length) {
+  // Counted as the system counts it: in UTF-16 units.
+  const int units = MultiByteToWideChar(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0);
+  return units >= 0 && units <= 255;
 }
 
 void LeaveSubfolder() {
