@@ -33,7 +33,7 @@ struct Cut {
 const std::vector<Cut> kRows = [] {
   std::vector<Cut> rows;
   for (const d88test::GameFile& file : d88test::GameFiles()) {
-    if (!file.driver) rows.push_back({"", file.track, file.r, file.size});
+    if (file.name != "DRIVER") rows.push_back({"", file.track, file.r, file.size});
   }
   return rows;
 }();

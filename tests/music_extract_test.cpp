@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game_layout.h"
 #include "tool_runner.h"
 
 namespace d88music {
@@ -23,6 +24,25 @@ TEST(MusicFiles, TableEndsWithItsEndRowAndFitsTheBuffer) {
   }
   EXPECT_EQ(rows, 12);
   EXPECT_EQ(kMusicFiles[kMusicFileRows - 1].r, 0);
+}
+
+// The tool's table against the disk's layout as written out in the tests: every file's track,
+// first sector and length, in cut order.
+TEST(MusicFiles, TheTableIsTheGameDisksLayout) {
+  const std::vector<d88test::GameFile> files = d88test::GameFiles();
+  ASSERT_EQ(files.size(), static_cast<size_t>(kGameDiskFiles));
+  EXPECT_STREQ(kGameDisk.driverName, files[0].name.c_str());
+  EXPECT_EQ(kGameDisk.driver.track, files[0].track);
+  EXPECT_EQ(kGameDisk.driver.r, files[0].r);
+  EXPECT_EQ(kGameDisk.driver.size, files[0].size);
+  for (size_t row = 0; row + 1 < files.size(); ++row) {
+    SCOPED_TRACE(files[row + 1].name);
+    EXPECT_EQ(kMusicFiles[row].track, files[row + 1].track);
+    EXPECT_EQ(kMusicFiles[row].r, files[row + 1].r);
+    EXPECT_EQ(kMusicFiles[row].size, files[row + 1].size);
+  }
+  EXPECT_EQ(kGameDisk.probe.track, d88test::kProbeTrack);
+  EXPECT_EQ(kGameDisk.probe.r, d88test::kProbeR);
 }
 
 uint32_t ZlibCrc(const d88test::Bytes& bytes) {

@@ -41,7 +41,9 @@ inline constexpr int32_t kGameDiskSizeCode = 1;
 // The first bytes of the probe sector on the game disk; compared without a terminator.
 inline constexpr unsigned char kDiskSignature[] = {'A', 'S', 'H', 'E', 'A'};
 
-inline constexpr int kMusicFileRows = 13;
+// Twelve music files, and the row that ends the table.
+inline constexpr int kMusicFileCount = 12;
+inline constexpr int kMusicFileRows = kMusicFileCount + 1;
 inline constexpr MusicFile kMusicFiles[kMusicFileRows] = {
     // Taken in this order, not in track order: row 0 is track 48, row 1 track 36. The two long
     // files go on into the next track: R1..R16, then R1..R10.
@@ -51,6 +53,7 @@ inline constexpr MusicFile kMusicFiles[kMusicFileRows] = {
 };
 
 // DRIVER and the twelve music files: the files one game disk yields.
-inline constexpr int kGameDiskFiles = kMusicFileRows;
+inline constexpr int kGameDiskFiles = 1 + kMusicFileCount;
+static_assert(kMusicFiles[kMusicFileCount].r == 0, "the table ends with its end row");
 
 }  // namespace d88music

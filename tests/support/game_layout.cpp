@@ -1,30 +1,31 @@
-// The game disk's layout, read off the tool's own table.
+// The game disk's layout, as the disk holds it.
 #include "game_layout.h"
 
 #include <algorithm>
 
-#include "extract/game_disk.h"
-
 namespace d88test {
 
 std::vector<GameFile> GameFiles() {
-  const d88music::MusicFile& driver = d88music::kGameDisk.driver;
-  std::vector<GameFile> files = {{true, driver.track, driver.r, driver.size}};
-  for (const d88music::MusicFile* row = d88music::kMusicFiles; row->r != 0; ++row) {
-    files.push_back({false, row->track, row->r, row->size});
-  }
-  return files;
+  //  name      track  R   bytes   sectors
+  return {
+      {"DRIVER", 55, 9, 10240},  // R9..R16 of 55, all of 56 and 57
+      {"MUS00", 48, 1, 6656},    // R1..R16 of 48, R1..R10 of 49
+      {"MUS01", 36, 1, 6656},    // R1..R16 of 36, R1..R10 of 37
+      {"MUS02", 38, 1, 3072},    // R1..R12, as every file below
+      {"MUS03", 39, 1, 3072},   {"MUS04", 40, 1, 3072}, {"MUS05", 41, 1, 3072},
+      {"MUS06", 42, 1, 3072},   {"MUS07", 43, 1, 3072}, {"MUS08", 44, 1, 3072},
+      {"MUS09", 46, 1, 3072},   {"MUS10", 47, 1, 3072}, {"MUS11", 50, 1, 3072},
+  };
 }
 
 std::vector<int> GameTracks() {
-  const d88music::SectorRange& range = d88music::kGameDisk.sectors;
-  const int perTrack = range.last - range.first + 1;
-  const int sectorBytes = 128 << d88music::kGameDiskSizeCode;
-  std::vector<int> tracks = {d88music::kGameDisk.probe.track};
+  constexpr int kSectorsPerTrack = 16;
+  constexpr int kSectorBytes = 256;
+  std::vector<int> tracks = {kProbeTrack};
   for (const GameFile& file : GameFiles()) {
     // The run's sectors from R on, track by track.
-    const int sectors = (file.r - range.first) + file.size / sectorBytes;
-    for (int t = 0; t * perTrack < sectors; ++t) tracks.push_back(file.track + t);
+    const int sectors = (file.r - 1) + file.size / kSectorBytes;
+    for (int t = 0; t * kSectorsPerTrack < sectors; ++t) tracks.push_back(file.track + t);
   }
   std::sort(tracks.begin(), tracks.end());
   tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());

@@ -37,7 +37,7 @@ std::vector<ExpectedFile> CompleteFiles(int firstNumber) {
   int number = firstNumber;
   for (const Row& row : kRows) {
     char name[16];
-    if (row.driver) {
+    if (row.name == "DRIVER") {
       std::snprintf(name, sizeof name, "DRIVER");
     } else {
       std::snprintf(name, sizeof name, "MUS%02d", number++);
