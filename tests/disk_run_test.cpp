@@ -19,7 +19,6 @@ using d88test::Bytes;
 
 // What the run told, image by image.
 struct Told {
-  int opened = 0;
   int finished = 0;
   std::vector<ImageReport> images;
 };
@@ -27,7 +26,6 @@ struct Told {
 RunObserver ObserverOf(Told& told) {
   RunObserver observer;
   observer.context = &told;
-  observer.opened = [](void* context, const DiskReport&) { ++static_cast<Told*>(context)->opened; };
   observer.image = [](void* context, const DiskReport&, const ImageReport& image) {
     static_cast<Told*>(context)->images.push_back(image);
   };
@@ -96,8 +94,8 @@ TEST_F(DiskRun, ReadFailingInTheScanIsNoDiskOfFewerImages) {
   EXPECT_EQ(disk.failure, DiskFailure::kCannotRead);
   EXPECT_FALSE(disk.opened);
   EXPECT_TRUE(told.images.empty());
-  EXPECT_EQ(told.opened, 1);
   EXPECT_EQ(told.finished, 1);
+  EXPECT_EQ(disk.outcome, DiskOutcome::kCannotRead);
   EXPECT_EQ(memory.GetFileCount(), 0);
 }
 

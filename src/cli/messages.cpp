@@ -399,6 +399,51 @@ void PrintOpenFailure(const DiskReport& disk) {
   Report(DiskName(disk.path), "%s", disk.error.text);
 }
 
+const char* DiskFailureKind(DiskFailure failure) {
+  switch (failure) {
+    case DiskFailure::kNone:
+      return nullptr;
+    case DiskFailure::kCannotOpen:
+      return "cannotOpen";
+    case DiskFailure::kCannotBuffer:
+      return "cannotBuffer";
+    case DiskFailure::kNoStandardInput:
+      return "noStandardInput";
+    case DiskFailure::kCannotRead:
+      return "cannotRead";
+    case DiskFailure::kNotD88:
+      return "notDiskImage";
+    case DiskFailure::kTooCostly:
+      return "tooCostly";
+  }
+  return nullptr;
+}
+
+void TellDiskOpening(const DiskReport& disk) {
+  if (!disk.opened) {
+    PrintOpenFailure(disk);
+    return;
+  }
+  if (disk.inputTruncated) NoticeInputTruncated(disk.path, disk.fileSize);
+  if (disk.imagesPastLimit) NoticeImagesPastLimit(disk.path);
+}
+
+void TellImageNotices(const DiskReport& disk, const ImageReport& image) {
+  if (IsSizeBelowHeader(image)) NoticeSizeBelowHeader(disk.path, image);
+  if (IsCutShort(image)) NoticeCutShort(disk.path, image);
+}
+
+// A read that failed after the disk was opened: after what it gave, before its summary.
+void TellReadFailure(const DiskReport& disk) {
+  if (disk.opened && disk.failure != DiskFailure::kNone) PrintOpenFailure(disk);
+}
+
+void TellNoGameDisk(const DiskReport& disk) {
+  if (disk.failure == DiskFailure::kNone && disk.gameDisks == 0) {
+    NoticeNoGameDisk(disk.path, disk.images);
+  }
+}
+
 void PrintNoDiskNameDecoder(const platform::SystemError& error) {
   PrintError(Text(Say::kNoDecoder), error.text);
 }
@@ -534,46 +579,49 @@ void ListRunSummary(const RunTotals& totals) {
 
 void PrintWritingInto(const char* folder) { PrintProgress(Text(Say::kWritingInto), Shown(folder)); }
 
-void PrintFolderFailure(const char* folder, const platform::SystemError& error,
-                        FolderFailure failure) {
-  switch (failure) {
-    case FolderFailure::kTooMany:
-      Report(folder, "%s", Text(Say::kTooManyFolders));
+void PrintFolderFailure(const FolderReport& folder) {
+  switch (folder.state) {
+    case FolderState::kNoFreeName:
+      Report(folder.path, "%s", Text(Say::kTooManyFolders));
       return;
-    case FolderFailure::kLink:
-      Report(folder, "%s", Text(Say::kFolderIsLink));
+    case FolderState::kLink:
+      Report(folder.path, "%s", Text(Say::kFolderIsLink));
       return;
-    case FolderFailure::kCannotHold:
-      Report(folder, Text(Say::kFolderCannotHold), error.text);
+    case FolderState::kFailed:
+      Report(folder.path, Text(Say::kFolderCannotHold), folder.error.text);
+      return;
+    case FolderState::kNone:
+    case FolderState::kPending:
+    case FolderState::kEntered:
       return;
   }
 }
 
-void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, const char* where) {
-  const char* disk = Shown(path);
-  const char* folder = Shown(where);
-  switch (outcome) {
-    case DropOutcome::kWritten:
-      PrintProgress(Text(files == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany), disk,
-                    static_cast<int>(files), folder);
+void PrintDropOutcome(const DiskReport& disk) {
+  const char* path = Shown(disk.path);
+  switch (disk.outcome) {
+    case DiskOutcome::kWritten:
+      PrintProgress(Text(disk.filesWritten == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany),
+                    path, static_cast<int>(disk.filesWritten), Shown(disk.folder.path));
       return;
-    case DropOutcome::kNoGameDisk:
-      PrintProgress(Text(Say::kDropNoGameDisk), disk);
+    case DiskOutcome::kNoGameDisk:
+      PrintProgress(Text(Say::kDropNoGameDisk), path);
       return;
-    case DropOutcome::kCannotOpen:
-      PrintProgress(Text(Say::kDropCannotOpen), disk);
+    case DiskOutcome::kCannotOpen:
+      PrintProgress(Text(Say::kDropCannotOpen), path);
       return;
-    case DropOutcome::kCannotRead:
-      PrintProgress(Text(Say::kDropCannotRead), disk);
+    case DiskOutcome::kCannotRead:
+      PrintProgress(Text(Say::kDropCannotRead), path);
       return;
-    case DropOutcome::kNotDiskImage:
-      PrintProgress(Text(Say::kDropNotDiskImage), disk);
+    case DiskOutcome::kNotDiskImage:
+      PrintProgress(Text(Say::kDropNotDiskImage), path);
       return;
-    case DropOutcome::kNoFolder:
-      PrintProgress(Text(Say::kDropNoFolder), disk, folder);
+    case DiskOutcome::kNoFolder:
+      PrintProgress(Text(Say::kDropNoFolder), path, Shown(disk.folder.path));
       return;
-    case DropOutcome::kNothingWritten:
-      PrintProgress(Text(Say::kDropNothingWritten), disk);
+    case DiskOutcome::kListed:
+    case DiskOutcome::kNothingWritten:
+      PrintProgress(Text(Say::kDropNothingWritten), path);
       return;
   }
 }

@@ -18,8 +18,10 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size);
 // What a sector's mark means, in the listing's words ("data CRC error", "status 0x42").
 const char* MarkName(const SectorMark& mark, char* buffer, size_t size);
 
-// Why a disk could not be read, as its message gives it after the name, for the JSON listing.
+// Why a disk could not be read, as its message gives it after the name, for the JSON listing;
+// and the failure's fixed name for scripts ("cannotOpen", ...), null for none.
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize);
+const char* DiskFailureKind(DiskFailure failure);
 
 // The program name shown in usage lines: argv[0], or "d88music" when the system gives none.
 const char* ProgramName(int argc, const char* const* argv);
@@ -38,6 +40,16 @@ void PrintDirectoryTooLong(const char* directory);
 // The disk could not be opened, its stream could not be buffered or read, it is standard input
 // and the process was started without one, or it is no disk image.
 void PrintOpenFailure(const DiskReport& disk);
+
+// What every way of wording a run says about a disk on standard error, in the run's order: its
+// opening (why it could not be opened, or what its file holds past the images), each image's
+// header, a read that failed after it was opened, and a disk with no game disk.
+void TellDiskOpening(const DiskReport& disk);
+void TellImageNotices(const DiskReport& disk, const ImageReport& image);
+void TellReadFailure(const DiskReport& disk);
+void TellNoGameDisk(const DiskReport& disk);
+// True when the disk's images were told one by one: its opening was told with the first.
+inline bool HadImages(const DiskReport& disk) { return disk.opened && disk.images > 0; }
 
 // Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
 void PrintNoDiskNameDecoder(const platform::SystemError& error);
@@ -65,21 +77,10 @@ void ListRunSummary(const RunTotals& totals);
 
 // A disk's own folder: made, where the files go; or why it could not be.
 void PrintWritingInto(const char* folder);
-enum class FolderFailure { kCannotHold, kTooMany, kLink };
-void PrintFolderFailure(const char* folder, const platform::SystemError& error,
-                        FolderFailure failure);
+void PrintFolderFailure(const FolderReport& folder);
 
 // A start from Explorer: what became of each disk, and the last line before the window closes.
-enum class DropOutcome {
-  kWritten,
-  kNoGameDisk,
-  kCannotOpen,
-  kCannotRead,
-  kNotDiskImage,
-  kNoFolder,
-  kNothingWritten,
-};
-void PrintDropOutcome(const char* path, DropOutcome outcome, int32_t files, const char* where);
+void PrintDropOutcome(const DiskReport& disk);
 void PrintPressEnter();
 
 // Standard output could not be written.

@@ -112,9 +112,38 @@ void Tally(const ImageReport& image, DiskReport& disk) {
   }
 }
 
-void Tell(void (*step)(void*, const DiskReport&), const RunObserver& observer,
-          const DiskReport& disk) {
-  if (step != nullptr) step(observer.context, disk);
+DiskOutcome OutcomeOf(const DiskReport& disk, const RunSettings& settings) {
+  if (disk.filesWritten == 0) {
+    switch (disk.failure) {
+      case DiskFailure::kNone:
+        break;
+      case DiskFailure::kCannotRead:
+      case DiskFailure::kTooCostly:
+        return DiskOutcome::kCannotRead;
+      case DiskFailure::kNotD88:
+        return DiskOutcome::kNotDiskImage;
+      case DiskFailure::kCannotOpen:
+      case DiskFailure::kCannotBuffer:
+      case DiskFailure::kNoStandardInput:
+        return DiskOutcome::kCannotOpen;
+    }
+  }
+  if (disk.gameDisks == 0) return DiskOutcome::kNoGameDisk;
+  if (settings.extraction.action == Action::kList) return DiskOutcome::kListed;
+  const FolderState folder = disk.folder.state;
+  if (folder != FolderState::kNone && folder != FolderState::kEntered &&
+      folder != FolderState::kPending) {
+    return DiskOutcome::kNoFolder;
+  }
+  return disk.filesWritten > 0 ? DiskOutcome::kWritten : DiskOutcome::kNothingWritten;
+}
+
+void Finish(const RunSettings& settings, const RunObserver& observer, DiskReport& report) {
+  if (report.opened && settings.extraction.output != nullptr) {
+    report.folder = settings.extraction.output->Folder();
+  }
+  report.outcome = OutcomeOf(report, settings);
+  if (observer.finished != nullptr) observer.finished(observer.context, report);
 }
 
 // Every file the run's disks are read from, so that no disk's output replaces a disk read later:
@@ -143,8 +172,7 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   report.number = number;
   if (!OpenDisk(reader, input, settings, report)) {
     report.filesClean = false;
-    Tell(observer.opened, observer, report);
-    Tell(observer.finished, observer, report);
+    Finish(settings, observer, report);
     return;
   }
   report.inputTruncated = reader.IsInputTruncated();
@@ -152,7 +180,6 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   report.imagesPastLimit = reader.HasImagesPastLimit();
   report.images = reader.GetImageCount();
   report.opened = true;
-  Tell(observer.opened, observer, report);
 
   const Extraction& extraction = settings.extraction;
   if (extraction.output != nullptr) {
@@ -173,11 +200,12 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
       report.filesClean = false;
     }
     Tally(image, report);
+    if (extraction.output != nullptr) report.folder = extraction.output->Folder();
     if (observer.image != nullptr) observer.image(observer.context, report, image);
     if (report.failure != DiskFailure::kNone) break;
   }
   if (report.failure != DiskFailure::kNone) (void)reader.Open(nullptr);
-  Tell(observer.finished, observer, report);
+  Finish(settings, observer, report);
 }
 
 RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,

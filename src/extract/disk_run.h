@@ -29,6 +29,18 @@ enum class DiskFailure {
   kTooCostly,        // its records lie so far apart that reading on would cost too much
 };
 
+// What became of a disk as a whole.
+enum class DiskOutcome {
+  kWritten,         // a cut wrote at least one file
+  kListed,          // a listing read it
+  kNoGameDisk,      // it was read, and holds no game disk
+  kCannotOpen,      // it could not be opened or buffered
+  kCannotRead,      // a read failed, or would have cost too much, before anything was written
+  kNotDiskImage,    // it holds no disk image
+  kNoFolder,        // its own folder could not be made
+  kNothingWritten,  // a game disk, but no file could be read or written whole
+};
+
 // One disk of the run: how its opening went, and what its images gave so far.
 struct DiskReport {
   const char* path = "";  // as given
@@ -48,16 +60,18 @@ struct DiskReport {
   int32_t filesWritten = 0;
   bool anyCutShort = false;
   bool filesClean = true;  // every file complete and, cutting, written
+  FolderReport folder;     // where a cut puts the disk's files, as it stands now
+  DiskOutcome outcome = DiskOutcome::kListed;  // once the disk is finished
 };
 
 // A disk the listing passes: a game disk, every file complete and unmarked, no image cut short.
 bool IsGoodDump(const DiskReport& disk);
 
 // What the front end is told, as it happens, so that each disk's lines come before the next
-// disk's on both streams: the opening (failed or not), each image after its action, the end.
+// disk's on both streams: each image after its action, with the disk as it stands then, and
+// the disk once it is finished (its opening included, when it gave no image).
 struct RunObserver {
   void* context = nullptr;
-  void (*opened)(void* context, const DiskReport& disk) = nullptr;
   void (*image)(void* context, const DiskReport& disk, const ImageReport& image) = nullptr;
   void (*finished)(void* context, const DiskReport& disk) = nullptr;
 };

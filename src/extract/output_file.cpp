@@ -79,52 +79,59 @@ bool DiskParentFolder(const char* disk, char* out, size_t outSize) {
   return Fits(std::snprintf(out, outSize, "%.*s", static_cast<int>(kept), disk), outSize);
 }
 
+platform::FolderOpened FolderSink::Open(const char* outputDirectory, FolderPlan folders,
+                                        platform::SystemError& error) {
+  directory = outputDirectory;
+  plan = folders;
+  folder = FolderReport{};
+  folder.writing = directory;
+  return platform::OpenOutputFolder(directory, error);
+}
+
 void FolderSink::StartInFolder(OutputSink& sink, const char* disk,
                                const platform::FileIdentity& diskImage) {
-  FolderSink& folder = static_cast<FolderSink&>(sink);
-  folder.disk = disk;
-  folder.diskImage = diskImage;
-  folder.folderPath[0] = '\0';
-  folder.folderError = platform::SystemError{};
-  folder.tooManyFolders = false;
-  folder.refused = false;
-  const bool own = folder.plan != FolderPlan::kOutputFolder;
-  folder.state = own ? FolderState::kPending : FolderState::kNone;
+  FolderSink& self = static_cast<FolderSink&>(sink);
+  self.disk = disk;
+  self.diskImage = diskImage;
+  self.folderPath[0] = '\0';
+  self.refused = false;
+  const bool own = self.plan != FolderPlan::kOutputFolder;
+  self.folder = FolderReport{};
+  self.folder.state = own ? FolderState::kPending : FolderState::kNone;
+  self.folder.path = self.folderPath;
+  self.folder.writing = self.directory;
   if (own) platform::LeaveSubfolder();
 }
 
 WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
                                        const unsigned char* data, int32_t length,
                                        WriteFailure& failure) {
-  FolderSink& folder = static_cast<FolderSink&>(sink);
-  if (folder.state == FolderState::kPending && !folder.MakeFolder() &&
-      folder.state != FolderState::kLink) {
-    folder.state = FolderState::kFailed;
-  }
-  if (folder.state == FolderState::kFailed || folder.state == FolderState::kLink) {
+  FolderSink& self = static_cast<FolderSink&>(sink);
+  if (self.folder.state == FolderState::kPending && self.MakeFolder()) self.Entered();
+  if (self.folder.state != FolderState::kNone && self.folder.state != FolderState::kEntered) {
     return WriteOutcome::kNoFolder;
   }
-  if (folder.refused) return WriteOutcome::kRefused;
+  if (self.refused) return WriteOutcome::kRefused;
   const platform::FileIdentity existing = platform::IdentifyOutput(name);
-  if (platform::SameFile(folder.diskImage, existing)) return WriteOutcome::kIsDiskImage;
-  if (folder.IsRunDisk(existing)) return WriteOutcome::kIsRunDisk;
+  if (platform::SameFile(self.diskImage, existing)) return WriteOutcome::kIsDiskImage;
+  if (self.IsRunDisk(existing)) return WriteOutcome::kIsRunDisk;
   if (platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)) {
     return WriteOutcome::kWritten;
   }
   // Thirteen failures for one reason would say nothing more, and could each leave a file.
-  folder.refused = failure.wholeFolder;
+  self.refused = failure.wholeFolder;
   return WriteOutcome::kFailed;
 }
 
-const char* FolderSink::GetWritingFolder() const {
-  if (state == FolderState::kEntered) return folderPath;
-  return directory != nullptr ? directory : ".";
+void FolderSink::Entered() {
+  folder.state = FolderState::kEntered;
+  folder.writing = folderPath;
 }
 
 // The disk's first file is about to be written: its folder is made now, so a disk that gives no
-// file leaves none behind.
+// file leaves none behind. False with the folder's state and reason in `folder`.
 bool FolderSink::MakeFolder() {
-  state = FolderState::kEntered;
+  folder.state = FolderState::kFailed;
   // A drop: the folder goes beside the disk image, which may lie anywhere.
   static char parent[sizeof folderPath];
   const char* base = directory;
@@ -132,17 +139,17 @@ bool FolderSink::MakeFolder() {
     if (!IsStandardInputPath(disk)) {
       if (!DiskParentFolder(disk, parent, sizeof parent)) {
         (void)std::snprintf(folderPath, sizeof folderPath, "%s", disk);
-        platform::DescribeErrno(ENAMETOOLONG, folderError);
+        platform::DescribeErrno(ENAMETOOLONG, folder.error);
         return false;
       }
       base = parent[0] != '\0' ? parent : nullptr;
     }
     (void)std::snprintf(folderPath, sizeof folderPath, "%s", base != nullptr ? base : ".");
-    switch (platform::OpenOutputFolder(base, folderError)) {
+    switch (platform::OpenOutputFolder(base, folder.error)) {
       case platform::FolderOpened::kOpened:
         break;
       case platform::FolderOpened::kTooLong:
-        platform::DescribeErrno(ENAMETOOLONG, folderError);
+        platform::DescribeErrno(ENAMETOOLONG, folder.error);
         return false;
       case platform::FolderOpened::kFailed:
         return false;
@@ -151,7 +158,7 @@ bool FolderSink::MakeFolder() {
   return EnterFreeFolder(base);
 }
 
-// The disk's folder as the user would type it: `name` in `base` (null: the current folder).
+// The disk's folder: `name` in `base` (null: the current folder), as the output folder was given.
 void FolderSink::JoinFolderPath(const char* base, const char* name) {
   const char separator[2] = {platform::PathSeparator(), '\0'};
   const bool joined =
@@ -167,7 +174,7 @@ bool FolderSink::EnterFreeFolder(const char* base) {
   char name[kMaxFolderName + 1];
   if (!DiskFolderName(disk, 1, name, sizeof name)) {
     JoinFolderPath(base, "");
-    platform::DescribeErrno(ENAMETOOLONG, folderError);
+    platform::DescribeErrno(ENAMETOOLONG, folder.error);
     return false;
   }
   int32_t& next = nextSuffix[name];
@@ -178,15 +185,15 @@ bool FolderSink::EnterFreeFolder(const char* base) {
     const bool named = DiskFolderName(disk, next, name, sizeof name);
     JoinFolderPath(base, named ? name : "");
     if (!named) {
-      platform::DescribeErrno(ENAMETOOLONG, folderError);
+      platform::DescribeErrno(ENAMETOOLONG, folder.error);
       return false;
     }
     platform::FileIdentity identity;
-    switch (platform::EnterSubfolder(name, identity, folderError)) {
+    switch (platform::EnterSubfolder(name, identity, folder.error)) {
       case platform::Entered::kEntered:
         break;
       case platform::Entered::kLink:
-        state = FolderState::kLink;
+        folder.state = FolderState::kLink;
         return false;
       case platform::Entered::kFailed:
         return false;
@@ -199,7 +206,7 @@ bool FolderSink::EnterFreeFolder(const char* base) {
   // Each name led to a folder an earlier disk took: only a file system that folds the numbered
   // names together does that.
   platform::LeaveSubfolder();
-  tooManyFolders = true;
+  folder.state = FolderState::kNoFreeName;
   return false;
 }
 

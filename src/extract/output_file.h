@@ -51,6 +51,28 @@ bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize)
 // the empty text when the path names no folder (the current one).
 bool DiskParentFolder(const char* disk, char* out, size_t outSize);
 
+// What became of a disk's own folder.
+enum class FolderState {
+  kNone,        // the disk writes into the output folder itself
+  kPending,     // not made yet: no file of the disk has been written
+  kEntered,     // made (or found) and written into
+  kFailed,      // could not be made (`error` says why): the disk writes nothing
+  kLink,        // a symbolic link stands in its place, which is never followed: nothing written
+  kNoFreeName,  // every name tried led to a folder an earlier disk took: nothing written
+};
+
+// Where a disk's files go, as the sink found it.
+struct FolderReport {
+  FolderState state = FolderState::kNone;
+  // The disk's own folder: the output folder's path as given joined with the folder's name;
+  // empty until it has been tried.
+  const char* path = "";
+  // The folder the files go to now: the disk's own, the output folder as given, or null for
+  // the current folder.
+  const char* writing = nullptr;
+  platform::SystemError error;  // for kFailed
+};
+
 // Takes each cut file whole. The implementation is chosen by function pointers rather than
 // virtual functions: a class with virtual functions carries run-time type information, which
 // would make the tool load the C++ runtime library for nothing (1.2 MiB more memory). Built with
@@ -71,6 +93,8 @@ class OutputSink {
                      WriteFailure& failure) {
     return write(*this, name, data, length, failure);
   }
+  // Where the disk's files go now.
+  const FolderReport& Folder() const { return folder; }
 
  protected:
   using StartFunction = void (*)(OutputSink& sink, const char* disk,
@@ -84,19 +108,12 @@ class OutputSink {
     return file.known && runDisks.count({file.volume, file.index}) != 0;
   }
 
+  FolderReport folder;
+
  private:
   StartFunction start;
   WriteFunction write;
   std::set<std::pair<uint64_t, uint64_t>> runDisks;
-};
-
-// What became of a disk's own folder.
-enum class FolderState {
-  kNone,     // the disk writes into the output folder itself
-  kPending,  // not made yet: no file of the disk has been written
-  kEntered,  // made (or found) and written into
-  kFailed,   // could not be made: the disk writes nothing
-  kLink,     // a symbolic link stands in its place, which is never followed: nothing is written
 };
 
 // The output folder opened with platform::OpenOutputFolder (`directory` as given, null for the
@@ -109,22 +126,10 @@ class FolderSink final : public OutputSink {
   // Meant for static storage (see folderPath).
   FolderSink() : OutputSink(StartInFolder, WriteToFolder) { folderPath[0] = '\0'; }
 
-  // The output folder as given (null: the current one), and where each disk's files go.
-  void Plan(const char* outputDirectory, FolderPlan folders) {
-    directory = outputDirectory;
-    plan = folders;
-  }
-
-  FolderState GetFolderState() const { return state; }
-  // The disk's own folder as the user would type it ("out/game-2"), once it has been tried.
-  const char* GetFolderPath() const { return folderPath; }
-  // The folder the files go to now, as the user would type it: the disk's own, the output
-  // folder as given, or "." for the current one.
-  const char* GetWritingFolder() const;
-  // Why it could not be made (kFailed): the system's reason, or that every name tried led to a
-  // folder an earlier disk took.
-  const platform::SystemError& GetFolderError() const { return folderError; }
-  bool TookTooManyFolders() const { return tooManyFolders; }
+  // Opens the output folder (`outputDirectory` as given, null: the current one) and holds it for
+  // the run, before any disk is read; `folders` says where each disk's files go in it.
+  platform::FolderOpened Open(const char* outputDirectory, FolderPlan folders,
+                              platform::SystemError& error);
 
  private:
   static void StartInFolder(OutputSink& sink, const char* disk,
@@ -134,17 +139,15 @@ class FolderSink final : public OutputSink {
   bool MakeFolder();
   bool EnterFreeFolder(const char* base);
   void JoinFolderPath(const char* base, const char* name);
+  void Entered();
 
   const char* directory = nullptr;
   FolderPlan plan = FolderPlan::kOutputFolder;
   const char* disk = nullptr;
   platform::FileIdentity diskImage;
-  FolderState state = FolderState::kNone;
   // Large, and left to static storage's zeros: a constructor that cleared them would make every
   // run carry their pages.
   char folderPath[platform::kMaxPathBytes];
-  platform::SystemError folderError;
-  bool tooManyFolders = false;
   bool refused = false;  // the folder takes no more files
   // The folders the run's disks took, and for each folder name without its number the next
   // number to try.

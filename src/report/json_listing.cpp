@@ -1,25 +1,22 @@
 // The JSON listing, field by field.
-#include "cli/json_listing.h"
+#include "report/json_listing.h"
 
 #include <cstdio>
 
 #include "cli/disk_name.h"
-#include "cli/json.h"
 #include "cli/messages.h"
 
 namespace d88music {
 
 namespace {
 
-JsonWriter json;
-
-void Crc(uint32_t crc) {
+void Crc(JsonWriter& json, uint32_t crc) {
   char text[9];
   (void)std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
   json.String(text);
 }
 
-void Place(const SectorAddress& at) {
+void Place(JsonWriter& json, const SectorAddress& at) {
   json.Key("track");
   json.Number(at.track);
   json.Key("c");
@@ -30,14 +27,14 @@ void Place(const SectorAddress& at) {
   json.Number(at.r);
 }
 
-void Stop(const FileReport& file) {
+void Stop(JsonWriter& json, const FileReport& file) {
   json.Key("stop");
   if (IsComplete(file) || file.run.end == RunEnd::kComplete) {
     json.Null();
     return;
   }
   json.BeginObject();
-  Place(file.run.stop);
+  Place(json, file.run.stop);
   json.Key("kind");
   json.String(file.run.end == RunEnd::kShort ? "short" : "missing");
   json.Key("bytes");
@@ -47,14 +44,14 @@ void Stop(const FileReport& file) {
   json.EndObject();
 }
 
-void Marks(const SectorRun& run) {
+void Marks(JsonWriter& json, const SectorRun& run) {
   json.Key("marks");
   json.BeginArray();
   for (int32_t k = 0; k < KeptMarks(run); ++k) {
     const SectorMark& mark = run.marks[k];
     char status[16];
     json.BeginObject();
-    Place(mark.at);
+    Place(json, mark.at);
     json.Key("status");
     json.Number(mark.status);
     json.Key("deleted");
@@ -66,7 +63,7 @@ void Marks(const SectorRun& run) {
   json.EndArray();
 }
 
-void File(const FileReport& file) {
+void File(JsonWriter& json, const FileReport& file) {
   json.BeginObject();
   json.Key("name");
   json.String(file.name);
@@ -82,24 +79,54 @@ void File(const FileReport& file) {
   json.Bool(IsComplete(file));
   json.Key("crc32");
   if (file.run.delivered > 0) {
-    Crc(file.crc32);
+    Crc(json, file.crc32);
   } else {
     json.Null();
   }
-  Stop(file);
-  Marks(file.run);
+  Stop(json, file);
+  Marks(json, file.run);
   json.EndObject();
 }
 
 }  // namespace
 
-void JsonBeginRun() {
+RunObserver JsonListing::Observer() {
+  RunObserver observer;
+  observer.context = this;
+  observer.image = OnImage;
+  observer.finished = OnFinished;
+  return observer;
+}
+
+// The notices go to standard error as the disk is read; the document holds the rest.
+void JsonListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
+  JsonListing& listing = *static_cast<JsonListing*>(context);
+  if (image.index == 0) {
+    listing.BeginDisk(disk);
+    TellDiskOpening(disk);
+  }
+  TellImageNotices(disk, image);
+  listing.Image(image);
+}
+
+void JsonListing::OnFinished(void* context, const DiskReport& disk) {
+  JsonListing& listing = *static_cast<JsonListing*>(context);
+  if (!HadImages(disk)) {
+    listing.BeginDisk(disk);
+    TellDiskOpening(disk);
+  }
+  TellReadFailure(disk);
+  listing.EndDisk(disk);
+  TellNoGameDisk(disk);
+}
+
+void JsonListing::Begin() {
   json.BeginObject();
   json.Key("disks");
   json.BeginArray();
 }
 
-void JsonBeginDisk(const DiskReport& disk) {
+void JsonListing::BeginDisk(const DiskReport& disk) {
   json.BeginObject();
   json.Key("path");
   json.String(disk.path);
@@ -107,7 +134,7 @@ void JsonBeginDisk(const DiskReport& disk) {
   json.BeginArray();
 }
 
-void JsonImage(const ImageReport& image) {
+void JsonListing::Image(const ImageReport& image) {
   json.BeginObject();
   json.Key("index");
   json.Number(image.index + 1);
@@ -142,7 +169,7 @@ void JsonImage(const ImageReport& image) {
   json.Bool(image.raw);
   json.Key("crc32");
   if (image.crcKnown) {
-    Crc(image.crc32);
+    Crc(json, image.crc32);
   } else {
     json.Null();
   }
@@ -150,12 +177,12 @@ void JsonImage(const ImageReport& image) {
   json.Bool(image.gameDisk);
   json.Key("files");
   json.BeginArray();
-  for (int32_t k = 0; k < image.fileCount; ++k) File(image.files[k]);
+  for (int32_t k = 0; k < image.fileCount; ++k) File(json, image.files[k]);
   json.EndArray();
   json.EndObject();
 }
 
-void JsonEndDisk(const DiskReport& disk) {
+void JsonListing::EndDisk(const DiskReport& disk) {
   json.EndArray();
   json.Key("error");
   if (disk.failure == DiskFailure::kNone) {
@@ -165,15 +192,22 @@ void JsonEndDisk(const DiskReport& disk) {
     DiskErrorText(disk, error, sizeof error);
     json.String(error);
   }
+  json.Key("errorKind");
+  const char* kind = DiskFailureKind(disk.failure);
+  if (kind != nullptr) {
+    json.String(kind);
+  } else {
+    json.Null();
+  }
   json.Key("goodDump");
   json.Bool(IsGoodDump(disk));
   json.EndObject();
 }
 
-void JsonEndRun(bool goodDump) {
+void JsonListing::End(const RunTotals& totals) {
   json.EndArray();
   json.Key("goodDump");
-  json.Bool(goodDump);
+  json.Bool(totals.goodDumps == totals.disks);
   json.EndObject();
   json.Flush();
 }

@@ -1,5 +1,5 @@
 // The JSON writer: structure, numbers and strings escaped as RFC 8259 asks.
-#include "cli/json.h"
+#include "report/json.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,24 @@
+// A cut as it happens: the recognition line, the folder each disk's files go to, a cutting line
+// for each file and what went wrong with it; after a drop on the exe, what became of each disk.
+#pragma once
+
+#include "extract/disk_run.h"
+
+namespace d88music {
+
+class CutNarration {
+ public:
+  // `drop`: the disks were dropped on the exe, which ends each with a line on what became of it.
+  explicit CutNarration(bool drop) : drop(drop) {}
+  RunObserver Observer();
+
+ private:
+  static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
+  static void OnFinished(void* context, const DiskReport& disk);
+  void TellFolder(const FolderReport& folder);
+
+  bool drop;
+  bool folderTold = false;  // the disk's own folder has been named, or its failure
+};
+
+}  // namespace d88music

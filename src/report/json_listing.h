@@ -1,0 +1,30 @@
+// The listing as one JSON document, for scripts: the run's disks, each disk's images, each
+// game disk's files with every marked sector. Its names are fixed; doc/listing.schema.json
+// gives its shape.
+#pragma once
+
+#include "extract/disk_run.h"
+#include "extract/music_extract.h"
+#include "report/json.h"
+
+namespace d88music {
+
+// Words a run as JSON on standard output, the notices on standard error: Begin, then the
+// run with Observer(), then End.
+class JsonListing {
+ public:
+  void Begin();
+  RunObserver Observer();
+  void End(const RunTotals& totals);
+
+ private:
+  static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
+  static void OnFinished(void* context, const DiskReport& disk);
+  void BeginDisk(const DiskReport& disk);
+  void Image(const ImageReport& image);
+  void EndDisk(const DiskReport& disk);
+
+  JsonWriter json;
+};
+
+}  // namespace d88music
