@@ -56,6 +56,8 @@ bool IsValidUtf8(const unsigned char* text, size_t length) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool shiftJis = (data[0] & 0x80) != 0;
+  const d88music::Charset charset =
+      shiftJis ? d88music::Charset::kShiftJis : d88music::Charset::kUtf8;
   // Mostly the full size; sometimes a smaller one, which cuts the text short.
   const size_t outSize = (data[0] & 0x40) != 0 ? 1 + (data[0] & 0x3F) % d88music::kMaxShownDiskName
                                                : d88music::kMaxShownDiskName;
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!whole) name[nameLength] = '\0';
   std::unique_ptr<char[]> out(new char[outSize]);
 
-  d88music::DiskNameText(name.get(), shiftJis, out.get(), outSize);
+  d88music::DiskNameText(name.get(), charset, out.get(), outSize);
   const size_t shown = strnlen(out.get(), outSize);
   Check(shown < outSize);
   if (!shiftJis) Check(IsValidUtf8(reinterpret_cast<const unsigned char*>(out.get()), shown));
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   path[size - 1] = '\0';
   const size_t pathSize = 4 * size + 1;
   std::unique_ptr<char[]> message(new char[pathSize]);
-  d88music::MessageText(path.get(), shiftJis, message.get(), pathSize);
+  d88music::MessageText(path.get(), charset, message.get(), pathSize);
   const auto* text = reinterpret_cast<const unsigned char*>(message.get());
   const size_t length = strnlen(message.get(), pathSize);
   Check(length < pathSize);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,7 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
       {"a cut between two characters", "a" + Repeated(kana, 70000), 65534},
       {"two bytes into a character", "aa" + Repeated(kana, 70000), 65532},
       {"three bytes into a four-byte character", "a" + Repeated(u8"\U0001F3B5", 70000), 65531},
+      {"right after a whole four-byte character", Repeated(u8"\U00100000", 70000), 65534},
   };
   for (const auto& c : cases) {
     const RunResult result = RunTool(dir, {c.path});
@@ -160,6 +162,137 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
   const RunResult result = RunTool(dir, {option, "a.d88"});
   const std::string problem = "d88music: unknown option '" + option;
   EXPECT_EQ(result.err, kUsage + problem.substr(0, 65534) + "\n" + kTryHelp);
+}
+
+// A listed disk's line on standard output is cut at the limit as a message is, with its line
+// end: the next disk's line starts a line of its own.
+TEST(CommandLine, ListingALongPathKeepsOneLinePerDisk) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const std::string kana = u8"\u3042";
+  const struct {
+    const char* what;
+    std::string path;
+    size_t kept;  // bytes of "disk: PATH" before its line end
+  } cases[] = {
+      {"ASCII", std::string(70000, 'a'), 65534},
+      {"the cut two bytes into a character", Repeated(kana, 70000), 65532},
+      {"the cut one byte into a character", "a" + Repeated(kana, 70000), 65533},
+      {"the cut between two characters", "aa" + Repeated(kana, 70000), 65534},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunTool(dir, {"-l", c.path, "game.d88"});
+    EXPECT_EQ(result.status, 1) << c.what;
+    const std::string first = ("disk: " + c.path).substr(0, c.kept) + "\n";
+    ASSERT_EQ(result.out.rfind(first, 0), 0u) << c.what;
+    EXPECT_EQ(result.out.find("disk: game.d88\nimage 1: "), first.size()) << c.what;
+  }
+}
+
+bool HasLocale(const char* name) {
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  const bool found = std::setlocale(LC_CTYPE, name) != nullptr;
+  (void)std::setlocale(LC_CTYPE, previous.c_str());
+  return found;
+}
+
+// The open-failure line in the two Japanese codesets besides UTF-8.
+const char kCannotOpenShiftJis[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab\x82"
+    "\xdc\x82\xb9\x82\xf1.\n";
+const char kCannotOpenEucJp[] =
+    "\xa5\xd5\xa5\xa1\xa5\xa4\xa5\xeb\xa4\xf2\xa5\xaa\xa1\xbc\xa5\xd7\xa5\xf3\xa4\xc7\xa4\xad\xa4"
+    "\xde\xa4\xbb\xa4\xf3.\n";
+
+// In Shift_JIS and EUC-JP a byte alone cannot tell where a character starts: ャ is 83 83 in
+// Shift_JIS, a trail byte that is also a lead byte, and A5 E3 in EUC-JP, bytes that read as
+// UTF-8 continuation bytes. The cut still keeps every whole character and nothing of the next.
+TEST(CommandLine, MessageCutAtTheLimitEndsOnAWholeCharacterInEachCodeset) {
+  ScratchDir dir;
+  const std::string reason = std::strerror(ENAMETOOLONG);
+  const struct {
+    const char* locale;
+    const char* cannotOpen;
+    std::string character;  // two bytes
+  } codesets[] = {
+      {"ja_JP.SJIS", kCannotOpenShiftJis, "\x83\x83"},
+      {"ja_JP.eucJP", kCannotOpenEucJp, "\xa5\xe3"},
+  };
+  int tried = 0;
+  for (const auto& codeset : codesets) {
+    if (!HasLocale(codeset.locale)) continue;
+    ++tried;
+    // "d88music: " is ten bytes: characters from there end at byte 65,534, or cross it.
+    for (const std::string& before : {std::string(), std::string("a")}) {
+      const std::string path = before + Repeated(codeset.character, 70000);
+      const size_t kept = before.empty() ? 65534 : 65533;
+      const RunResult result =
+          d88test::RunToolWith(std::string("LC_ALL=") + codeset.locale, dir, {path});
+      EXPECT_EQ(result.status, 1) << codeset.locale;
+      const std::string full = "d88music: " + path + ": " + reason;
+      EXPECT_EQ(result.err, codeset.cannotOpen + full.substr(0, kept) + "\n")
+          << codeset.locale << " with " << before.size() << " byte before";
+    }
+  }
+  if (tried == 0) GTEST_SKIP() << "no Shift_JIS nor EUC-JP locale on this system";
+}
+
+// A locale of another codeset that holds Japanese gets every Japanese text converted into it:
+// the catalog's, the original tool's fixed lines and the disk names, a character it lacks
+// escaped as the bytes of the disk's code page.
+TEST(CommandLine, EucJpLocaleGetsEucJpText) {
+  if (!HasLocale("ja_JP.eucJP")) GTEST_SKIP() << "no EUC-JP locale on this system";
+  ScratchDir dir;
+  Image named = d88test::SampleDisk();
+  named.name = "\x83\x51\x81\x5B\x83\x80\x87\x40";  // ゲーム and ①, which EUC-JP lacks
+  dir.Write("game.d88", d88test::BuildImage(named));
+  dir.Write("plain.d88", d88test::BuildImage(d88test::SampleDisk(false)));
+  const std::string environment = "LC_ALL= LANG=ja_JP.eucJP";
+
+  const RunResult missing = d88test::RunToolWith(environment, dir, {"missing.d88"});
+  EXPECT_EQ(missing.err, std::string(kCannotOpenEucJp) +
+                             "d88music: missing.d88: " + std::strerror(ENOENT) + "\n");
+  const RunResult plain = d88test::RunToolWith(environment, dir, {"plain.d88"});
+  EXPECT_EQ(plain.err,
+            "d88music: plain.d88: 1 \xb8\xc4\xa4\xce\xa5\xa4\xa5\xe1\xa1\xbc\xa5\xb8\xa4\xcb\xa5"
+            "\xb2\xa1\xbc\xa5\xe0\xa5\xc7\xa5\xa3\xa5\xb9\xa5\xaf\xa4\xcf\xa4\xa2\xa4\xea\xa4\xde"
+            "\xa4\xbb\xa4\xf3\xa4\xc7\xa4\xb7\xa4\xbf\n");
+  std::filesystem::create_directory(dir.path() / "out");
+  const RunResult recognised = d88test::RunToolWith(environment, dir, {"-d", "out", "game.d88"});
+  EXPECT_EQ(recognised.out.rfind("Game Disk \xa4\xf2\xc7\xa7\xbc\xb1\xa4\xb7\xa4\xde\xa4\xb7"
+                                 "\xa4\xbf. \ncutting ... DRIVER\n",
+                                 0),
+            0u)
+      << recognised.out;
+  const RunResult listed = d88test::RunToolWith(environment, dir, {"-l", "game.d88"});
+  EXPECT_NE(listed.out.find("image 1: \"\xa5\xb2\xa1\xbc\xa5\xe0\\x87\\x40\", 2D, "),
+            std::string::npos)
+      << listed.out;
+}
+
+// Japanese asked for by a name that is no locale of the system: the console is the C locale's
+// ASCII, which holds no Japanese, so the catalog speaks English, and the original tool's fixed
+// lines stay the UTF-8 they always were there.
+TEST(CommandLine, JapaneseWithoutSuchALocaleGetsEnglish) {
+  ScratchDir dir;
+  dir.Write("plain.d88", d88test::BuildImage(d88test::SampleDisk(false)));
+  int tried = 0;
+  for (const char* language : {"ja", "japanese"}) {
+    if (HasLocale(language)) continue;
+    ++tried;
+    const std::string environment = std::string("LC_ALL= LANG=") + language;
+    EXPECT_EQ(d88test::RunToolWith(environment, dir, {}).err,
+              kUsage + "d88music: no disk image given\n" + kTryHelp)
+        << language;
+    EXPECT_EQ(d88test::RunToolWith(environment, dir, {"plain.d88"}).err,
+              "d88music: plain.d88: no game disk found in 1 image\n")
+        << language;
+    EXPECT_EQ(d88test::RunToolWith(environment, dir, {"missing.d88"}).err,
+              std::string(d88test::kCannotOpenLine) +
+                  "d88music: missing.d88: " + std::strerror(ENOENT) + "\n")
+        << language;
+  }
+  if (tried == 0) GTEST_SKIP() << "every Japanese name is a locale on this system";
 }
 #endif
 
@@ -553,9 +686,10 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
                                "image 1: \"SAMPLE DATA\", 2D, 348848 bytes at offset 0; crc32 ";
   EXPECT_EQ(japanese.out.rfind(expected, 0), 0u) << japanese.out;
   // LC_ALL comes first, then LC_MESSAGES, then LANG.
-  for (const char* environment : {"export LC_ALL=C.UTF-8 LANG=ja_JP.UTF-8; ",
-                                  "unset LC_ALL; export LC_MESSAGES=ja_JP.UTF-8 LANG=C; ",
-                                  "unset LC_ALL LC_MESSAGES; export LANG=ja_JP.UTF-8; "}) {
+  for (const char* environment :
+       {"export LC_ALL=C.UTF-8 LANG=ja_JP.UTF-8; ",
+        "unset LC_ALL; export LC_MESSAGES=ja_JP.UTF-8 LC_CTYPE=C.UTF-8 LANG=C; ",
+        "unset LC_ALL LC_MESSAGES; export LANG=ja_JP.UTF-8; "}) {
     const RunResult run = d88test::RunShell(dir, std::string(environment) + "\"$D88MUSIC\" 2>&1");
     const bool inJapanese =
         run.out.find(u8"ディスクイメージが指定されていません") != std::string::npos;

@@ -8,9 +8,9 @@
 namespace d88music {
 namespace {
 
-std::string Shown(const char* name, bool shiftJis = false) {
+std::string Shown(const char* name, Charset charset = Charset::kUtf8) {
   char shown[kMaxShownDiskName];
-  DiskNameText(name, shiftJis, shown, sizeof shown);
+  DiskNameText(name, charset, shown, sizeof shown);
   return shown;
 }
 
@@ -71,7 +71,7 @@ TEST(DiskName, ShiftJisConsoleGetsTheBytesOfShownCharacters) {
       {"a lead byte at the end of all sixteen", "ABCDEFGHIJKLMNO\xE0", "ABCDEFGHIJKLMNO\\xe0"},
       {"lead bytes at the edges", "\x9F\x40\xE0\x40", "\x9F\x40\xE0\x40"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Shown(c.name, true), c.shown) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Shown(c.name, Charset::kShiftJis), c.shown) << c.what;
 }
 
 TEST(DiskName, ReadsNoMoreThanSixteenBytes) {
@@ -82,11 +82,11 @@ TEST(DiskName, ReadsNoMoreThanSixteenBytes) {
 
 TEST(DiskName, SmallBufferIsCutWholeAndTerminated) {
   char shown[12];
-  DiskNameText("\x01\x01\x01\x01\x01\x01", false, shown, sizeof shown);
+  DiskNameText("\x01\x01\x01\x01\x01\x01", Charset::kUtf8, shown, sizeof shown);
   EXPECT_EQ(std::string(shown), "\\x01\\x01");
   // One byte holds the terminator alone.
   char one[1] = {'#'};
-  DiskNameText("GAME", false, one, sizeof one);
+  DiskNameText("GAME", Charset::kUtf8, one, sizeof one);
   EXPECT_EQ(one[0], '\0');
 }
 

@@ -68,33 +68,24 @@ TEST(AnonymousFile, BothWaysHoldTheBytesAndLeaveNoName) {
   UseNamedAnonymousFiles(false);
 }
 
-TEST(EncodingForCodeset, ShiftJisNamesInAnyCaseElseUtf8) {
+TEST(EncodingForCodeset, ShiftJisAndUtf8NamesInAnyCaseElseConverted) {
   struct Case {
     const char* codeset;
     TextEncoding encoding;
   };
   const Case cases[] = {
-      {"SJIS", TextEncoding::kShiftJis},
-      {"sjis", TextEncoding::kShiftJis},
-      {"SHIFT_JIS", TextEncoding::kShiftJis},
-      {"Shift_JIS", TextEncoding::kShiftJis},
-      {"SHIFT-JIS", TextEncoding::kShiftJis},
-      {"shift-jis", TextEncoding::kShiftJis},
-      {"CP932", TextEncoding::kShiftJis},
-      {"cp932", TextEncoding::kShiftJis},
-      {"WINDOWS-31J", TextEncoding::kShiftJis},
-      {"Windows-31J", TextEncoding::kShiftJis},
-      {"MS_KANJI", TextEncoding::kShiftJis},
-      {"ms_kanji", TextEncoding::kShiftJis},
-      {"UTF-8", TextEncoding::kUtf8},
-      {"utf8", TextEncoding::kUtf8},
-      {"ANSI_X3.4-1968", TextEncoding::kUtf8},
-      {"EUC-JP", TextEncoding::kUtf8},
-      {"", TextEncoding::kUtf8},
-      {"SJIS2", TextEncoding::kUtf8},
-      {"SJI", TextEncoding::kUtf8},
-      {"CP9320", TextEncoding::kUtf8},
-      {nullptr, TextEncoding::kUtf8},
+      {"SJIS", TextEncoding::kShiftJis},        {"sjis", TextEncoding::kShiftJis},
+      {"SHIFT_JIS", TextEncoding::kShiftJis},   {"Shift_JIS", TextEncoding::kShiftJis},
+      {"SHIFT-JIS", TextEncoding::kShiftJis},   {"shift-jis", TextEncoding::kShiftJis},
+      {"CP932", TextEncoding::kShiftJis},       {"cp932", TextEncoding::kShiftJis},
+      {"WINDOWS-31J", TextEncoding::kShiftJis}, {"Windows-31J", TextEncoding::kShiftJis},
+      {"MS_KANJI", TextEncoding::kShiftJis},    {"ms_kanji", TextEncoding::kShiftJis},
+      {"UTF-8", TextEncoding::kUtf8},           {"utf8", TextEncoding::kUtf8},
+      {"Utf-8", TextEncoding::kUtf8},           {"ANSI_X3.4-1968", TextEncoding::kConverted},
+      {"EUC-JP", TextEncoding::kConverted},     {"ISO-8859-1", TextEncoding::kConverted},
+      {"", TextEncoding::kConverted},           {"SJIS2", TextEncoding::kConverted},
+      {"SJI", TextEncoding::kConverted},        {"CP9320", TextEncoding::kConverted},
+      {"UTF-16", TextEncoding::kConverted},     {nullptr, TextEncoding::kUtf8},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EncodingForCodeset(c.codeset), c.encoding) << (c.codeset ? c.codeset : "(null)");

@@ -251,22 +251,25 @@ static_assert(sizeof kWordings / sizeof kWordings[0] == static_cast<size_t>(Say:
 
 bool japanese = false;
 
-// The Japanese texts in Shift_JIS for a console that takes it, converted once each.
-const char* shiftJis[static_cast<size_t>(Say::kCount)] = {};
-char shiftJisPool[1 << 15];
-size_t shiftJisUsed = 0;
+// The Japanese texts in the console's encoding, for a console that is not UTF-8 (Shift_JIS, or a
+// codeset converted through iconv), converted once each.
+const char* converted[static_cast<size_t>(Say::kCount)] = {};
+char convertedPool[1 << 15];
+size_t convertedUsed = 0;
 
-const char* InShiftJis(Say text) {
+const char* InConsoleEncoding(Say text) {
   const size_t index = static_cast<size_t>(text);
-  if (shiftJis[index] != nullptr) return shiftJis[index];
-  const char* utf8 = kWordings[index].japanese;
-  char* out = shiftJisPool + shiftJisUsed;
-  const size_t room = sizeof shiftJisPool - shiftJisUsed;
-  const size_t length = platform::Utf8ToShiftJis(utf8, out, room);
-  // A text that cannot be converted goes out in English: never half a text.
-  if (length == 0) return kWordings[index].english;
-  shiftJisUsed += length + 1;
-  shiftJis[index] = out;
+  if (converted[index] != nullptr) return converted[index];
+  char* out = convertedPool + convertedUsed;
+  size_t length = 0;
+  // A text the codeset cannot hold goes out in English: never half a text, never mojibake.
+  if (!platform::Utf8ToConsole(kWordings[index].japanese, out, sizeof convertedPool - convertedUsed,
+                               length)) {
+    converted[index] = kWordings[index].english;
+    return converted[index];
+  }
+  convertedUsed += length + 1;
+  converted[index] = out;
   return out;
 }
 
@@ -280,8 +283,8 @@ bool SpeaksJapanese() { return japanese; }
 
 const char* Text(Say text) {
   if (!japanese) return English(text);
-  if (platform::ConsoleEncoding() == platform::TextEncoding::kShiftJis) return InShiftJis(text);
-  return WordingOf(text).japanese;
+  if (platform::ConsoleEncoding() == platform::TextEncoding::kUtf8) return WordingOf(text).japanese;
+  return InConsoleEncoding(text);
 }
 
 const char* English(Say text) { return WordingOf(text).english; }

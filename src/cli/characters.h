@@ -1,11 +1,15 @@
-// The characters of the two encodings the tool writes, as the messages, the disk names and the
-// JSON tell them: UTF-8, and code page 932 (Shift_JIS).
+// The characters of the encodings the tool writes, as the messages, the disk names and the JSON
+// tell them: UTF-8, code page 932 (Shift_JIS), and another multibyte codeset of the locale.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace d88music {
+
+// How the bytes of a text for the console form characters: UTF-8; code page 932; or the
+// locale's own codeset (EUC-JP), whose characters the C library tells once the locale is set.
+enum class Charset { kUtf8, kShiftJis, kLocale };
 
 // The length of the valid UTF-8 character that starts at `p` (1 to 4), or 0 when none does:
 // an overlong form, a surrogate, a code point past U+10FFFF or a sequence cut short is none.

@@ -3,9 +3,12 @@
 // streams keep their order when they share a file.
 #include "cli/console.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <cwchar>
 
+#include "cli/characters.h"
 #include "cli/disk_name.h"
 #include "cli/message_text.h"
 #include "platform/platform.h"
@@ -14,8 +17,20 @@ namespace d88music {
 
 namespace {
 
-// Whether the texts go out in Shift_JIS: the console's encoding, as the platform keeps it.
-bool InShiftJis() { return platform::ConsoleEncoding() == platform::TextEncoding::kShiftJis; }
+// The character set of the texts handed to the console. A codeset that holds no Japanese (the C
+// locale's ASCII) takes names and paths in UTF-8, as it always has: the terminal behind it
+// mostly shows UTF-8, and scripts read what they always read.
+Charset ConsoleCharset() {
+  switch (platform::ConsoleEncoding()) {
+    case platform::TextEncoding::kShiftJis:
+      return Charset::kShiftJis;
+    case platform::TextEncoding::kConverted:
+      return platform::ConsoleIsJapanese() ? Charset::kLocale : Charset::kUtf8;
+    case platform::TextEncoding::kUtf8:
+      break;
+  }
+  return Charset::kUtf8;
+}
 
 // Set when a line could not be written to standard output.
 bool standardOutputFailed = false;
@@ -53,7 +68,7 @@ size_t AppendText(size_t used, const char* format, ...) {
 }
 
 // The length of the first `length` bytes of `message` less a UTF-8 character they cut in two.
-size_t WholeCharacters(size_t length) {
+size_t WholeUtf8Characters(size_t length) {
   size_t start = length;
   while (start > 0 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80) --start;
   if (start == 0) return length;
@@ -63,17 +78,57 @@ size_t WholeCharacters(size_t length) {
   return start - 1 + width > length ? start - 1 : length;
 }
 
+// How many bytes the character at `at` in `message` takes, of the `left` there are. A byte that
+// starts no character counts as one: it is a whole character as far as any cut goes.
+size_t CharacterWidth(Charset charset, size_t at, size_t left) {
+  const auto lead = static_cast<unsigned char>(message[at]);
+  if (charset == Charset::kShiftJis) return IsShiftJisLead(lead) ? 2 : 1;
+  std::mbstate_t state{};
+  const size_t width = std::mbrlen(message + at, left < MB_LEN_MAX ? left : MB_LEN_MAX, &state);
+  return width == 0 || width > left ? 1 : width;
+}
+
+// The length of the first `length` bytes of `message` less a character they cut in two, in an
+// encoding whose trail bytes can look like lead bytes: only a walk from the start finds where
+// each character begins.
+size_t WholeCharactersFromStart(Charset charset, size_t length, size_t present) {
+  size_t at = 0;
+  while (at < length) {
+    const size_t width = CharacterWidth(charset, at, present - at);
+    if (at + width > length) break;
+    at += width;
+  }
+  return at;
+}
+
+// The length of the first `length` bytes of `message` (of `present` written there) less a
+// character of the console's encoding they cut in two.
+size_t WholeCharacters(size_t length, size_t present) {
+  const Charset charset = ConsoleCharset();
+  if (charset == Charset::kUtf8) return WholeUtf8Characters(length);
+  return WholeCharactersFromStart(charset, length, present);
+}
+
 // Ends the message in `message` (`length` bytes) with its line end. A message cut short at the
 // buffer's end (only a path of tens of thousands of bytes does that) loses the bytes that do
 // not fit, and any character they would have cut in two, but keeps its line end.
 size_t EndLine(size_t length) {
-  if (length >= kMaxMessage - 1) {
-    length = kMaxMessage - 2;
-    if (!InShiftJis()) length = WholeCharacters(length);
-  }
+  if (length >= kMaxMessage - 1) length = WholeCharacters(kMaxMessage - 2, kMaxMessage - 1);
   message[length] = '\n';
   message[length + 1] = '\0';
   return length + 1;
+}
+
+// A formatted line of `length` bytes as it is written: whole, or cut with its line end.
+size_t Line(size_t length) { return length >= kMaxMessage - 1 ? EndLine(length) : length; }
+
+// A fixed text in the console's encoding: converted into a codeset that holds it, else as
+// UTF-8, which a console that shows no Japanese has always been given.
+size_t ConvertedText(const LocalText& text, char* out, size_t outSize) {
+  size_t length = 0;
+  if (platform::Utf8ToConsole(text.utf8, out, outSize, length)) return length;
+  (void)std::snprintf(out, outSize, "%s", text.utf8);
+  return std::strlen(out);
 }
 
 }  // namespace
@@ -81,8 +136,19 @@ size_t EndLine(size_t length) {
 void InitConsole() { (void)platform::InitConsole(); }
 
 void WriteText(std::FILE* stream, const LocalText& text) {
-  const char* bytes = InShiftJis() ? text.shiftJis : text.utf8;
-  Write(stream, bytes, std::strlen(bytes));
+  switch (platform::ConsoleEncoding()) {
+    case platform::TextEncoding::kShiftJis:
+      Write(stream, text.shiftJis, std::strlen(text.shiftJis));
+      return;
+    case platform::TextEncoding::kConverted: {
+      char converted[256];
+      Write(stream, converted, ConvertedText(text, converted, sizeof converted));
+      return;
+    }
+    case platform::TextEncoding::kUtf8:
+      break;
+  }
+  Write(stream, text.utf8, std::strlen(text.utf8));
 }
 
 void PrintUtf8(const char* text, size_t length) {
@@ -94,7 +160,7 @@ void PrintProgress(const char* format, ...) {
   va_start(args, format);
   const size_t length = Append(0, format, args);
   va_end(args);
-  Write(stdout, message, length);
+  Write(stdout, message, Line(length));
 }
 
 void PrintError(const char* format, ...) {
@@ -102,8 +168,7 @@ void PrintError(const char* format, ...) {
   va_start(args, format);
   const size_t length = Append(0, format, args);
   va_end(args);
-  // Every such text is a line: one cut at the buffer's end keeps its line end.
-  Write(stderr, message, length >= kMaxMessage - 1 ? EndLine(length) : length);
+  Write(stderr, message, Line(length));
 }
 
 const char* Shown(const char* text) {
@@ -112,7 +177,7 @@ const char* Shown(const char* text) {
   static int next = 0;
   char* out = shown[next];
   next = (next + 1) % 4;
-  MessageText(text, InShiftJis(), out, kMaxMessage);
+  MessageText(text, ConsoleCharset(), out, kMaxMessage);
   return out;
 }
 
@@ -126,7 +191,7 @@ void Report(const char* name, const char* format, ...) {
 }
 
 void ShowDiskName(const char* name, char* out, size_t outSize) {
-  DiskNameText(name, InShiftJis(), out, outSize);
+  DiskNameText(name, ConsoleCharset(), out, outSize);
 }
 
 void MarkStandardOutputLost() { standardOutputFailed = true; }

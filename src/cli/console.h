@@ -7,7 +7,8 @@
 
 namespace d88music {
 
-// A message that holds Japanese text, in both encodings the tool writes.
+// A message that holds Japanese text, in UTF-8 and in Shift_JIS; a console of another codeset
+// that holds it gets it converted from the UTF-8.
 struct LocalText {
   const char* utf8;
   const char* shiftJis;
@@ -23,10 +24,12 @@ void WriteText(std::FILE* stream, const LocalText& text);
 // encoding when redirected (JSON for scripts).
 void PrintUtf8(const char* text, size_t length);
 
-// Writes a printf-style line to standard output.
+// Writes a printf-style line to standard output (every such text is a line: one cut at the
+// console's limit keeps its line end).
 void PrintProgress(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes a printf-style message to standard error, as given (for the tool's fixed texts).
+// Writes a printf-style message to standard error, as given (for the tool's fixed texts); cut at
+// the console's limit, it keeps its line end.
 void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A path or an argument as a message shows it (see MessageText). The text lives until four more

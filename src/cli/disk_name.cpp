@@ -71,6 +71,32 @@ class Text {
   size_t used_ = 0;
 };
 
+// Puts the character `c`, whose code page 932 bytes are `bytes`, in the console's character set;
+// false when that set has no such character.
+bool PutCharacter(Text& text, uint32_t c, const unsigned char* bytes, size_t width,
+                  Charset charset) {
+  char utf8[4];
+  const size_t utf8Length = PutUtf8(c, utf8);
+  switch (charset) {
+    case Charset::kShiftJis:
+      text.Put(reinterpret_cast<const char*>(bytes), width);
+      return true;
+    case Charset::kLocale: {
+      char character[5] = {};
+      std::memcpy(character, utf8, utf8Length);
+      char converted[16];
+      size_t length = 0;
+      if (!platform::Utf8ToConsole(character, converted, sizeof converted, length)) return false;
+      text.Put(converted, length);
+      return true;
+    }
+    case Charset::kUtf8:
+      break;
+  }
+  text.Put(utf8, utf8Length);
+  return true;
+}
+
 }  // namespace
 
 void DiskNameUtf8(const char* name, char* out, size_t outSize) {
@@ -93,7 +119,7 @@ void DiskNameUtf8(const char* name, char* out, size_t outSize) {
   text.End();
 }
 
-void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize) {
+void DiskNameText(const char* name, Charset charset, char* out, size_t outSize) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   size_t length = 0;
   while (length < kDiskNameSize && bytes[length] != 0) ++length;
@@ -115,14 +141,8 @@ void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize) {
     }
     const size_t width = pair ? 2 : 1;
     uint32_t c = 0;
-    if (platform::DecodeCp932(bytes + i, width, c) && IsShown(c)) {
-      char utf8[4];
-      if (shiftJis) {
-        text.Put(reinterpret_cast<const char*>(bytes + i), width);
-      } else {
-        text.Put(utf8, PutUtf8(c, utf8));
-      }
-    } else {
+    if (!platform::DecodeCp932(bytes + i, width, c) || !IsShown(c) ||
+        !PutCharacter(text, c, bytes + i, width, charset)) {
       for (size_t k = 0; k < width; ++k) text.Escape(bytes[i + k]);
     }
     i += width;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "cli/characters.h"
 #include "d88/d88_format.h"
 
 namespace d88music {
@@ -13,15 +14,16 @@ namespace d88music {
 inline constexpr size_t kMaxShownDiskName = kDiskNameSize * 4 + 1;
 
 // Writes the shown form of `name` (NUL-terminated, at most kDiskNameSize bytes are read) into
-// `out`, in Shift_JIS when `shiftJis` and in UTF-8 otherwise:
+// `out`, in the console's character set `charset`: Shift_JIS, UTF-8, or the locale's codeset
+// (converted into it as the console converts, see platform::Utf8ToConsole):
 // - a character shows as itself, unless it is a control, a format character, a private-use
-//   character (the user-defined area 0xF040..0xF9FC among them) or unassigned; such a
-//   character shows as \xNN for each of its bytes;
+//   character (the user-defined area 0xF040..0xF9FC among them), unassigned, or not in the
+//   locale's codeset; such a character shows as \xNN for each of its bytes;
 // - a byte that starts no character shows as \xNN, and the next byte starts afresh;
 // - '"' and '\' keep a backslash before them.
 // The output is always terminated; it is cut short only when `outSize` is below
 // kMaxShownDiskName.
-void DiskNameText(const char* name, bool shiftJis, char* out, size_t outSize);
+void DiskNameText(const char* name, Charset charset, char* out, size_t outSize);
 
 // Room for the longest name decoded: 16 characters of at most 3 bytes each, and the terminator.
 inline constexpr size_t kMaxDecodedDiskName = kDiskNameSize * 3 + 1;

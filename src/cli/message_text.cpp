@@ -1,8 +1,11 @@
 // The escaping of paths and arguments in messages.
 #include "cli/message_text.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 
 #include "cli/characters.h"
 
@@ -25,16 +28,41 @@ size_t ShiftJisLength(const unsigned char* p) {
   return IsShiftJisLead(lead) && IsShiftJisTrail(p[1]) ? 2 : 0;
 }
 
+// The length of the valid character of the locale's codeset at `p`, 0 when none starts there or
+// it is a control (EUC-JP's C1 bytes among them).
+size_t LocaleLength(const unsigned char* p) {
+  // Never past the terminator: a character cut short there is none.
+  size_t available = 0;
+  while (available < MB_LEN_MAX && p[available] != '\0') ++available;
+  std::mbstate_t state{};
+  wchar_t c = 0;
+  const size_t length = std::mbrtowc(&c, reinterpret_cast<const char*>(p), available, &state);
+  if (length == 0 || length > available) return 0;
+  return std::iswcntrl(static_cast<std::wint_t>(c)) != 0 ? 0 : length;
+}
+
+size_t CharacterLength(const unsigned char* p, Charset charset) {
+  switch (charset) {
+    case Charset::kShiftJis:
+      return ShiftJisLength(p);
+    case Charset::kLocale:
+      return LocaleLength(p);
+    case Charset::kUtf8:
+      break;
+  }
+  return Utf8Length(p);
+}
+
 bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
-void MessageText(const char* text, bool shiftJis, char* out, size_t outSize) {
+void MessageText(const char* text, Charset charset, char* out, size_t outSize) {
   if (outSize == 0) return;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t used = 0;
   while (*p != '\0') {
-    const size_t length = IsControlByte(*p) ? 0 : shiftJis ? ShiftJisLength(p) : Utf8Length(p);
+    const size_t length = IsControlByte(*p) ? 0 : CharacterLength(p, charset);
     if (length == 0) {
       if (used + 4 >= outSize) break;
       (void)std::snprintf(out + used, outSize - used, "\\x%02x", static_cast<unsigned>(*p));

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 
+#include "cli/characters.h"
+
 namespace d88music {
 
 // Writes `text` into `out` with each control character (C0, DEL and, in UTF-8, C1) and each
-// byte that starts no valid character of the console's encoding (Shift_JIS when `shiftJis`,
-// else UTF-8) written as \xNN; every other character, ordinary non-ASCII names and backslashes
-// among them, stays as it is. The output is always terminated, and cut short only between
-// characters when `outSize` is too small.
-void MessageText(const char* text, bool shiftJis, char* out, size_t outSize);
+// byte that starts no valid character of the console's character set `charset` written as \xNN;
+// every other character, ordinary non-ASCII names and backslashes among them, stays as it is. The
+// output is always terminated, and cut short only between characters when `outSize` is too small.
+void MessageText(const char* text, Charset charset, char* out, size_t outSize);
 
 }  // namespace d88music

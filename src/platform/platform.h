@@ -193,16 +193,20 @@ bool UsesExplorer();
 
 // --- Console -----------------------------------------------------------------------------------
 
-enum class TextEncoding { kUtf8, kShiftJis };
+// The encoding the tool hands its texts to WriteToConsole in: UTF-8, Shift_JIS (code page 932),
+// or another codeset of the locale (EUC-JP, or the C locale's ASCII), which texts are converted
+// into through iconv where it holds them.
+enum class TextEncoding { kUtf8, kShiftJis, kConverted };
 
-// Takes the console's character set from the system. Call once before any output. Gives the
-// encoding in which the tool hands its texts to WriteToConsole.
+// Takes the console's character set from the system, and makes ready the converter into it.
+// Call once before any output, and before the run opens any file.
 TextEncoding InitConsole();
 
 // The encoding InitConsole chose, for the rest of the run.
 TextEncoding ConsoleEncoding();
 
-// True when the console speaks Japanese: code page 932 on Windows, a Shift_JIS locale on POSIX.
+// True when the console shows Japanese: code page 932 on Windows; on POSIX a Shift_JIS locale,
+// or one of another codeset that holds kana and kanji (EUC-JP).
 bool ConsoleIsJapanese();
 
 // Writes `length` bytes of text to standard output or standard error; true when they were
@@ -218,9 +222,10 @@ bool WriteUtf8ToConsole(std::FILE* stream, const char* text, size_t length);
 // Unix set them), else when the user's UI language is Japanese.
 bool PrefersJapanese();
 
-// Converts UTF-8 text into Shift_JIS (code page 932) at `out`, terminated; gives its length,
-// or 0 when it does not convert whole or fit in `outSize`.
-size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize);
+// Converts UTF-8 text (NUL-terminated) into the console's encoding at `out`, terminated, with
+// its length in `length`. False when a character does not convert or the text does not fit in
+// `outSize`: never half a text.
+bool Utf8ToConsole(const char* text, char* out, size_t outSize, size_t& length);
 
 // Makes ready what DecodeCp932 needs (iconv's converter on POSIX), before the run opens any
 // file: under a low limit on open files it may find no room later. False, with the reason, when

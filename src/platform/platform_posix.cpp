@@ -70,6 +70,12 @@ sigset_t interrupts;
 
 TextEncoding consoleEncoding = TextEncoding::kUtf8;
 
+// What iconv_open gives when it fails.
+iconv_t NoConverter() {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
+  return reinterpret_cast<iconv_t>(-1);
+}
+
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
@@ -395,23 +401,47 @@ void InstallInterruptHandlers() {
 TextEncoding EncodingForCodeset(const char* codeset) {
   static const char* const kShiftJisNames[] = {"SJIS",  "SHIFT_JIS",   "SHIFT-JIS",
                                                "CP932", "WINDOWS-31J", "MS_KANJI"};
+  static const char* const kUtf8Names[] = {"UTF-8", "UTF8"};
   if (codeset == nullptr) return TextEncoding::kUtf8;
   for (const char* name : kShiftJisNames) {
     if (SameNameIgnoringCase(codeset, name)) return TextEncoding::kShiftJis;
   }
-  return TextEncoding::kUtf8;
+  for (const char* name : kUtf8Names) {
+    if (SameNameIgnoringCase(codeset, name)) return TextEncoding::kUtf8;
+  }
+  return TextEncoding::kConverted;
 }
 
+namespace {
+
+// The converter from the tool's UTF-8 into the console's encoding, when that is not UTF-8.
+iconv_t encoder = NoConverter();
+bool japaneseConsole = false;
+
+// Opened once, before the run opens any file: iconv may need files of its own.
+void OpenEncoder(const char* codeset) {
+  encoder = iconv_open(codeset, "UTF-8");
+  // A codeset that holds kana and kanji can show the Japanese texts and names.
+  char probe[32];
+  size_t length = 0;
+  japaneseConsole = Utf8ToConsole(u8"かなカナ漢字", probe, sizeof probe, length);
+}
+
+}  // namespace
+
 TextEncoding InitConsole() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    consoleEncoding = EncodingForCodeset(nl_langinfo(CODESET));
-  }
+  // Where the locale is not there, the console is the C locale's, and its codeset says so.
+  (void)std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  consoleEncoding = EncodingForCodeset(codeset);
+  if (consoleEncoding == TextEncoding::kShiftJis) OpenEncoder("CP932");
+  if (consoleEncoding == TextEncoding::kConverted) OpenEncoder(codeset);
   return consoleEncoding;
 }
 
 TextEncoding ConsoleEncoding() { return consoleEncoding; }
 
-bool ConsoleIsJapanese() { return consoleEncoding == TextEncoding::kShiftJis; }
+bool ConsoleIsJapanese() { return japaneseConsole; }
 
 bool StartedAlone() { return false; }
 
@@ -440,13 +470,7 @@ bool WriteUtf8ToConsole(std::FILE* stream, const char* text, size_t length) {
 
 namespace {
 
-// What iconv_open gives when it fails.
-iconv_t NoDecoder() {
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
-  return reinterpret_cast<iconv_t>(-1);
-}
-
-iconv_t decoder = NoDecoder();
+iconv_t decoder = NoConverter();
 bool decoderTried = false;
 
 }  // namespace
@@ -456,33 +480,40 @@ bool PrefersJapanese() {
   return LanguageFromEnvironment(japanese) && japanese;
 }
 
-size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize) {
-  if (outSize == 0) return 0;
-  iconv_t encoder = iconv_open("CP932", "UTF-8");
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure as (iconv_t)-1.
-  if (encoder == reinterpret_cast<iconv_t>(-1)) return 0;
+bool Utf8ToConsole(const char* text, char* out, size_t outSize, size_t& length) {
+  const size_t size = std::strlen(text);
+  if (consoleEncoding == TextEncoding::kUtf8) {
+    if (size >= outSize) return false;
+    std::memcpy(out, text, size + 1);
+    length = size;
+    return true;
+  }
+  if (encoder == NoConverter() || outSize == 0) return false;
   char* in = const_cast<char*>(text);
-  size_t inLeft = std::strlen(text);
+  size_t inLeft = size;
   char* to = out;
   size_t toLeft = outSize - 1;
-  const bool whole =
-      iconv(encoder, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  (void)iconv_close(encoder);
-  if (!whole) return 0;
+  (void)iconv(encoder, nullptr, nullptr, nullptr, nullptr);
+  // A character the codeset lacks fails the call: iconv substitutes nothing without //TRANSLIT.
+  if (iconv(encoder, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+      iconv(encoder, nullptr, nullptr, &to, &toLeft) == static_cast<size_t>(-1)) {
+    return false;
+  }
   *to = '\0';
-  return static_cast<size_t>(to - out);
+  length = static_cast<size_t>(to - out);
+  return true;
 }
 
 bool PrepareCp932Decoder(SystemError& error) {
   if (!decoderTried) {
     decoderTried = true;
     decoder = iconv_open("UTF-32LE", "CP932");
-    if (decoder == NoDecoder()) {
+    if (decoder == NoConverter()) {
       DescribeErrno(errno, error);
       return false;
     }
   }
-  return decoder != NoDecoder();
+  return decoder != NoConverter();
 }
 
 bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint) {

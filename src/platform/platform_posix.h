@@ -6,7 +6,7 @@
 namespace d88music::platform {
 
 // Shift_JIS for the names a Shift_JIS character set of the locale goes by (any case), UTF-8 for
-// every other name, null included.
+// UTF-8's names and for null, and a converted codeset for every other name.
 TextEncoding EncodingForCodeset(const char* codeset);
 
 // For tests: CreateAnonymousFile makes its file as where the system refuses unnamed files

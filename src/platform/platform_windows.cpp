@@ -654,15 +654,13 @@ bool PrefersJapanese() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
 
-size_t Utf8ToShiftJis(const char* text, char* out, size_t outSize) {
-  static wchar_t wide[kMaxText];
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, kMaxText);
-  if (units <= 0 || outSize == 0) return 0;
-  BOOL lossy = FALSE;
-  const int bytes = WideCharToMultiByte(kShiftJisCodePage, 0, wide, units, out,
-                                        static_cast<int>(outSize), nullptr, &lossy);
-  if (bytes <= 0 || lossy) return 0;
-  return static_cast<size_t>(bytes - 1);
+// Texts stay UTF-8 up to WriteToConsole, which converts them as they leave.
+bool Utf8ToConsole(const char* text, char* out, size_t outSize, size_t& length) {
+  const size_t size = std::strlen(text);
+  if (size >= outSize) return false;
+  std::memcpy(out, text, size + 1);
+  length = size;
+  return true;
 }
 
 // The code page is the system's own: nothing to make ready.

@@ -143,8 +143,12 @@ std::vector<std::string> ScratchDir::Names() const {
   return names;
 }
 
-RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
-                  const std::string& stdoutPath, const std::string& stdinPath) {
+namespace {
+
+// RunTool, with `environment` before the tool's name on POSIX.
+RunResult RunIn(const std::string& environment, const ScratchDir& dir,
+                const std::vector<std::string>& arguments, const std::string& stdoutPath,
+                const std::string& stdinPath) {
   // Output is captured outside the directory under test, so it never shows among its files.
   static std::atomic<int> serial{0};
   const std::filesystem::path capture =
@@ -157,6 +161,7 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
 
   RunResult result;
 #ifdef _WIN32
+  (void)environment;
   // English, whatever the language of the user running the tests.
   std::wstring command = L"set \"LC_ALL=C\" && cd /d " + Quote(dir.path().u8string()) + L" && " +
                          Quote(D88MUSIC_BINARY);
@@ -167,7 +172,7 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   result.status = _wsystem((L"\"" + command + L"\"").c_str());
 #else
   std::string command =
-      "cd " + Quote(dir.path().u8string()) + " && LC_ALL=C " + Quote(D88MUSIC_BINARY);
+      "cd " + Quote(dir.path().u8string()) + " && " + environment + " " + Quote(D88MUSIC_BINARY);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   if (!stdinPath.empty()) command += " <" + Quote(stdinPath);
   command += " >" + Quote(outPath) + (combined ? " 2>&1" : " 2>" + Quote(errPath));
@@ -183,7 +188,19 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
   return result;
 }
 
+}  // namespace
+
+RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                  const std::string& stdoutPath, const std::string& stdinPath) {
+  return RunIn("LC_ALL=C", dir, arguments, stdoutPath, stdinPath);
+}
+
 #ifndef _WIN32
+RunResult RunToolWith(const std::string& environment, const ScratchDir& dir,
+                      const std::vector<std::string>& arguments) {
+  return RunIn(environment, dir, arguments, "", "");
+}
+
 RunResult RunShell(const ScratchDir& dir, const std::string& command) {
   static std::atomic<int> serial{0};
   const std::filesystem::path capture =

@@ -62,6 +62,11 @@ RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& argumen
                   const std::string& stdoutPath = "", const std::string& stdinPath = "");
 
 #ifndef _WIN32
+// RunTool with the variables `environment` ("LC_ALL=ja_JP.SJIS", "LC_ALL= LANG=ja") in place
+// of the C locale.
+RunResult RunToolWith(const std::string& environment, const ScratchDir& dir,
+                      const std::vector<std::string>& arguments);
+
 // Runs a shell command line in `dir` (in the C locale), with the tool's path in $D88MUSIC, and
 // captures what it prints. For pipes, FIFOs, signals and limits that a plain run cannot set up.
 RunResult RunShell(const ScratchDir& dir, const std::string& command);
