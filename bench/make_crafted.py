@@ -10,6 +10,9 @@ hash with a fixed key, they would all fall on a few neighbouring slots of the he
 apart64.d88: 64 images whose 18 walked tracks are each a chain of its own, walked to the cap of
 1,024 headers, whose headers lie 65,551 bytes apart (data size 65,535): every header a walk
 reads lies outside any window the last read left.
+descending64.d88: 64 well-formed game disks of just the 18 tracks the game reads, each written
+last track first and each track's records R16 down to R1, as some writers lay a disk out: every
+read of a run lies just before the one before it.
 
 Usage: make_crafted.py FOLDER
 """
@@ -161,6 +164,20 @@ def write_apart(path, images=64, walk=1024, stride=16 + 65535):
             f.write(cluster)
 
 
+def write_descending(path, images=64):
+    """Each image: a header, then the game's tracks from the highest down, each track's records
+    from R16 down to R1, each header saying the track holds 16 sectors."""
+    offsets = [0] * TRACKS
+    body = b""
+    for track in sorted(GAME_TRACKS, reverse=True):
+        offsets[track] = HEADER + len(body)
+        body += b"".join(record(16, 256, (track >> 1, track & 1, r, 1)) + pattern(track, r)
+                         for r in range(16, 0, -1))
+    image = header(HEADER + len(body), offsets) + body
+    with open(path, "wb") as f:
+        f.write(image * images)
+
+
 def main():
     folder = sys.argv[1]
     with open(os.path.join(folder, "never.d88"), "wb") as f:
@@ -170,6 +187,7 @@ def main():
         f.write(image * 64)
     write_collide(os.path.join(folder, "collide.d88"))
     write_apart(os.path.join(folder, "apart64.d88"))
+    write_descending(os.path.join(folder, "descending64.d88"))
 
 
 if __name__ == "__main__":

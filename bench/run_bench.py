@@ -3,9 +3,9 @@
 same reads and writes at fixed offsets; reports medians and the peak memory of each. Then lists
 1,000 game-disk files in one run against the baseline's reads of them and against 1,000 runs of
 the tool, one per file. Then cuts 5,000 game disks of one base name against 5,000 of distinct
-names. Then times the tool on the crafted files of make_crafted.py: walks that
-would never end, and header positions chosen to collide under a fixed hash key; each should
-take at most 1 s.
+names. Then times the tool on the crafted files of make_crafted.py: walks that would never end,
+header positions chosen to collide under a fixed hash key, and well-formed disks laid out last
+track first with their records from R16 down; each should take at most 1 s.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS [RUNS]   (the `bench` target passes these)
 """
@@ -138,7 +138,10 @@ def main():
               "under a fixed hash key (goal: each <= 1 s)")
         print("crafted: headers 65,551 bytes apart, 64 images of 18 chains walked to the cap "
               "(goal: each <= 1 s, cut and listing, from the file and from a pipe)")
-        for name in ("never", "never64", "collide", "apart64"):
+        descending = os.path.join(work, "descending64.d88")
+        print(f"crafted: 64 well-formed game disks, tracks in descending order, records R16 down "
+              f"to R1, {os.path.getsize(descending)} bytes (goal: each <= 1 s, every file cut)")
+        for name in ("never", "never64", "collide", "apart64", "descending64"):
             path = os.path.join(work, name + ".d88")
             for how, command in (
                     ("cut", [tool, path]),

@@ -45,9 +45,18 @@ Bytes BuildImage(const Image& image) {
     out[i] = static_cast<uint8_t>(image.name[i]);
   }
   out[0x1B] = image.mediaType;
-  for (const auto& [track, sectors] : image.tracks) {
+  std::vector<int> order;
+  for (int track : image.trackOrder) {
+    if (image.tracks.count(track) != 0 && std::count(order.begin(), order.end(), track) == 0) {
+      order.push_back(track);
+    }
+  }
+  for (const auto& entry : image.tracks) {
+    if (std::count(order.begin(), order.end(), entry.first) == 0) order.push_back(entry.first);
+  }
+  for (int track : order) {
     PutLe32(out, 0x20 + 4 * static_cast<size_t>(track), static_cast<uint32_t>(out.size()));
-    AppendTrack(out, sectors);
+    AppendTrack(out, image.tracks.at(track));
   }
   for (const auto& [track, offset] : image.trackOffsetFields) {
     PutLe32(out, 0x20 + 4 * static_cast<size_t>(track), static_cast<uint32_t>(offset));

@@ -32,9 +32,12 @@ struct Image {
   std::map<int, std::vector<Sector>> tracks;  // by track index
   std::optional<int32_t> sizeField;           // instead of the true image size
   std::map<int, int32_t> trackOffsetFields;   // instead of the true track offsets
+  // The tracks in the order their records are written, as some writers lay a disk out; the
+  // tracks it leaves out follow in index order.
+  std::vector<int> trackOrder;
 };
 
-// The image as D88 bytes: header, then the tracks in index order.
+// The image as D88 bytes: header, then the tracks in index order (or in `trackOrder`).
 Bytes BuildImage(const Image& image);
 
 // The images back to back.

@@ -177,6 +177,30 @@ TEST(D88ReaderScan, StopsAtTheThirtyTwoBitLimitWhereAHeaderStands) {
   EXPECT_TRUE(reader.SelectImage(1));
 }
 
+// A dump cut short whose disk is named after its machine starts like a Windows program: its
+// header is a writer's all the same, and its image is read as far as the file goes.
+TEST(D88ReaderOpen, CutShortDiskNamedLikeAProgramOpensWithItsImage) {
+  d88test::Image image = d88test::SampleDisk();
+  image.name = "MZ-2500 GAME";
+  Bytes file = d88test::BuildImage(image);
+  const int32_t whole = static_cast<int32_t>(file.size());
+  file.resize(300000);
+  ScratchDir dir;
+  D88Reader reader;
+  ASSERT_TRUE(reader.Open(dir.Write("cut.d88", file).c_str()));
+  EXPECT_EQ(reader.GetFileKind(), FileKind::kD88);
+  EXPECT_EQ(reader.GetForeignFormat(), ForeignFormat::kNone);
+  ASSERT_EQ(reader.GetImageCount(), 1);
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_STREQ(reader.GetDiskName(), "MZ-2500 GAME");
+  EXPECT_EQ(reader.GetImageSize(), whole);
+  unsigned char sector[256];
+  ASSERT_EQ(reader.ReadSector(3, 1, 1, 15, 1, sector, 256), 256);
+  EXPECT_EQ(Bytes(sector, sector + 256), d88test::SamplePattern(3, 15));
+  // Past the cut: nothing.
+  EXPECT_EQ(reader.ReadSector(79, 39, 1, 16, 1, sector, 256), 0);
+}
+
 TEST(D88ReaderSelect, ClosedReaderChangesNothing) {
   D88Reader reader;
   EXPECT_FALSE(reader.SelectImage(0));

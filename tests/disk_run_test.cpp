@@ -100,10 +100,14 @@ TEST_F(DiskRun, ReadFailingInTheScanIsNoDiskOfFewerImages) {
 }
 
 TEST_F(DiskRun, OtherFormatsAreNoDisk) {
+  // A zip's local header over a disk image: its times, CRC and sizes fill the bytes a D88
+  // writer leaves zero, and its name's length stands where a write-protect flag would.
   Bytes zip = d88test::BuildImage(d88test::SampleDisk());
-  const std::string header("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+  const std::string header(
+      "PK\x03\x04\x14\x00\x00\x00\x08\x00\x4B\x5A\x3C\x58\x9E\x21\x37\x0C\x10\x27\x00\x00"
+      "\xB0\x52\x05\x00\x08\x00\x00\x00game.d88",
+      38);
   std::copy(header.begin(), header.end(), zip.begin());
-  for (int i = 0; i < 4; ++i) zip[0x1C + i] = static_cast<uint8_t>("game"[i]);
   Run(zip);
   EXPECT_EQ(disk.failure, DiskFailure::kNotD88);
   EXPECT_EQ(disk.foreign, ForeignFormat::kZip);

@@ -1,4 +1,4 @@
-// Reads at absolute offsets through the image file's in-memory window.
+// Reads at absolute offsets through the blocks of the image file held in memory.
 #include "d88/file_io.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 
 using d88test::Bytes;
 
-constexpr int64_t kWindow = 64 * 1024;
+constexpr int64_t kWindow = 64 * 1024;  // the bytes of the file held in memory
 
 Bytes Pattern(size_t size) {
   Bytes bytes(size);
@@ -68,6 +68,57 @@ TEST(ImageFile, ReadsAnyRangeWhereverTheWindowStands) {
     }
     EXPECT_EQ(buffer[static_cast<size_t>(got)], 0xEE) << c.what;
   }
+}
+
+// Each block of the file is read once, in whatever order the reads come, as long as they stay
+// near one another; a walk on through the file costs one system read per 64 KiB.
+TEST(ImageFile, EveryOrderOfNearbyReadsTakesEachByteOnce) {
+  constexpr int32_t kSize = 1 << 20;
+  const Bytes content = Pattern(kSize);
+  struct Case {
+    const char* what;
+    int64_t first;  // offset of the first read
+    int64_t step;   // from one read to the next
+    int32_t count;
+    int64_t fills;  // at most this many system reads
+  };
+  const Case cases[] = {
+      {"forward, 4 KiB at odd offsets", 100, 4096, 4096, kSize / kWindow + 5},
+      {"forward, 16-byte headers every 272 bytes", 0, 272, 16, kSize / kWindow + 5},
+      {"backward, 256-byte sectors", kSize - 256, -256, 256, kSize / 4096},
+      {"backward, 256-byte sectors every 272 bytes", kSize - 272, -272, 256, kSize / 4096},
+  };
+  for (const Case& c : cases) {
+    ImageFile file;
+    ASSERT_TRUE(file.OpenMemory(content.data(), kSize));
+    Bytes buffer(static_cast<size_t>(c.count));
+    for (int64_t at = c.first; at >= 0 && at < kSize; at += c.step) {
+      const int32_t got = file.ReadAt(at, buffer.data(), c.count);
+      ASSERT_EQ(got, std::min<int64_t>(c.count, kSize - at)) << c.what << " at " << at;
+      ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + got, content.begin() + at))
+          << c.what << " at " << at;
+    }
+    EXPECT_LE(file.GetFillBytes(), kSize) << c.what;
+    EXPECT_LE(file.GetFillCount(), c.fills) << c.what;
+  }
+}
+
+// A walk reads ahead of what it asks for: a bad spot there fails only the read that takes it.
+TEST(ImageFile, BadSpotReadAheadFailsOnlyTheReadThatTakesIt) {
+  const Bytes content = Pattern(200000);
+  const int64_t bad = 2 * 4096 + 10;  // in the second block the walk reads ahead
+  ImageFile file;
+  file.FailReadsFrom(bad);
+  ASSERT_TRUE(file.OpenMemory(content.data(), static_cast<int64_t>(content.size())));
+  unsigned char buffer[256];
+  int64_t at = 0;
+  for (; at + 256 <= bad; at += 256) {
+    ASSERT_EQ(file.ReadAt(at, buffer, 256), 256) << at;
+    ASSERT_FALSE(file.HasReadFailed()) << at;
+  }
+  EXPECT_EQ(file.ReadAt(at, buffer, 256), 0);
+  EXPECT_EQ(file.GetFailure(), OpenFailure::kCannotRead);
+  EXPECT_EQ(file.ReadAt(0, buffer, 256), 0);
 }
 
 TEST(ImageFile, ClosedOrUnopenableFileReadsNothing) {

@@ -11,15 +11,24 @@ namespace d88music {
 //
 // Image header, 688 bytes, offsets from the start of the image:
 //   0x00   16  disk name, NUL-terminated when shorter than 16 bytes
-//   0x10   10  name terminator and reserved bytes (not read)
-//   0x1A    1  write-protect flag (not read)
+//   0x10    1  name terminator (not read)
+//   0x11    9  reserved: zeros, as every writer leaves them
+//   0x1A    1  write-protect flag: 0x00, or 0x10 for a protected disk
 //   0x1B    1  media type code
 //   0x1C    4  image size in bytes, header included (LE32)
 //   0x20  656  track offset table: 164 entries of LE32, from the start of the image;
 //              0 marks an absent track
+// Some writers make a header of 0x2A0 bytes, with 160 track entries: the first track then
+// starts where entry 160 would stand.
 inline constexpr int kImageHeaderSize = 688;
+inline constexpr int kSmallestHeaderSize = 0x2A0;
 inline constexpr int kDiskNameOffset = 0x00;
 inline constexpr int kDiskNameSize = 16;
+inline constexpr int kReservedOffset = 0x11;
+inline constexpr int kReservedSize = 9;
+inline constexpr int kWriteProtectOffset = 0x1A;
+inline constexpr int kWriteProtectOff = 0x00;
+inline constexpr int kWriteProtectOn = 0x10;
 inline constexpr int kMediaTypeOffset = 0x1B;
 inline constexpr int kImageSizeOffset = 0x1C;
 inline constexpr int kTrackTableOffset = 0x20;

@@ -60,7 +60,23 @@ bool D88Reader::Opened(bool opened) {
 void D88Reader::TellKind() {
   unsigned char head[kKindProbeBytes];
   const int32_t got = file.ReadAt(0, head, kKindProbeBytes);
-  kind = KindOfFile(head, got, file.GetSize(), foreign);
+  // Only a file of a raw image's size is told by its chain of headers.
+  const bool chained = file.GetSize() == kRaw2DSize && HeadersChainToTheEnd();
+  kind = KindOfFile(head, got, file.GetSize(), chained, foreign);
+}
+
+// Each header's size field leads to the next, as far as the file goes; a header no writer
+// chains ends the walk. Every step passes a whole header, so the walk ends.
+bool D88Reader::HeadersChainToTheEnd() {
+  unsigned char header[kImageHeaderSize];
+  int64_t offset = 0;
+  while (offset < file.GetSize()) {
+    if (!ReadImageHeader(offset, header)) return false;
+    const int32_t size = ChainedImageSize(header);
+    if (size < 0) return false;
+    offset += size;
+  }
+  return offset == file.GetSize();
 }
 
 void D88Reader::Close() {

@@ -167,6 +167,8 @@ class D88Reader {
   void Close();
   bool Opened(bool opened);
   void TellKind();
+  // True when the file's headers chain, image after image, to exactly its end.
+  bool HeadersChainToTheEnd();
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);

@@ -1,6 +1,8 @@
-// Windowed reads of the image file, and the copy of unseekable input to a temporary file.
+// Reads of the image file through its blocks held in memory, and the copy of unseekable input
+// to a temporary file.
 #include "d88/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +17,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
       path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
   if (opened == nullptr) return Fail(OpenFailure::kCannotOpen, nullptr);
   ownsStream = path != nullptr;
-  // The window is the only buffer; the stream reads straight into it.
+  // The blocks are the only buffer; the stream reads straight into them.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
 
   // The identity is the opened file's, also when its bytes are read from a copy.
@@ -66,8 +68,8 @@ bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
 }
 
 // A pipe can be read only once, from its start; the reader needs to go back and forth. The
-// window serves as the copy's buffer, so memory stays the same whatever the input's size. The
-// copy ends at `limit`, past which no read can ever reach: endless input (a device of zeros,
+// blocks' memory serves as the copy's buffer, so memory stays the same whatever the input's size.
+// The copy ends at `limit`, past which no read can ever reach: endless input (a device of zeros,
 // `yes`) cannot fill the temporary folder.
 bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   std::FILE* copy = platform::CreateAnonymousFile(error);
@@ -80,9 +82,9 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   while (copied && size < limit) {
     const int64_t left = limit - size;
     const size_t wanted =
-        left < static_cast<int64_t>(kWindowSize) ? static_cast<size_t>(left) : kWindowSize;
+        left < static_cast<int64_t>(kCacheSize) ? static_cast<size_t>(left) : kCacheSize;
     platform::ClearStreamError();
-    const size_t got = std::fread(window, 1, wanted, input);
+    const size_t got = std::fread(cache, 1, wanted, input);
     if (std::ferror(input) != 0) {
       // The input failed: that is no end of it, and no copy's fault.
       platform::DescribeStreamError(error);
@@ -91,13 +93,13 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
       return false;
     }
     // Only what the copy took counts: a copy that runs out of room says how far it got.
-    const size_t put = got == 0 ? 0 : std::fwrite(window, 1, got, copy);
+    const size_t put = got == 0 ? 0 : std::fwrite(cache, 1, got, copy);
     copied = put == got;
     size += static_cast<int64_t>(put);
     if (got < wanted) break;  // the end of the input
   }
   // One byte more tells whether the input goes on past the limit.
-  if (copied && size >= limit) truncated = std::fread(window, 1, 1, input) == 1;
+  if (copied && size >= limit) truncated = std::fread(cache, 1, 1, input) == 1;
   // Every byte must be in the copy before it is read back.
   if (copied) {
     platform::ClearStreamError();
@@ -123,55 +125,14 @@ void ImageFile::Close() {
   size = 0;
   base = 0;
   truncated = false;
-  windowStart = 0;
-  windowLength = 0;
+  ForgetBlocks();
   fillCount = 0;
   fillBytes = 0;
-}
-
-void ImageFile::Fill(int64_t offset, int64_t wanted) {
-  windowStart = offset;
-  windowLength = 0;
-  ++fillCount;
-  const size_t fill = wanted < kSmallFill                          ? kSmallFill
-                      : wanted > static_cast<int64_t>(kWindowSize) ? kWindowSize
-                                                                   : static_cast<size_t>(wanted);
-  // Counted for memory too, so the fuzz target meets the same bound.
-  if (fillBytes + static_cast<int64_t>(fill) > kReadBudgetTimes * size + kReadBudgetExtra) {
-    windowLength = 0;
-    failure = OpenFailure::kTooCostly;
-    return;
-  }
-  fillBytes += static_cast<int64_t>(fill);
-  if (memory != nullptr) {
-    const int64_t left = offset < size ? size - offset : 0;
-    const int64_t length = left < static_cast<int64_t>(fill) ? left : static_cast<int64_t>(fill);
-    if (offset <= failFrom && failFrom < offset + length) {
-      ReadFailed(EIO);
-      return;
-    }
-    windowLength = length;
-    if (windowLength > 0) std::memcpy(window, memory + offset, static_cast<size_t>(windowLength));
-    return;
-  }
-  platform::ClearStreamError();
-  if (!platform::SeekTo(stream, base + offset)) {
-    ReadFailed(0);
-    return;
-  }
-  const size_t got = std::fread(window, 1, fill, stream);
-  if (std::ferror(stream) != 0) {
-    ReadFailed(0);
-    return;
-  }
-  windowLength = static_cast<int64_t>(got);
-  std::clearerr(stream);
 }
 
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
 // more is read, and the failure stays for the caller to see.
 void ImageFile::ReadFailed(int errorNumber) {
-  windowLength = 0;
   failure = OpenFailure::kCannotRead;
   if (errorNumber != 0) {
     platform::DescribeErrno(errorNumber, error);
@@ -180,25 +141,143 @@ void ImageFile::ReadFailed(int errorNumber) {
   }
 }
 
-int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
-  if (!IsOpen() || HasReadFailed() || offset < 0 || count <= 0) return 0;
-  int32_t copied = 0;
-  while (copied < count) {
-    const int64_t at = offset + copied;
-    if (at < windowStart || at >= windowStart + windowLength) {
-      // Reading on from the window's end is a walk through the file: it gets a whole window.
-      const bool readingOn = windowLength > 0 && at == windowStart + windowLength;
-      Fill(at, readingOn ? static_cast<int64_t>(kWindowSize) : count - copied);
-      // An empty window: the end of the file, nothing more can arrive.
-      if (windowLength == 0) break;
-    }
-    const int64_t available = windowStart + windowLength - at;
-    const int32_t take =
-        available < count - copied ? static_cast<int32_t>(available) : count - copied;
-    std::memcpy(buffer + copied, window + (at - windowStart), static_cast<size_t>(take));
-    copied += take;
+void ImageFile::ForgetBlocks() {
+  for (Block& block : blocks) block = Block{};
+  useClock = 0;
+  lastSlot = 0;
+  nextInWalk = -1;
+  lastRun = 0;
+}
+
+int32_t ImageFile::SlotOf(int64_t number) {
+  int32_t slot = blocks[lastSlot].number == number ? lastSlot : -1;
+  for (int32_t i = 0; i < kBlockCount && slot < 0; ++i) {
+    if (blocks[i].number == number) slot = i;
   }
-  return copied;
+  if (slot < 0) return -1;
+  lastSlot = slot;
+  blocks[slot].lastUse = ++useClock;
+  return slot;
+}
+
+int32_t ImageFile::Load(int64_t number, int64_t spanned) {
+  const int32_t count = RunLength(number, spanned);
+  const int32_t slot = OldestSlots(count);
+  if (!Charge(number, count)) return -1;
+  int errorNumber = 0;
+  bool read = ReadBlocks(number, count, slot, errorNumber);
+  // A bad spot in the blocks read ahead is no fault of the bytes asked for: only a read of
+  // those may give the file up.
+  const int32_t asked = static_cast<int32_t>(std::min<int64_t>(spanned, count));
+  if (!read && asked < count && Charge(number, asked)) {
+    read = ReadBlocks(number, asked, slot, errorNumber);
+  }
+  if (!read) {
+    if (!HasReadFailed()) ReadFailed(errorNumber);
+    return -1;
+  }
+  lastSlot = slot;
+  return slot;
+}
+
+// A load that starts where the last one ended is a walk through the file (a track after
+// track, an image's CRC-32): it doubles, so a long walk costs one system read per 16 blocks
+// while a lone header far from the last costs one block.
+int32_t ImageFile::RunLength(int64_t number, int64_t spanned) const {
+  int64_t count = number == nextInWalk ? std::min<int64_t>(2 * int64_t{lastRun}, kBlockCount) : 1;
+  count = std::min<int64_t>(std::max(count, spanned), kBlockCount);
+  const int64_t inFile = (size - number * kBlockSize + kBlockSize - 1) / kBlockSize;
+  count = std::max<int64_t>(1, std::min(count, inFile));
+  // A block already held is never read twice: the run stops before it.
+  for (int64_t i = 1; i < count; ++i) {
+    for (const Block& block : blocks) {
+      if (block.number == number + i) return static_cast<int32_t>(i);
+    }
+  }
+  return static_cast<int32_t>(count);
+}
+
+int32_t ImageFile::OldestSlots(int32_t count) const {
+  int32_t best = 0;
+  uint64_t bestUse = UINT64_MAX;
+  for (int32_t first = 0; first + count <= kBlockCount; ++first) {
+    uint64_t newest = 0;
+    for (int32_t i = first; i < first + count; ++i) newest = std::max(newest, blocks[i].lastUse);
+    if (newest < bestUse) {
+      bestUse = newest;
+      best = first;
+    }
+  }
+  return best;
+}
+
+bool ImageFile::Charge(int64_t number, int32_t count) {
+  const int64_t start = number * kBlockSize;
+  const int64_t bytes = std::min<int64_t>(int64_t{count} * kBlockSize, size - start);
+  // Counted for memory too, so the fuzz target meets the same bound.
+  if (fillBytes + bytes > kReadBudgetTimes * size + kReadBudgetExtra) {
+    failure = OpenFailure::kTooCostly;
+    return false;
+  }
+  ++fillCount;
+  fillBytes += bytes;
+  return true;
+}
+
+bool ImageFile::ReadBlocks(int64_t number, int32_t count, int32_t slot, int& errorNumber) {
+  const int64_t start = number * kBlockSize;
+  const int64_t wanted = std::min<int64_t>(int64_t{count} * kBlockSize, size - start);
+  unsigned char* into = cache + static_cast<size_t>(slot) * kBlockSize;
+  // The slots are overwritten from here on: until the read is done they hold nothing.
+  for (int32_t i = slot; i < slot + count; ++i) blocks[i] = Block{};
+  int64_t got = 0;
+  if (memory != nullptr) {
+    if (start <= failFrom && failFrom < start + wanted) {
+      errorNumber = EIO;
+      return false;
+    }
+    std::memcpy(into, memory + start, static_cast<size_t>(wanted));
+    got = wanted;
+  } else {
+    platform::ClearStreamError();
+    if (!platform::SeekTo(stream, base + start)) return false;
+    got = static_cast<int64_t>(std::fread(into, 1, static_cast<size_t>(wanted), stream));
+    if (std::ferror(stream) != 0) {
+      std::clearerr(stream);
+      return false;
+    }
+    std::clearerr(stream);
+  }
+  // A file that shrank since it was opened ends early: its blocks past the end hold nothing.
+  for (int32_t i = 0; i < count; ++i) {
+    const int64_t held = std::min<int64_t>(got - int64_t{i} * kBlockSize, kBlockSize);
+    blocks[slot + i] =
+        Block{number + i, static_cast<int32_t>(std::max<int64_t>(held, 0)), ++useClock};
+  }
+  nextInWalk = number + count;
+  lastRun = count;
+  return true;
+}
+
+int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
+  if (!IsOpen() || HasReadFailed() || offset < 0 || count <= 0 || offset >= size) return 0;
+  const int64_t end = std::min(offset + count, size);
+  int64_t at = offset;
+  while (at < end) {
+    const int64_t number = at / kBlockSize;
+    int32_t slot = SlotOf(number);
+    if (slot < 0) slot = Load(number, (end - 1) / kBlockSize - number + 1);
+    if (slot < 0) break;
+    const int64_t within = at - number * kBlockSize;
+    // A block cut short: the file ended there when it was read.
+    if (within >= blocks[slot].length) break;
+    const int64_t take = std::min(blocks[slot].length - within, end - at);
+    std::memcpy(buffer + (at - offset),
+                cache + static_cast<size_t>(slot) * kBlockSize + static_cast<size_t>(within),
+                static_cast<size_t>(take));
+    at += take;
+  }
+  return static_cast<int32_t>(at - offset);
 }
 
 }  // namespace d88music

@@ -1,7 +1,7 @@
-// The image file as the reader sees it: reads at absolute 64-bit offsets, served from one
-// window of the file held in memory, so walking a track costs no system call per sector.
-// Input that cannot be read at any offset (a pipe, standard input) is first copied to an
-// anonymous temporary file.
+// The image file as the reader sees it: reads at absolute 64-bit offsets, served from blocks of
+// the file held in memory, so walking a track costs no system call per sector, in whatever
+// order its records or the tracks stand. Input that cannot be read at any offset (a pipe,
+// standard input) is first copied to an anonymous temporary file.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +21,14 @@ enum class OpenFailure {
   kTooCostly,     // reading on would cost more than kReadBudgetTimes the file: given up too
 };
 
-// No file may make the tool read more than this many times its own bytes (and a little more
-// for a small one): real disks take less than twice, a listing's CRC-32 included, while records
-// placed to miss every window the last read left could cost fifty times.
+// No file may make the tool read more than kReadBudgetTimes its own bytes, and
+// kReadBudgetExtra more. Four, because a disk a D88 writer made reads its blocks about once
+// whatever the order of its records within their tracks and of its tracks in the file: a cut
+// takes less than twice the file, a listing with its CRC-32 of each image less than three
+// times. Only records placed to need a block each, far from one another, cost more (fifty
+// times and up): no writer places them so, and such a disk is given up at the bound. The
+// extra 64 MiB, read in a fraction of a second, spares a small file whose few blocks are read
+// again after they were pushed out: a bound of four times a few kilobytes would give it up.
 inline constexpr int64_t kReadBudgetTimes = 4;
 inline constexpr int64_t kReadBudgetExtra = int64_t{64} << 20;
 
@@ -69,18 +74,39 @@ class ImageFile {
   // end of the file, 0 for a negative offset or count), or that arrived before a read failed.
   int32_t ReadAt(int64_t offset, unsigned char* buffer, int32_t count);
 
-  // System reads made since the file was opened, and the bytes they asked for: the work a run
-  // costs.
+  // System reads made since the file was opened (copies out of memory for a memory file), and
+  // the bytes they asked for: the work a run costs.
   int64_t GetFillCount() const { return fillCount; }
   int64_t GetFillBytes() const { return fillBytes; }
 
  private:
+  // A block of the file held in memory: block `number` covers the file's bytes from
+  // number * kBlockSize on, `length` of them (fewer only at the end of the file).
+  struct Block {
+    int64_t number = -1;  // -1: the slot holds nothing
+    int32_t length = 0;
+    uint64_t lastUse = 0;
+  };
+
   bool Fail(OpenFailure why, std::FILE* opened);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   void ReadFailed(int errorNumber);
-  // Moves the window to start at `offset` and reads `wanted` bytes into it, at least a small
-  // window's worth and at most a whole one; it is left empty past the end of the file.
-  void Fill(int64_t offset, int64_t wanted);
+  void ForgetBlocks();
+  // The slot that holds block `number`, or -1.
+  int32_t SlotOf(int64_t number);
+  // Loads block `number` and, when it pays, the ones after it (`spanned` of them are asked for
+  // by the read under way); gives its slot, or -1 when the read failed or passed the budget.
+  int32_t Load(int64_t number, int64_t spanned);
+  // The blocks to load from `number` on: `spanned`, or more for a walk through the file, and
+  // never a block that is already held or lies past the end of the file.
+  int32_t RunLength(int64_t number, int64_t spanned) const;
+  // The first of `count` neighbouring slots whose most recent use is the oldest.
+  int32_t OldestSlots(int32_t count) const;
+  // Charges a read of `count` blocks from `number` on to the budget; false once it would pass.
+  bool Charge(int64_t number, int32_t count);
+  // Reads `count` blocks from `number` on into the slots from `slot` on, in one system read;
+  // false, with the reason in `errorNumber` (0: the stream's), when the read failed.
+  bool ReadBlocks(int64_t number, int32_t count, int32_t slot, int& errorNumber);
 
   std::FILE* stream = nullptr;
   bool ownsStream = false;                // standard input is left open
@@ -95,14 +121,19 @@ class ImageFile {
   int64_t fillCount = 0;
   int64_t fillBytes = 0;
 
-  // A track of 16 sectors of 256 bytes takes 4352 bytes: the window holds a run of tracks.
-  static constexpr size_t kWindowSize = size_t{64} * 1024;
-  // A short read far from the window fills only this much: a sector header among long sectors
-  // must not cost a whole window.
-  static constexpr int64_t kSmallFill = 4096;
-  unsigned char window[kWindowSize];
-  int64_t windowStart = 0;
-  int64_t windowLength = 0;
+  // Blocks aligned to 4 KiB: a track of 16 sectors of 256 bytes (4352 bytes) lies on two or
+  // three of them, so a track walked in any order reads each once, and the 16 blocks hold the
+  // tracks a file of the game disk runs over. A walk on through the file loads runs of 1, 2,
+  // 4, ... 16 blocks in one system read each.
+  static constexpr int32_t kBlockSize = 4096;
+  static constexpr int32_t kBlockCount = 16;
+  static constexpr size_t kCacheSize = size_t{kBlockSize} * kBlockCount;
+  unsigned char cache[kCacheSize];  // slot i holds its block at i * kBlockSize
+  Block blocks[kBlockCount];
+  uint64_t useClock = 0;
+  int32_t lastSlot = 0;     // the slot the last read was served from: looked at first
+  int64_t nextInWalk = -1;  // the block right after the last load
+  int32_t lastRun = 0;      // the blocks the last load brought in
 };
 
 }  // namespace d88music

@@ -66,20 +66,65 @@ bool SizeFieldFits(int32_t size, int64_t fileSize) {
   return size >= kImageHeaderSize && size <= fileSize;
 }
 
+bool ReservedBytesClear(const unsigned char* header) {
+  for (int i = 0; i < kReservedSize; ++i) {
+    if (header[kReservedOffset + i] != 0) return false;
+  }
+  return true;
+}
+
+// Every track the table names starts past the smallest header and within the image. The table
+// ends where the first track starts: in a header of 160 entries, what would be entries 160 to
+// 163 is the first sector's header.
+bool TrackTableFits(const unsigned char* header, int32_t size) {
+  int32_t tableEnd = kImageHeaderSize;
+  for (int t = 0; t < kTrackCount; ++t) {
+    const int32_t at = kTrackTableOffset + t * kTrackEntrySize;
+    if (at + kTrackEntrySize > tableEnd) break;
+    const int32_t offset = ReadLe32(header + at);
+    if (offset == 0) continue;
+    if (offset < kSmallestHeaderSize || offset > size) return false;
+    if (offset < tableEnd) tableEnd = offset;
+  }
+  return true;
+}
+
+// A header as a D88 writer fills it, also where the file ends before the image does (a dump cut
+// short): another format's bytes never leave all of these fields so.
+bool IsWritersHeader(const unsigned char* header) {
+  const int protect = header[kWriteProtectOffset];
+  const int32_t size = ReadLe32(header + kImageSizeOffset);
+  return ReservedBytesClear(header) &&
+         (protect == kWriteProtectOff || protect == kWriteProtectOn) &&
+         IsKnownMediaType(header[kMediaTypeOffset]) && size >= kImageHeaderSize &&
+         TrackTableFits(header, size);
+}
+
 }  // namespace
 
+int32_t ChainedImageSize(const unsigned char* header) {
+  const int32_t size = ReadLe32(header + kImageSizeOffset);
+  return IsKnownMediaType(header[kMediaTypeOffset]) && size >= kImageHeaderSize ? size : -1;
+}
+
 FileKind KindOfFile(const unsigned char* head, int32_t length, int64_t fileSize,
-                    ForeignFormat& format) {
+                    bool chainsToTheEnd, ForeignFormat& format) {
   format = ForeignFormat::kNone;
   const bool wholeHeader = length >= kImageHeaderSize;
   const int32_t size = wholeHeader ? ReadLe32(head + kImageSizeOffset) : 0;
-  // A raw image's first bytes are its first sector's, whatever they look like.
-  if (fileSize == kRaw2DSize && !(wholeHeader && size == kRaw2DSize)) return FileKind::kRaw2D;
+  // A raw image's first bytes are its first sector's, whatever they look like: only a size
+  // field of the whole file, or headers that chain to its end, make it a D88 file. A lone image
+  // padded with zeros to that size is no such chain, and raw X1 images are exactly that.
+  if (fileSize == kRaw2DSize && !(wholeHeader && (size == kRaw2DSize || chainsToTheEnd))) {
+    return FileKind::kRaw2D;
+  }
   const int media = wholeHeader ? head[kMediaTypeOffset] : -1;
   const bool plausibleHeader =
-      wholeHeader && IsKnownMediaType(media) && SizeFieldFits(size, fileSize);
+      wholeHeader &&
+      ((IsKnownMediaType(media) && SizeFieldFits(size, fileSize)) || IsWritersHeader(head));
   format = SignatureOf(head, length);
-  // A disk named "MZ-2500" starts like a Windows program: its header still tells it apart.
+  // A disk named "MZ-2500" starts like a Windows program, also when its dump is cut short: its
+  // header still tells it apart.
   if (format != ForeignFormat::kNone && !plausibleHeader) return FileKind::kForeign;
   format = ForeignFormat::kNone;
   // Shorter than a header: no image at all, as for any file too short to hold one.

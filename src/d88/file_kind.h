@@ -48,9 +48,15 @@ enum class ForeignFormat {
 // The bytes of the file's start that KindOfFile looks at: a whole image header.
 inline constexpr int32_t kKindProbeBytes = kImageHeaderSize;
 
+// The size field of a whole image header that leads on to a further image as a D88 writer
+// chains them (a known media type, and a size of at least a whole header); -1 for any other.
+int32_t ChainedImageSize(const unsigned char* header);
+
 // `head` holds the file's first `length` bytes (at most kKindProbeBytes are looked at) and the
-// file holds `fileSize` bytes. `format` is the other format's, for kForeign.
+// file holds `fileSize` bytes. `chainsToTheEnd` says whether the file's headers, each
+// ChainedImageSize's and led by their size fields, end exactly where the file does: only a
+// file of a raw image's size needs it. `format` is the other format's, for kForeign.
 FileKind KindOfFile(const unsigned char* head, int32_t length, int64_t fileSize,
-                    ForeignFormat& format);
+                    bool chainsToTheEnd, ForeignFormat& format);
 
 }  // namespace d88music

@@ -1,0 +1,165 @@
+// The bytes a disk costs to read, whatever order its writer laid it out in: tracks ascending,
+// descending or shuffled in the file, records in any order within their tracks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "d88/d88_reader.h"
+#include "d88_writer.h"
+#include "extract/disk_run.h"
+#include "game_layout.h"
+
+namespace d88music {
+namespace {
+
+using d88test::Bytes;
+using d88test::Image;
+
+enum class TrackOrder { kAscending, kDescending, kShuffled };
+
+// How a writer laid a game disk out: the tracks' order in the file, and the R numbers of each
+// track in recorded order (empty: shuffled, track by track).
+struct Layout {
+  const char* what;
+  TrackOrder tracks;
+  std::vector<int> records;
+};
+
+std::vector<int> Ascending() {
+  std::vector<int> order;
+  for (int r = 1; r <= d88test::kSampleSectors; ++r) order.push_back(r);
+  return order;
+}
+
+std::vector<int> Descending() {
+  std::vector<int> order = Ascending();
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+const std::vector<int> kInterleaved = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+
+const Layout kLayouts[] = {
+    {"tracks ascending, R1..R16", TrackOrder::kAscending, Ascending()},
+    {"tracks descending, R16..R1", TrackOrder::kDescending, Descending()},
+    {"tracks descending, R1..R16", TrackOrder::kDescending, Ascending()},
+    {"tracks ascending, R16..R1", TrackOrder::kAscending, Descending()},
+    {"tracks descending, interleaved", TrackOrder::kDescending, kInterleaved},
+    {"tracks shuffled, R16..R1", TrackOrder::kShuffled, Descending()},
+    {"tracks shuffled, records shuffled", TrackOrder::kShuffled, {}},
+};
+
+// A game disk of only the tracks the game's files and probe are read from (as a dump of just
+// those would be), laid out as `layout` says; `seed` draws the shuffled orders.
+Image GameShapedDisk(const Layout& layout, unsigned seed) {
+  std::mt19937 random(seed);
+  Image image;
+  image.name = "GAME";
+  image.trackOrder = d88test::GameTracks();
+  if (layout.tracks == TrackOrder::kDescending) {
+    std::reverse(image.trackOrder.begin(), image.trackOrder.end());
+  } else if (layout.tracks == TrackOrder::kShuffled) {
+    std::shuffle(image.trackOrder.begin(), image.trackOrder.end(), random);
+  }
+  for (int track : image.trackOrder) {
+    std::vector<int> records = layout.records;
+    if (records.empty()) {
+      records = Ascending();
+      std::shuffle(records.begin(), records.end(), random);
+    }
+    image.tracks[track] = d88test::SampleTrack(track, true, records);
+  }
+  return image;
+}
+
+Bytes GameShapedFile(const Layout& layout, int images) {
+  std::vector<Image> disks;
+  for (int k = 0; k < images; ++k) disks.push_back(GameShapedDisk(layout, 1000U + k));
+  return d88test::BuildFile(disks);
+}
+
+double TimesTheFile(const D88Reader& reader, const Bytes& file) {
+  return static_cast<double>(reader.GetFillBytes()) / static_cast<double>(file.size());
+}
+
+// The probe and every file's run, as a cut reads them, byte for byte; and the cost of that.
+TEST(ReadCost, RunsReadBackExactInEveryOrder) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.what);
+    const Bytes file = GameShapedFile(layout, 1);
+    D88Reader reader;
+    ASSERT_TRUE(reader.OpenMemory(file.data(), static_cast<int64_t>(file.size())));
+    ASSERT_TRUE(reader.SelectImage(0));
+    reader.SetSectorRange(1, d88test::kSampleSectors);
+    Bytes buffer(d88test::kSampleSectorSize);
+    ASSERT_EQ(reader.ReadSector(3, 1, 1, 15, 1, buffer.data(), 256), 256);
+    EXPECT_EQ(buffer, d88test::SamplePattern(3, 15));
+    for (const d88test::GameFile& game : d88test::GameFiles()) {
+      buffer.assign(static_cast<size_t>(game.size), 0xEE);
+      ASSERT_EQ(reader.ReadSectors(game.track, game.track >> 1, game.track & 1, game.r, 1,
+                                   buffer.data(), game.size),
+                game.size)
+          << "track " << game.track;
+      EXPECT_EQ(buffer, d88test::SampleRun(game.track, game.r, game.size)) << game.track;
+    }
+    // The runs cover nearly every byte of this disk: a block read for each backward sector
+    // would cost twenty times.
+    EXPECT_LE(TimesTheFile(reader, file), 1.5);
+  }
+}
+
+struct Totals {
+  DiskReport disk;
+  double times = 0;
+};
+
+Totals RunOver(D88Reader& reader, const Bytes& file, Action action) {
+  MemorySink memory;
+  RunSettings settings;
+  settings.extraction.action = action;
+  settings.extraction.output = &memory;
+  settings.imageCrc32 = action == Action::kList;
+  DiskInput input;
+  input.path = "disk.d88";
+  input.bytes = file.data();
+  input.length = static_cast<int64_t>(file.size());
+  Totals totals;
+  RunDisk(reader, input, 0, settings, RunObserver{}, totals.disk);
+  totals.times = TimesTheFile(reader, file);
+  return totals;
+}
+
+// 64 images fill the reader's blocks many times over: no image may cost a block per sector,
+// or the disk would be given up at the read budget.
+TEST(ReadCost, SixtyFourImagesInAnyOrderAreCutAndListedCheaply) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.what);
+    const Bytes file = GameShapedFile(layout, kMaxImages);
+    D88Reader reader;
+    const Totals cut = RunOver(reader, file, Action::kCut);
+    EXPECT_EQ(cut.disk.failure, DiskFailure::kNone);
+    EXPECT_EQ(cut.disk.filesComplete, kMaxImages * kGameDiskFiles);
+    EXPECT_LE(cut.times, 2.0);
+    // The listing reads each image whole for its CRC-32 as well.
+    const Totals listed = RunOver(reader, file, Action::kList);
+    EXPECT_EQ(listed.disk.failure, DiskFailure::kNone);
+    EXPECT_EQ(listed.disk.filesComplete, kMaxImages * kGameDiskFiles);
+    EXPECT_LE(listed.times, 3.0);
+  }
+}
+
+// Laid out in track order, a disk costs about its own bytes: the runs a walk through the file
+// reads ahead are bytes the next files take. The listing reads each image whole first, and its
+// image is larger than the reader's blocks hold.
+TEST(ReadCost, ForwardLayoutReadsAboutOnce) {
+  const Bytes file = GameShapedFile(kLayouts[0], kMaxImages);
+  D88Reader reader;
+  EXPECT_LE(RunOver(reader, file, Action::kCut).times, 1.4);
+  EXPECT_LE(RunOver(reader, file, Action::kList).times, 2.6);
+}
+
+}  // namespace
+}  // namespace d88music
