@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "cli/disk_name.h"
-#include "cli/message_text.h"
+#include "text/disk_name.h"
+#include "text/message_text.h"
 
 namespace {
 

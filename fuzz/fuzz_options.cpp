@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "cli/console.h"
-#include "cli/messages.h"
+#include "text/console.h"
+#include "cli/usage.h"
 #include "cli/options.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The catalog of texts: every entry in both languages, with the same printf conversions in the
 // same order, and the help within an 80-column console in both.
-#include "cli/catalog.h"
+#include "text/catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,11 @@ size_t Columns(const std::string& line) {
 
 TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
   for (int i = 0; i < static_cast<int>(Say::kCount); ++i) {
-    const Wording& wording = WordingOf(static_cast<Say>(i));
-    ASSERT_NE(wording.english, nullptr) << "entry " << i;
+    const CatalogEntry& wording = EntryOf(static_cast<Say>(i));
+    EXPECT_EQ(wording.key, static_cast<Say>(i));
     ASSERT_NE(wording.japanese, nullptr) << "entry " << i;
+    // The original tool's own texts, the same in every language.
+    if (wording.english == nullptr) continue;
     EXPECT_NE(std::string(wording.english), "") << "entry " << i;
     EXPECT_NE(std::string(wording.japanese), std::string(wording.english))
         << "entry " << i << " is not translated: " << wording.english;
@@ -66,7 +68,7 @@ TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
 
 TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
   for (Say text : {Say::kHelp, Say::kHelpExplorer}) {
-    const Wording& wording = WordingOf(text);
+    const CatalogEntry& wording = EntryOf(text);
     for (const char* help : {wording.english, wording.japanese}) {
       std::string rest = help;
       size_t start = 0;
@@ -81,10 +83,13 @@ TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
 
 TEST(Catalog, TheChosenLanguageIsTheOneGiven) {
   ChooseLanguage(true);
-  EXPECT_STREQ(Text(Say::kPressEnter), WordingOf(Say::kPressEnter).japanese);
-  EXPECT_STREQ(English(Say::kPressEnter), WordingOf(Say::kPressEnter).english);
+  EXPECT_STREQ(Text(Say::kPressEnter), EntryOf(Say::kPressEnter).japanese);
+  EXPECT_STREQ(English(Say::kPressEnter), EntryOf(Say::kPressEnter).english);
   ChooseLanguage(false);
-  EXPECT_STREQ(Text(Say::kPressEnter), WordingOf(Say::kPressEnter).english);
+  EXPECT_STREQ(Text(Say::kPressEnter), EntryOf(Say::kPressEnter).english);
+  // The original tool's own texts are the same in both.
+  EXPECT_STREQ(Text(Say::kRecognised), u8"Game Disk を認識しました. \n");
+  EXPECT_STREQ(English(Say::kCannotOpenFile), u8"ファイルをオープンできません.\n");
 }
 
 }  // namespace

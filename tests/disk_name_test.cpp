@@ -1,5 +1,5 @@
 // How the listing shows a disk name: code page 932 decoded, what no terminal shows escaped.
-#include "cli/disk_name.h"
+#include "text/disk_name.h"
 
 #include <gtest/gtest.h>
 

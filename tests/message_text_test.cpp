@@ -1,6 +1,6 @@
 // Paths and arguments as messages show them: controls and invalid bytes escaped, everything
 // else as it is.
-#include "cli/message_text.h"
+#include "text/message_text.h"
 
 #include <gtest/gtest.h>
 

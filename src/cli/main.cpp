@@ -1,17 +1,18 @@
 // d88music: the command line, the run over every image of the D88 file, and the exit status.
 #include <cstdint>
 
-#include "cli/catalog.h"
-#include "cli/console.h"
-#include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/usage.h"
 #include "d88/d88_reader.h"
 #include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
 #include "report/cut_narration.h"
+#include "report/diagnostics.h"
 #include "report/json_listing.h"
 #include "report/text_listing.h"
+#include "text/catalog.h"
+#include "text/console.h"
 
 namespace {
 

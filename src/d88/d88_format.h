@@ -35,6 +35,29 @@ inline constexpr int kTrackTableOffset = 0x20;
 inline constexpr int kTrackEntrySize = 4;
 inline constexpr int kTrackCount = 164;
 
+// Media type codes, and the names D88 tools list them by; null for a code no writer uses.
+inline constexpr int kMedia2D = 0x00;
+inline constexpr int kMedia2DD = 0x10;
+inline constexpr int kMedia2HD = 0x20;
+inline constexpr int kMedia1D = 0x30;
+inline constexpr int kMedia1DD = 0x40;
+constexpr const char* MediaTypeName(int code) {
+  switch (code) {
+    case kMedia2D:
+      return "2D";
+    case kMedia2DD:
+      return "2DD";
+    case kMedia2HD:
+      return "2HD";
+    case kMedia1D:
+      return "1D";
+    case kMedia1DD:
+      return "1DD";
+    default:
+      return nullptr;
+  }
+}
+
 // The most images taken from one file; anything after them is ignored.
 inline constexpr int kMaxImages = 64;
 
@@ -67,6 +90,25 @@ inline constexpr int kStatusIdCrcError = 0xA0;
 inline constexpr int kStatusDataCrcError = 0xB0;
 inline constexpr int kStatusNoAddressMark = 0xE0;
 inline constexpr int kStatusNoDataMark = 0xF0;
+
+// What a status value means, in the words of the controller's result; null for a value no
+// controller gives (normal included: it means nothing went wrong).
+constexpr const char* SectorStatusName(int status) {
+  switch (status) {
+    case kStatusDeletedData:
+      return "deleted data";
+    case kStatusIdCrcError:
+      return "ID CRC error";
+    case kStatusDataCrcError:
+      return "data CRC error";
+    case kStatusNoAddressMark:
+      return "no address mark";
+    case kStatusNoDataMark:
+      return "no data mark";
+    default:
+      return nullptr;
+  }
+}
 
 // A 16-bit little-endian field, 0..65535.
 inline int ReadLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }

@@ -58,9 +58,7 @@ ForeignFormat SignatureOf(const unsigned char* head, int32_t length) {
   return ForeignFormat::kNone;
 }
 
-bool IsKnownMediaType(int type) {
-  return type == 0x00 || type == 0x10 || type == 0x20 || type == 0x30 || type == 0x40;
-}
+bool IsKnownMediaType(int type) { return MediaTypeName(type) != nullptr; }
 
 bool SizeFieldFits(int32_t size, int64_t fileSize) {
   return size >= kImageHeaderSize && size <= fileSize;

@@ -18,7 +18,7 @@ inline constexpr int32_t kRaw2DSizeCode = 1;
 inline constexpr int32_t kRaw2DSectorSize = 128 << kRaw2DSizeCode;
 inline constexpr int32_t kRaw2DSize = kRaw2DTracks * kRaw2DSectors * kRaw2DSectorSize;
 // The media type a raw 2D image is listed with.
-inline constexpr int kMediaType2D = 0x00;
+inline constexpr int kMediaType2D = kMedia2D;
 
 enum class FileKind {
   kD88,      // read as D88 images

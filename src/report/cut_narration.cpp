@@ -1,9 +1,117 @@
 // The cut's lines, disk by disk and image by image.
 #include "report/cut_narration.h"
 
-#include "cli/messages.h"
+#include "report/diagnostics.h"
+#include "report/sector_words.h"
+#include "text/catalog.h"
+#include "text/console.h"
 
 namespace d88music {
+
+namespace {
+
+void PrintRecognised() { PrintProgress("%s", Text(Say::kRecognised)); }
+
+void ReportWriteFailure(const FileReport& file, const char* folder) {
+  const WriteFailure& failure = file.failure;
+  const char* text = failure.error.text;
+  const char* further = failure.wholeFolder ? Text(Say::kNoFurtherFile) : "";
+  // A folder that takes no new file at all is named once, as the folder's failure.
+  if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
+    char reason[sizeof failure.error.text + 64];
+    (void)std::snprintf(reason, sizeof reason, Text(Say::kFolderRefuses), text);
+    Report(folder, "%s%s", reason, further);
+    return;
+  }
+  const Say step = failure.step == WriteStep::kCreate  ? Say::kCannotCreate
+                   : failure.step == WriteStep::kWrite ? Say::kCannotWrite
+                                                       : Say::kCannotReplace;
+  char reason[sizeof failure.error.text + 64];
+  (void)std::snprintf(reason, sizeof reason, Text(step), text);
+  if (failure.leftBehind[0] == '\0') {
+    Report(file.name, "%s", reason);
+    return;
+  }
+  // The folder's path may be long: the message cuts it at its own limit.
+  static char left[platform::kMaxConsoleText];
+  (void)std::snprintf(left, sizeof left, Text(Say::kLeftBehind), Shown(failure.leftBehind),
+                      Shown(folder));
+  Report(file.name, "%s%s%s", reason, left, further);
+}
+
+void ReportCut(const FileReport& file, const char* folder) {
+  switch (file.outcome) {
+    case FileOutcome::kRunTooLarge:
+      Report(file.name, Text(Say::kRunTooLarge), static_cast<long long>(file.runBytes));
+      return;
+    case FileOutcome::kNotWritten: {
+      // "its first sector (track 44, C 22, H 0, R 1) holds only 26 of 256 bytes; not written"
+      const SectorAddress& at = file.run.stop;
+      const bool isShort = file.run.end == RunEnd::kShort;
+      Report(file.name, Text(Say::kFirstSector), static_cast<int>(at.track), static_cast<int>(at.c),
+             static_cast<int>(at.h), static_cast<int>(at.r),
+             isShort ? HoldsOnly(file.run).text : Text(Say::kCannotBeRead));
+      return;
+    }
+    case FileOutcome::kNoFolder:
+    case FileOutcome::kReadFailed:
+    case FileOutcome::kRefused:
+      // Told once, for the whole disk.
+      return;
+    case FileOutcome::kListed:
+    case FileOutcome::kWritten:
+    case FileOutcome::kIsDiskImage:
+    case FileOutcome::kIsRunDisk:
+    case FileOutcome::kWriteFailed:
+      break;
+  }
+  PrintProgress("cutting ... %s\n", file.name);
+  if (!IsComplete(file)) {
+    Report(file.name, Text(Say::kOnlyRead), static_cast<int>(file.fromDisk),
+           static_cast<int>(file.size), Stop(file.run, Words::kWarning).text);
+  }
+  if (file.run.marked > 0) {
+    Report(file.name, Text(Say::kMarked), Marks(file.run, Words::kWarning).text);
+  }
+  if (file.outcome == FileOutcome::kIsDiskImage) {
+    Report(file.name, "%s", Text(Say::kIsDiskImage));
+  } else if (file.outcome == FileOutcome::kIsRunDisk) {
+    Report(file.name, "%s", Text(Say::kIsRunDisk));
+  } else if (file.outcome == FileOutcome::kWriteFailed) {
+    ReportWriteFailure(file, folder);
+  }
+}
+
+void PrintDropOutcome(const DiskReport& disk) {
+  const char* path = Shown(disk.path);
+  switch (disk.outcome) {
+    case DiskOutcome::kWritten:
+      PrintProgress(Text(disk.filesWritten == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany),
+                    path, static_cast<int>(disk.filesWritten), Shown(disk.folder.path));
+      return;
+    case DiskOutcome::kNoGameDisk:
+      PrintProgress(Text(Say::kDropNoGameDisk), path);
+      return;
+    case DiskOutcome::kCannotOpen:
+      PrintProgress(Text(Say::kDropCannotOpen), path);
+      return;
+    case DiskOutcome::kCannotRead:
+      PrintProgress(Text(Say::kDropCannotRead), path);
+      return;
+    case DiskOutcome::kNotDiskImage:
+      PrintProgress(Text(Say::kDropNotDiskImage), path);
+      return;
+    case DiskOutcome::kNoFolder:
+      PrintProgress(Text(Say::kDropNoFolder), path, Shown(disk.folder.path));
+      return;
+    case DiskOutcome::kListed:
+    case DiskOutcome::kNothingWritten:
+      PrintProgress(Text(Say::kDropNothingWritten), path);
+      return;
+  }
+}
+
+}  // namespace
 
 RunObserver CutNarration::Observer() {
   RunObserver observer;

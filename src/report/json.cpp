@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/characters.h"
-#include "cli/console.h"
+#include "text/characters.h"
+#include "text/console.h"
 
 namespace d88music {
 

@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
-#include "cli/disk_name.h"
-#include "cli/messages.h"
+#include "report/diagnostics.h"
+#include "report/sector_words.h"
+#include "text/disk_name.h"
 
 namespace d88music {
 
@@ -147,7 +148,7 @@ void JsonListing::Image(const ImageReport& image) {
   while (image.name[length] != '\0') ++length;
   json.HexString(reinterpret_cast<const unsigned char*>(image.name), length);
   json.Key("media");
-  const char* media = image.selected ? MediaWord(image.mediaType) : nullptr;
+  const char* media = image.selected ? MediaTypeName(image.mediaType) : nullptr;
   if (media != nullptr) {
     json.String(media);
   } else {

@@ -1,13 +1,13 @@
 // Disk names for the listing: code page 932 decoded one character at a time, the characters no
 // terminal shows escaped.
-#include "cli/disk_name.h"
+#include "text/disk_name.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "cli/characters.h"
 #include "platform/platform.h"
+#include "text/characters.h"
 
 namespace d88music {
 
@@ -47,9 +47,9 @@ size_t PutUtf8(uint32_t c, char* out) {
 }
 
 // The output so far, never written past its end.
-class Text {
+class BoundedText {
  public:
-  Text(char* out, size_t size) : out_(out), size_(size) {}
+  BoundedText(char* out, size_t size) : out_(out), size_(size) {}
   // Appends `length` bytes whole, or nothing when they do not fit.
   void Put(const char* bytes, size_t length) {
     if (size_ == 0 || used_ + length >= size_) return;
@@ -57,9 +57,9 @@ class Text {
     used_ += length;
   }
   void Escape(unsigned char byte) {
-    char escaped[5];
-    (void)std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-    Put(escaped, 4);
+    char escaped[kEscapedByteSize];
+    EscapeByte(byte, escaped);
+    Put(escaped, kEscapedByteSize);
   }
   void End() {
     if (size_ > 0) out_[used_] = '\0';
@@ -73,7 +73,7 @@ class Text {
 
 // Puts the character `c`, whose code page 932 bytes are `bytes`, in the console's character set;
 // false when that set has no such character.
-bool PutCharacter(Text& text, uint32_t c, const unsigned char* bytes, size_t width,
+bool PutCharacter(BoundedText& text, uint32_t c, const unsigned char* bytes, size_t width,
                   Charset charset) {
   char utf8[4];
   const size_t utf8Length = PutUtf8(c, utf8);
@@ -103,7 +103,7 @@ void DiskNameUtf8(const char* name, char* out, size_t outSize) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   size_t length = 0;
   while (length < kDiskNameSize && bytes[length] != 0) ++length;
-  Text text(out, outSize);
+  BoundedText text(out, outSize);
   for (size_t i = 0; i < length;) {
     const bool pair = IsShiftJisLead(bytes[i]) && i + 1 < length && IsShiftJisTrail(bytes[i + 1]);
     const size_t width = pair ? 2 : 1;
@@ -123,7 +123,7 @@ void DiskNameText(const char* name, Charset charset, char* out, size_t outSize) 
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   size_t length = 0;
   while (length < kDiskNameSize && bytes[length] != 0) ++length;
-  Text text(out, outSize);
+  BoundedText text(out, outSize);
   for (size_t i = 0; i < length;) {
     const unsigned char byte = bytes[i];
     if (byte == '"' || byte == '\\') {

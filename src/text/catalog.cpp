@@ -1,5 +1,5 @@
 // The catalog's wordings, and the one choice of language for the run.
-#include "cli/catalog.h"
+#include "text/catalog.h"
 
 #include <cstddef>
 
@@ -9,13 +9,16 @@ namespace d88music {
 
 namespace {
 
-// In the order of Say. The Japanese reads as Japanese software text does, in the polite style,
-// with the terms a PC user in Japan knows (ディスクイメージ, フォルダー, セクター, トラック).
-const Wording kWordings[] = {
-    // kHelpUsage
-    {"Usage: %s [OPTION]... DISK...\n", u8"使い方: %s [オプション]... ディスクイメージ...\n"},
-    // kHelp
-    {"Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the\n"
+// In the order of Say, each row with its key. The Japanese reads as Japanese software text does, in
+// the polite style, with the terms a PC user in Japan knows (ディスクイメージ, フォルダー,
+// セクター, トラック).
+constexpr CatalogEntry kEntries[] = {
+    {Say::kCannotOpenFile, nullptr, u8"ファイルをオープンできません.\n"},
+    {Say::kRecognised, nullptr, u8"Game Disk を認識しました. \n"},
+    {Say::kHelpUsage, "Usage: %s [OPTION]... DISK...\n",
+     u8"使い方: %s [オプション]... ディスクイメージ...\n"},
+    {Say::kHelp,
+     "Cut the music driver DRIVER and the music files MUS00, MUS01, ... out of the\n"
      "game disk in each D88 disk image file DISK, into the current folder. With\n"
      "several disks, each disk's files go into a folder of its own there, named\n"
      "after the disk's file name without its extension, made when its first file\n"
@@ -73,8 +76,8 @@ const Wording kWordings[] = {
      u8"  では、正常なダンプでないディスク。\n"
      u8"  128 + N: シグナル N で終了した。Windows では Ctrl-C または Ctrl-Break で\n"
      u8"  0xC000013A になります。\n"},
-    // kHelpExplorer
-    {"To cut the music, drop one or more D88 disk image files on d88music.exe in\n"
+    {Say::kHelpExplorer,
+     "To cut the music, drop one or more D88 disk image files on d88music.exe in\n"
      "Explorer. Each is cut into a new folder beside it, named after it\n"
      "(D:\\games\\game.d88 into D:\\games\\game\\), and this window waits for Enter,\n"
      "so that you can read what happened.\n"
@@ -88,185 +91,159 @@ const Wording kWordings[] = {
      u8"\n"
      u8"コマンド プロンプトや PowerShell から使うときのオプションは次のとおりです:\n"
      u8"\n"},
-    // kTryHelp
-    {"Try 'd88music %s' for more information.\n",
+    {Say::kTryHelp, "Try 'd88music %s' for more information.\n",
      u8"詳しくは 'd88music %s' を実行してください。\n"},
-    // kNoDisk
-    {"d88music: no disk image given\n", u8"d88music: ディスクイメージが指定されていません\n"},
-    // kOptionAfterDisks
-    {"d88music: '%s' comes after the disk images; options come first\n",
+    {Say::kNoDisk, "d88music: no disk image given\n",
+     u8"d88music: ディスクイメージが指定されていません\n"},
+    {Say::kOptionAfterDisks, "d88music: '%s' comes after the disk images; options come first\n",
      u8"d88music: '%s' がディスクイメージの後にあります。オプションは前に指定してください\n"},
-    // kStandardInputTwice
-    {"d88music: standard input ('-') can be read only once\n",
+    {Say::kStandardInputTwice, "d88music: standard input ('-') can be read only once\n",
      u8"d88music: 標準入力 ('-') は 1 回しか指定できません\n"},
-    // kUnknownOption
-    {"d88music: unknown option '%s'\n", u8"d88music: '%s' は不明なオプションです\n"},
-    // kNeedsFolder
-    {"d88music: option '%s' needs a folder\n",
+    {Say::kUnknownOption, "d88music: unknown option '%s'\n",
+     u8"d88music: '%s' は不明なオプションです\n"},
+    {Say::kNeedsFolder, "d88music: option '%s' needs a folder\n",
      u8"d88music: オプション '%s' にはフォルダーを指定してください\n"},
-    // kTakesNoValue
-    {"d88music: option '%s' takes no value\n",
+    {Say::kTakesNoValue, "d88music: option '%s' takes no value\n",
      u8"d88music: オプション '%s' には値を指定できません\n"},
-    // kDirectoryTooLong
-    {"its path is too long for the files to be written",
+    {Say::kDirectoryTooLong, "its path is too long for the files to be written",
      u8"パスが長すぎるため、ファイルを書き込めません"},
-    // kWritingInto
-    {"writing into %s\n", u8"%s に書き出します\n"},
-    // kFolderCannotHold
-    {"cannot hold the disk's files: %s", u8"ディスクのファイルを置けません: %s"},
-    // kTooManyFolders
-    {"cannot hold the disk's files: every name tried leads to a folder an earlier disk took",
+    {Say::kWritingInto, "writing into %s\n", u8"%s に書き出します\n"},
+    {Say::kFolderCannotHold, "cannot hold the disk's files: %s",
+     u8"ディスクのファイルを置けません: %s"},
+    {Say::kTooManyFolders,
+     "cannot hold the disk's files: every name tried leads to a folder an earlier disk took",
      u8"ディスクのファイルを置けません: どの名前も先のディスクのフォルダーと同じです"},
-    // kFolderIsLink
-    {"is a symbolic link, which is never followed; nothing of the disk is written",
+    {Say::kFolderIsLink,
+     "is a symbolic link, which is never followed; nothing of the disk is written",
      u8"シンボリックリンクのため、たどりません。このディスクからは何も書き出しません"},
-    // kStandardInput
-    {"standard input", u8"標準入力"},
-    // kCannotBuffer
-    {"cannot buffer the input in %s: %s", u8"入力を %s に一時保存できません: %s"},
-    // kCannotBufferAfter
-    {"cannot buffer the input in %s after %lld bytes: %s",
+    {Say::kStandardInput, "standard input", u8"標準入力"},
+    {Say::kCannotBuffer, "cannot buffer the input in %s: %s",
+     u8"入力を %s に一時保存できません: %s"},
+    {Say::kCannotBufferAfter, "cannot buffer the input in %s after %lld bytes: %s",
      u8"入力を %s に一時保存できません (%lld バイトまで保存しました): %s"},
-    // kCannotRead
-    {"cannot read: %s", u8"読み込めません: %s"},
-    // kTooCostly
-    {"its sector records lie so far apart that reading them would cost more than %d times "
+    {Say::kCannotRead, "cannot read: %s", u8"読み込めません: %s"},
+    {Say::kTooCostly,
+     "its sector records lie so far apart that reading them would cost more than %d times "
      "the file; the rest of it is not read",
      u8"セクターのレコードが離れすぎていて、読み込むにはファイルの %d 倍を超える量が"
      u8"必要です。以降は読み込みません"},
-    // kNotDiskImage
-    {"is not a D88 disk image", u8"D88 ディスクイメージではありません"},
-    // kIsForeign
-    {"is %s, not a D88 disk image", u8"%sで、D88 ディスクイメージではありません"},
-    // kUnpackCommand
-    {"to cut from it without unpacking: %s%s%s", u8"展開せずに切り出すには: %s%s%s"},
-    // kUnpackInExplorer
-    {"to cut from it, open it in Explorer and drop the disk image on d88music.exe",
+    {Say::kNotDiskImage, "is not a D88 disk image", u8"D88 ディスクイメージではありません"},
+    {Say::kIsForeign, "is %s, not a D88 disk image", u8"%sで、D88 ディスクイメージではありません"},
+    {Say::kUnpackCommand, "to cut from it without unpacking: %s%s%s",
+     u8"展開せずに切り出すには: %s%s%s"},
+    {Say::kUnpackInExplorer,
+     "to cut from it, open it in Explorer and drop the disk image on d88music.exe",
      u8"切り出すには、エクスプローラーでこのファイルを開き、中のディスクイメージを "
      u8"d88music.exe にドロップしてください"},
-    // kNoDecoder
-    {"d88music: cannot decode disk names: %s\n", u8"d88music: ディスク名を変換できません: %s\n"},
-    // kStandardOutput
-    {"standard output", u8"標準出力"},
-    // kCannotWriteProgress
-    {"cannot write the progress lines", u8"進行状況を書き出せません"},
-    // kZipArchive .. kElfProgram
-    {"a zip archive", u8"zip アーカイブ"},
-    {"a gzip file", u8"gzip ファイル"},
-    {"a bzip2 file", u8"bzip2 ファイル"},
-    {"an xz file", u8"xz ファイル"},
-    {"a 7z archive", u8"7z アーカイブ"},
-    {"a RAR archive", u8"RAR アーカイブ"},
-    {"an LZH archive", u8"LZH アーカイブ"},
-    {"a PNG picture", u8"PNG 画像"},
-    {"a JPEG picture", u8"JPEG 画像"},
-    {"a GIF picture", u8"GIF 画像"},
-    {"a PDF document", u8"PDF 文書"},
-    {"a Windows program", u8"Windows のプログラム"},
-    {"an ELF program", u8"ELF プログラム"},
-    // kImagesPastLimit
-    {"the file goes on past its %dth image, which is the last one read",
+    {Say::kNoDecoder, "d88music: cannot decode disk names: %s\n",
+     u8"d88music: ディスク名を変換できません: %s\n"},
+    {Say::kStandardOutput, "standard output", u8"標準出力"},
+    {Say::kCannotWriteProgress, "cannot write the progress lines", u8"進行状況を書き出せません"},
+    {Say::kZipArchive, "a zip archive", u8"zip アーカイブ"},
+    {Say::kGzipFile, "a gzip file", u8"gzip ファイル"},
+    {Say::kBzip2File, "a bzip2 file", u8"bzip2 ファイル"},
+    {Say::kXzFile, "an xz file", u8"xz ファイル"},
+    {Say::k7zArchive, "a 7z archive", u8"7z アーカイブ"},
+    {Say::kRarArchive, "a RAR archive", u8"RAR アーカイブ"},
+    {Say::kLzhArchive, "an LZH archive", u8"LZH アーカイブ"},
+    {Say::kPngPicture, "a PNG picture", u8"PNG 画像"},
+    {Say::kJpegPicture, "a JPEG picture", u8"JPEG 画像"},
+    {Say::kGifPicture, "a GIF picture", u8"GIF 画像"},
+    {Say::kPdfDocument, "a PDF document", u8"PDF 文書"},
+    {Say::kWindowsProgram, "a Windows program", u8"Windows のプログラム"},
+    {Say::kElfProgram, "an ELF program", u8"ELF プログラム"},
+    {Say::kImagesPastLimit, "the file goes on past its %dth image, which is the last one read",
      u8"ファイルは %d 個目のイメージより後にも続いていますが、読み込むのはそこまでです"},
-    // kInputTruncated
-    {"the input goes on past %lld bytes, beyond anything an image can reach; the rest is not "
+    {Say::kInputTruncated,
+     "the input goes on past %lld bytes, beyond anything an image can reach; the rest is not "
      "read",
      u8"入力はどのイメージも届かない %lld バイトを超えて続いています。残りは読み込みません"},
-    // kSizeBelowHeader
-    {"image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
+    {Say::kSizeBelowHeader,
+     "image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
      "follow it and the scan ends there",
      u8"イメージ %d: サイズ欄 (%d) が %d バイトのヘッダーより小さいため、後にイメージは"
      u8"続きません。ここで読み取りを終えます"},
-    // kCutShort
-    {"image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
+    {Say::kCutShort,
+     "image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
      "them; it is read as far as the file goes",
      u8"イメージ %d は途中で切れています: サイズ欄は %d バイトですが、ファイルにはそのうち "
      u8"%lld バイトしかありません。ファイルの終わりまで読み込みます"},
-    // kNoGameDiskOne
-    {"no game disk found in %d image", u8"%d 個のイメージにゲームディスクはありませんでした"},
-    // kNoGameDiskMany
-    {"no game disk found in %d images", u8"%d 個のイメージにゲームディスクはありませんでした"},
-    // kRunTooLarge
-    {"the run of %lld bytes does not fit the transfer buffer",
+    {Say::kNoGameDiskOne, "no game disk found in %d image",
+     u8"%d 個のイメージにゲームディスクはありませんでした"},
+    {Say::kNoGameDiskMany, "no game disk found in %d images",
+     u8"%d 個のイメージにゲームディスクはありませんでした"},
+    {Say::kRunTooLarge, "the run of %lld bytes does not fit the transfer buffer",
      u8"%lld バイトの読み込みは転送バッファーに収まりません"},
-    // kFirstSector
-    {"its first sector (track %d, C %d, H %d, R %d) %s; not written",
+    {Say::kFirstSector, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
      u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
-    // kCannotBeRead
-    {"cannot be read", u8"を読めません"},
-    // kStopMissing
-    {"%s is missing", u8"%s がありません"},
-    // kHoldsOnly
-    {"holds only %d of %d bytes", u8"には %d / %d バイトしかありません"},
-    // kOnlyRead
-    {"only %d of %d bytes could be read (%s); the rest is written as zeros",
+    {Say::kCannotBeRead, "cannot be read", u8"を読めません"},
+    {Say::kStopMissing, "%s is missing", u8"%s がありません"},
+    {Say::kHoldsOnly, "holds only %d of %d bytes", u8"には %d / %d バイトしかありません"},
+    {Say::kOnlyRead, "only %d of %d bytes could be read (%s); the rest is written as zeros",
      u8"%d / %d バイトしか読めませんでした (%s)。残りは 0 で埋めて書き出します"},
-    // kMarked
-    {"marked in the dump: %s; written as the dump holds them",
+    {Say::kMarked, "marked in the dump: %s; written as the dump holds them",
      u8"ダンプで印の付いたセクターがあります: %s。ダンプのとおりに書き出します"},
-    // kAndMore
-    {" and %d more", u8" ほか %d 個"},
-    // kIsDiskImage
-    {"is the disk image being read; not written",
+    {Say::kAndMore, " and %d more", u8" ほか %d 個"},
+    {Say::kIsDiskImage, "is the disk image being read; not written",
      u8"読み込み中のディスクイメージです。書き出しません"},
-    // kIsRunDisk
-    {"is a disk image of this run; not written",
+    {Say::kIsRunDisk, "is a disk image of this run; not written",
      u8"今回読み込むディスクイメージです。書き出しません"},
-    // kCannotCreate
-    {"cannot create: %s", u8"作成できません: %s"},
-    // kCannotWrite
-    {"cannot write: %s", u8"書き込めません: %s"},
-    // kCannotReplace
-    {"cannot replace: %s", u8"置き換えられません: %s"},
-    // kLeftBehind
-    {"; its temporary file %s is left in %s", u8"。一時ファイル %s が %s に残っています"},
-    // kNoFurtherFile
-    {"; no further file is written into it", u8"。このフォルダーにはこれ以上書き込みません"},
-    // kFolderRefuses
-    {"cannot create files in it: %s", u8"このフォルダーにファイルを作成できません: %s"},
-    // kDropWrittenOne
-    {"%s: %d file written into %s\n", u8"%s: %d 個のファイルを %s に書き出しました\n"},
-    // kDropWrittenMany
-    {"%s: %d files written into %s\n", u8"%s: %d 個のファイルを %s に書き出しました\n"},
-    // kDropNoGameDisk
-    {"%s: nothing written: it holds no game disk\n",
+    {Say::kCannotCreate, "cannot create: %s", u8"作成できません: %s"},
+    {Say::kCannotWrite, "cannot write: %s", u8"書き込めません: %s"},
+    {Say::kCannotReplace, "cannot replace: %s", u8"置き換えられません: %s"},
+    {Say::kLeftBehind, "; its temporary file %s is left in %s",
+     u8"。一時ファイル %s が %s に残っています"},
+    {Say::kNoFurtherFile, "; no further file is written into it",
+     u8"。このフォルダーにはこれ以上書き込みません"},
+    {Say::kFolderRefuses, "cannot create files in it: %s",
+     u8"このフォルダーにファイルを作成できません: %s"},
+    {Say::kDropWrittenOne, "%s: %d file written into %s\n",
+     u8"%s: %d 個のファイルを %s に書き出しました\n"},
+    {Say::kDropWrittenMany, "%s: %d files written into %s\n",
+     u8"%s: %d 個のファイルを %s に書き出しました\n"},
+    {Say::kDropNoGameDisk, "%s: nothing written: it holds no game disk\n",
      u8"%s: 何も書き出していません: ゲームディスクがありません\n"},
-    // kDropCannotOpen
-    {"%s: nothing written: it cannot be opened\n", u8"%s: 何も書き出していません: 開けません\n"},
-    // kDropCannotRead
-    {"%s: nothing written: it cannot be read\n", u8"%s: 何も書き出していません: 読み込めません\n"},
-    // kDropNotDiskImage
-    {"%s: nothing written: it is not a D88 disk image\n",
+    {Say::kDropCannotOpen, "%s: nothing written: it cannot be opened\n",
+     u8"%s: 何も書き出していません: 開けません\n"},
+    {Say::kDropCannotRead, "%s: nothing written: it cannot be read\n",
+     u8"%s: 何も書き出していません: 読み込めません\n"},
+    {Say::kDropNotDiskImage, "%s: nothing written: it is not a D88 disk image\n",
      u8"%s: 何も書き出していません: D88 ディスクイメージではありません\n"},
-    // kDropNoFolder
-    {"%s: nothing written: its folder %s cannot be made\n",
+    {Say::kDropNoFolder, "%s: nothing written: its folder %s cannot be made\n",
      u8"%s: 何も書き出していません: フォルダー %s を作成できません\n"},
-    // kDropNothingWritten
-    {"%s: nothing written: no file could be read or written whole\n",
+    {Say::kDropNothingWritten, "%s: nothing written: no file could be read or written whole\n",
      u8"%s: 何も書き出していません: 完全に読み書きできたファイルがありません\n"},
-    // kPressEnter
-    {"Press Enter to close this window.\n", u8"Enter キーを押すとこのウィンドウを閉じます。\n"},
+    {Say::kPressEnter, "Press Enter to close this window.\n",
+     u8"Enter キーを押すとこのウィンドウを閉じます。\n"},
 };
-static_assert(sizeof kWordings / sizeof kWordings[0] == static_cast<size_t>(Say::kCount),
-              "one wording for every text");
+static_assert(sizeof kEntries / sizeof kEntries[0] == static_cast<size_t>(Say::kCount),
+              "one entry for every text");
+
+constexpr bool InKeyOrder() {
+  for (size_t i = 0; i < sizeof kEntries / sizeof kEntries[0]; ++i) {
+    if (kEntries[i].key != static_cast<Say>(i)) return false;
+  }
+  return true;
+}
+static_assert(InKeyOrder(), "every entry stands at its key's place");
 
 bool japanese = false;
 
-// The Japanese texts in the console's encoding, for a console that is not UTF-8 (Shift_JIS, or a
-// codeset converted through iconv), converted once each.
+// The texts in the console's encoding, for a console that is not UTF-8 (Shift_JIS, or a codeset
+// converted through iconv), converted once each.
 const char* converted[static_cast<size_t>(Say::kCount)] = {};
 char convertedPool[1 << 15];
 size_t convertedUsed = 0;
 
-const char* InConsoleEncoding(Say text) {
-  const size_t index = static_cast<size_t>(text);
+// `fallback` when the codeset cannot hold the text: never half a text, never mojibake.
+const char* InConsoleEncoding(Say key, const char* utf8, const char* fallback) {
+  const size_t index = static_cast<size_t>(key);
   if (converted[index] != nullptr) return converted[index];
   char* out = convertedPool + convertedUsed;
   size_t length = 0;
-  // A text the codeset cannot hold goes out in English: never half a text, never mojibake.
-  if (!platform::Utf8ToConsole(kWordings[index].japanese, out, sizeof convertedPool - convertedUsed,
-                               length)) {
-    converted[index] = kWordings[index].english;
-    return converted[index];
+  if (!platform::Utf8ToConsole(utf8, out, sizeof convertedPool - convertedUsed, length)) {
+    converted[index] = fallback;
+    return fallback;
   }
   convertedUsed += length + 1;
   converted[index] = out;
@@ -275,18 +252,25 @@ const char* InConsoleEncoding(Say text) {
 
 }  // namespace
 
-const Wording& WordingOf(Say text) { return kWordings[static_cast<size_t>(text)]; }
+const CatalogEntry& EntryOf(Say key) { return kEntries[static_cast<size_t>(key)]; }
 
 void ChooseLanguage(bool inJapanese) { japanese = inJapanese; }
 
-bool SpeaksJapanese() { return japanese; }
-
-const char* Text(Say text) {
-  if (!japanese) return English(text);
-  if (platform::ConsoleEncoding() == platform::TextEncoding::kUtf8) return WordingOf(text).japanese;
-  return InConsoleEncoding(text);
+const char* Text(Say key) {
+  const CatalogEntry& entry = EntryOf(key);
+  const bool utf8 = platform::ConsoleEncoding() == platform::TextEncoding::kUtf8;
+  // The original tool's own texts are the same in every language, and reach a console that
+  // cannot hold them as they always did: in UTF-8.
+  if (entry.english == nullptr) {
+    return utf8 ? entry.japanese : InConsoleEncoding(key, entry.japanese, entry.japanese);
+  }
+  if (!japanese) return entry.english;
+  return utf8 ? entry.japanese : InConsoleEncoding(key, entry.japanese, entry.english);
 }
 
-const char* English(Say text) { return WordingOf(text).english; }
+const char* English(Say key) {
+  const CatalogEntry& entry = EntryOf(key);
+  return entry.english != nullptr ? entry.english : entry.japanese;
+}
 
 }  // namespace d88music

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "cli/characters.h"
+#include "text/characters.h"
 
 namespace d88music {
 

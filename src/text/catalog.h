@@ -6,6 +6,9 @@
 namespace d88music {
 
 enum class Say {
+  // The original tool's own texts, in every language.
+  kCannotOpenFile,
+  kRecognised,
   // Help and usage problems.
   kHelpUsage,
   kHelp,
@@ -87,21 +90,22 @@ enum class Say {
   kCount,
 };
 
-// One entry: its English and its Japanese wording, both UTF-8, with the same printf
-// conversions in the same order.
-struct Wording {
+// One entry: its key, and its English and its Japanese wording, both UTF-8, with the same printf
+// conversions in the same order. The original tool's own texts have no English (null): they
+// are the same in every language.
+struct CatalogEntry {
+  Say key;
   const char* english;
   const char* japanese;
 };
-const Wording& WordingOf(Say text);
+const CatalogEntry& EntryOf(Say key);
 
 // Picks the language of every later text. Call once, after the console is set up.
 void ChooseLanguage(bool japanese);
-bool SpeaksJapanese();
 
 // The text in the chosen language and the console's encoding.
-const char* Text(Say text);
+const char* Text(Say key);
 // The English text, for what scripts read (the JSON).
-const char* English(Say text);
+const char* English(Say key);
 
 }  // namespace d88music

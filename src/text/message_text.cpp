@@ -1,5 +1,5 @@
 // The escaping of paths and arguments in messages.
-#include "cli/message_text.h"
+#include "text/message_text.h"
 
 #include <climits>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "cli/characters.h"
+#include "text/characters.h"
 
 namespace d88music {
 
@@ -64,9 +64,9 @@ void MessageText(const char* text, Charset charset, char* out, size_t outSize) {
   while (*p != '\0') {
     const size_t length = IsControlByte(*p) ? 0 : CharacterLength(p, charset);
     if (length == 0) {
-      if (used + 4 >= outSize) break;
-      (void)std::snprintf(out + used, outSize - used, "\\x%02x", static_cast<unsigned>(*p));
-      used += 4;
+      if (used + kEscapedByteSize >= outSize) break;
+      EscapeByte(*p, out + used);
+      used += kEscapedByteSize;
       ++p;
       continue;
     }

@@ -42,6 +42,19 @@ inline size_t Utf8CharacterLength(const unsigned char* p, uint32_t& codePoint) {
   return length;
 }
 
+// The width of an escaped byte: a backslash, 'x' and two hex digits.
+inline constexpr size_t kEscapedByteSize = 4;
+
+// Writes `byte` as \xNN (lowercase hex) at `out`, which has room for kEscapedByteSize bytes:
+// how every text the tool shows spells a byte that it cannot show as it is.
+inline void EscapeByte(unsigned char byte, char* out) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out[0] = '\\';
+  out[1] = 'x';
+  out[2] = kHex[byte >> 4];
+  out[3] = kHex[byte & 0x0F];
+}
+
 // Bytes that start a two-byte character of code page 932, and the bytes that may follow them.
 inline bool IsShiftJisLead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

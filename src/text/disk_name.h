@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "cli/characters.h"
 #include "d88/d88_format.h"
+#include "text/characters.h"
 
 namespace d88music {
 

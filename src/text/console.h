@@ -7,18 +7,8 @@
 
 namespace d88music {
 
-// A message that holds Japanese text, in UTF-8 and in Shift_JIS; a console of another codeset
-// that holds it gets it converted from the UTF-8.
-struct LocalText {
-  const char* utf8;
-  const char* shiftJis;
-};
-
 // Takes the console's character set from the system. Call once before any output.
 void InitConsole();
-
-// Writes a message with Japanese text to `stream` in the console's encoding.
-void WriteText(std::FILE* stream, const LocalText& text);
 
 // Writes `length` bytes of UTF-8 to standard output as they are, whatever the console's
 // encoding when redirected (JSON for scripts).

@@ -1,17 +1,17 @@
 // Console output: every message is formatted whole, then handed to the platform's console
 // writer in one piece; standard output is flushed before standard error is written, so the two
 // streams keep their order when they share a file.
-#include "cli/console.h"
+#include "text/console.h"
 
 #include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
 
-#include "cli/characters.h"
-#include "cli/disk_name.h"
-#include "cli/message_text.h"
 #include "platform/platform.h"
+#include "text/characters.h"
+#include "text/disk_name.h"
+#include "text/message_text.h"
 
 namespace d88music {
 
@@ -122,34 +122,9 @@ size_t EndLine(size_t length) {
 // A formatted line of `length` bytes as it is written: whole, or cut with its line end.
 size_t Line(size_t length) { return length >= kMaxMessage - 1 ? EndLine(length) : length; }
 
-// A fixed text in the console's encoding: converted into a codeset that holds it, else as
-// UTF-8, which a console that shows no Japanese has always been given.
-size_t ConvertedText(const LocalText& text, char* out, size_t outSize) {
-  size_t length = 0;
-  if (platform::Utf8ToConsole(text.utf8, out, outSize, length)) return length;
-  (void)std::snprintf(out, outSize, "%s", text.utf8);
-  return std::strlen(out);
-}
-
 }  // namespace
 
 void InitConsole() { (void)platform::InitConsole(); }
-
-void WriteText(std::FILE* stream, const LocalText& text) {
-  switch (platform::ConsoleEncoding()) {
-    case platform::TextEncoding::kShiftJis:
-      Write(stream, text.shiftJis, std::strlen(text.shiftJis));
-      return;
-    case platform::TextEncoding::kConverted: {
-      char converted[256];
-      Write(stream, converted, ConvertedText(text, converted, sizeof converted));
-      return;
-    }
-    case platform::TextEncoding::kUtf8:
-      break;
-  }
-  Write(stream, text.utf8, std::strlen(text.utf8));
-}
 
 void PrintUtf8(const char* text, size_t length) {
   if (!platform::WriteUtf8ToConsole(stdout, text, length)) standardOutputFailed = true;

@@ -1,0 +1,73 @@
+// The command line's own texts.
+#include "cli/usage.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "text/catalog.h"
+#include "text/console.h"
+
+#ifndef D88MUSIC_VERSION
+#error "D88MUSIC_VERSION must give the project version"
+#endif
+
+namespace d88music {
+
+namespace {
+
+// Shown in the usage line when the system gives no program name.
+constexpr char kFallbackName[] = "d88music";
+
+void PrintTryHelp() { PrintError(Text(Say::kTryHelp), platform::HelpOptionName()); }
+
+}  // namespace
+
+const char* ProgramName(int argc, const char* const* argv) {
+  return (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
+}
+
+// The original tool's own usage line, in every language.
+void PrintUsage(const char* program) { PrintError("Usage: %s [d88file]\n", Shown(program)); }
+
+void PrintHelp(const char* program, bool explorer) {
+  if (explorer) PrintProgress("%s", Text(Say::kHelpExplorer));
+  PrintProgress(Text(Say::kHelpUsage), Shown(program));
+  PrintProgress("%s", Text(Say::kHelp));
+}
+
+void PrintVersion() { PrintProgress("d88music %s\n", D88MUSIC_VERSION); }
+
+void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
+  char letter[3] = {'-', parsed.problemLetter, '\0'};
+  const bool isLetter = parsed.problemLetter != '\0';
+  // The option as given, without its value, shown as paths are.
+  static char given[platform::kMaxConsoleText];
+  (void)std::snprintf(given, sizeof given, "%.*s", isLetter ? 2 : parsed.problemLength,
+                      isLetter ? letter : parsed.problem);
+  const char* option = Shown(given);
+  switch (parsed.command) {
+    case Command::kMissingValue:
+      PrintError(Text(Say::kNeedsFolder), option);
+      break;
+    case Command::kUnwantedValue:
+      PrintError(Text(Say::kTakesNoValue), option);
+      break;
+    case Command::kNoDisk:
+      PrintError("%s", Text(Say::kNoDisk));
+      break;
+    case Command::kOptionAfterDisks:
+      PrintError(Text(Say::kOptionAfterDisks), option);
+      break;
+    case Command::kStandardInputTwice:
+      PrintError("%s", Text(Say::kStandardInputTwice));
+      break;
+    default:
+      PrintError(Text(Say::kUnknownOption), option);
+      break;
+  }
+  PrintTryHelp();
+}
+
+void PrintPressEnter() { PrintProgress("%s", Text(Say::kPressEnter)); }
+
+}  // namespace d88music

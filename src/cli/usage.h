@@ -1,0 +1,22 @@
+// The command line's own texts: the usage line, the help, the version, what is wrong with a
+// command line, and the last line before a window of the tool's own closes.
+#pragma once
+
+#include "cli/options.h"
+
+namespace d88music {
+
+// The program name shown in usage lines: argv[0], or "d88music" when the system gives none.
+const char* ProgramName(int argc, const char* const* argv);
+
+void PrintUsage(const char* program);
+// `explorer`: a double-click, which first says what to do in Explorer.
+void PrintHelp(const char* program, bool explorer);
+void PrintVersion();
+// What is wrong with the command line, after the usage line, and where the help is.
+void PrintCommandLineProblem(const ParsedCommandLine& parsed);
+
+// A start from Explorer: the last line before the window closes.
+void PrintPressEnter();
+
+}  // namespace d88music

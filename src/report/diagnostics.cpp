@@ -1,0 +1,282 @@
+// The wording of failures and notices about the disks of a run.
+#include "report/diagnostics.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "text/catalog.h"
+#include "text/console.h"
+
+namespace d88music {
+
+namespace {
+
+// What the other format is called, and the command that cuts a disk image inside it without
+// unpacking it: `before`, the file, `after` (no command for a format that holds no files).
+struct ForeignWords {
+  Say what;
+  const char* before;
+  const char* after;
+};
+
+ForeignWords WordsFor(ForeignFormat format) {
+  switch (format) {
+    case ForeignFormat::kZip:
+      return {Say::kZipArchive, "unzip -p ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kGzip:
+      return {Say::kGzipFile, "gzip -dc ", " | d88music -"};
+    case ForeignFormat::kBzip2:
+      return {Say::kBzip2File, "bzip2 -dc ", " | d88music -"};
+    case ForeignFormat::kXz:
+      return {Say::kXzFile, "xz -dc ", " | d88music -"};
+    case ForeignFormat::k7z:
+      return {Say::k7zArchive, "7z x -so ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kRar:
+      return {Say::kRarArchive, "unrar p -inul ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kLzh:
+      return {Say::kLzhArchive, "lha pq ", " NAME.d88 | d88music -"};
+    case ForeignFormat::kPng:
+      return {Say::kPngPicture, nullptr, nullptr};
+    case ForeignFormat::kJpeg:
+      return {Say::kJpegPicture, nullptr, nullptr};
+    case ForeignFormat::kGif:
+      return {Say::kGifPicture, nullptr, nullptr};
+    case ForeignFormat::kPdf:
+      return {Say::kPdfDocument, nullptr, nullptr};
+    case ForeignFormat::kWindowsProgram:
+      return {Say::kWindowsProgram, nullptr, nullptr};
+    case ForeignFormat::kElf:
+      return {Say::kElfProgram, nullptr, nullptr};
+    case ForeignFormat::kNone:
+      break;
+  }
+  return {Say::kCount, nullptr, nullptr};
+}
+
+// The path as a shell takes it back: as it is when it holds nothing a shell reads specially,
+// else in single quotes.
+const char* ForTheShell(const char* path) {
+  static char quoted[4 * platform::kMaxPathBytes + 3];
+  bool plain = path[0] != '\0';
+  for (const char* p = path; *p != '\0' && plain; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            c >= 0x80 || std::strchr("._-+/,:@%", c) != nullptr;
+  }
+  if (plain) return path;
+  size_t used = 0;
+  quoted[used++] = '\'';
+  for (const char* p = path; *p != '\0' && used + 5 < sizeof quoted; ++p) {
+    if (*p == '\'') {
+      std::memcpy(quoted + used, "'\\''", 4);
+      used += 4;
+    } else {
+      quoted[used++] = *p;
+    }
+  }
+  quoted[used++] = '\'';
+  quoted[used] = '\0';
+  return quoted;
+}
+
+void PrintNotDiskImage(const DiskReport& disk) {
+  const char* name = DiskName(disk.path);
+  const ForeignWords words = WordsFor(disk.foreign);
+  if (words.what == Say::kCount) {
+    Report(name, "%s", Text(Say::kNotDiskImage));
+    return;
+  }
+  Report(name, Text(Say::kIsForeign), Text(words.what));
+  // An archive on standard input has no name to give the command.
+  if (words.before == nullptr || IsStandardInputPath(disk.path)) return;
+  if (platform::UsesExplorer()) {
+    Report(name, "%s", Text(Say::kUnpackInExplorer));
+    return;
+  }
+  Report(name, Text(Say::kUnpackCommand), words.before, Shown(ForTheShell(disk.path)), words.after);
+}
+
+void NoticeImagesPastLimit(const char* disk) {
+  Report(DiskName(disk), Text(Say::kImagesPastLimit), kMaxImages);
+}
+
+void NoticeInputTruncated(const char* disk, int64_t copied) {
+  Report(DiskName(disk), Text(Say::kInputTruncated), static_cast<long long>(copied));
+}
+
+void NoticeSizeBelowHeader(const char* disk, const ImageReport& image) {
+  Report(DiskName(disk), Text(Say::kSizeBelowHeader), static_cast<int>(image.index + 1),
+         static_cast<int>(image.size), kImageHeaderSize);
+}
+
+void NoticeCutShort(const char* disk, const ImageReport& image) {
+  Report(DiskName(disk), Text(Say::kCutShort), static_cast<int>(image.index + 1),
+         static_cast<int>(image.size), static_cast<long long>(image.present));
+}
+
+void NoticeNoGameDisk(const char* disk, int32_t images) {
+  char found[160];
+  (void)std::snprintf(found, sizeof found,
+                      Text(images == 1 ? Say::kNoGameDiskOne : Say::kNoGameDiskMany),
+                      static_cast<int>(images));
+  Report(DiskName(disk), "%s", found);
+}
+
+}  // namespace
+
+const char* DiskName(const char* disk) {
+  return IsStandardInputPath(disk) ? Text(Say::kStandardInput) : disk;
+}
+
+void PrintBadDirectory(const char* directory, const platform::SystemError& error) {
+  Report(directory != nullptr ? directory : ".", "%s", error.text);
+}
+
+void PrintDirectoryTooLong(const char* directory) {
+  Report(directory != nullptr ? directory : ".", "%s", Text(Say::kDirectoryTooLong));
+}
+
+void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
+  switch (disk.failure) {
+    case DiskFailure::kNone:
+      if (outSize > 0) out[0] = '\0';
+      return;
+    case DiskFailure::kCannotBuffer:
+      if (disk.fileSize > 0) {
+        (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter),
+                            platform::AnonymousFileFolder(), static_cast<long long>(disk.fileSize),
+                            disk.error.text);
+      } else {
+        (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),
+                            platform::AnonymousFileFolder(), disk.error.text);
+      }
+      return;
+    case DiskFailure::kCannotRead:
+      (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.error.text);
+      return;
+    case DiskFailure::kTooCostly:
+      (void)std::snprintf(out, outSize, English(Say::kTooCostly),
+                          static_cast<int>(kReadBudgetTimes));
+      return;
+    case DiskFailure::kNotD88: {
+      const Say what = WordsFor(disk.foreign).what;
+      if (what == Say::kCount) {
+        (void)std::snprintf(out, outSize, "%s", English(Say::kNotDiskImage));
+      } else {
+        (void)std::snprintf(out, outSize, English(Say::kIsForeign), English(what));
+      }
+      return;
+    }
+    case DiskFailure::kCannotOpen:
+    case DiskFailure::kNoStandardInput:
+      (void)std::snprintf(out, outSize, "cannot open: %s", disk.error.text);
+      return;
+  }
+}
+
+const char* DiskFailureKind(DiskFailure failure) {
+  switch (failure) {
+    case DiskFailure::kNone:
+      return nullptr;
+    case DiskFailure::kCannotOpen:
+      return "cannotOpen";
+    case DiskFailure::kCannotBuffer:
+      return "cannotBuffer";
+    case DiskFailure::kNoStandardInput:
+      return "noStandardInput";
+    case DiskFailure::kCannotRead:
+      return "cannotRead";
+    case DiskFailure::kNotD88:
+      return "notDiskImage";
+    case DiskFailure::kTooCostly:
+      return "tooCostly";
+  }
+  return nullptr;
+}
+
+void PrintOpenFailure(const DiskReport& disk) {
+  switch (disk.failure) {
+    case DiskFailure::kCannotBuffer:
+      // A copy that ran out of room says how far it got.
+      if (disk.fileSize > 0) {
+        Report(DiskName(disk.path), Text(Say::kCannotBufferAfter),
+               Shown(platform::AnonymousFileFolder()), static_cast<long long>(disk.fileSize),
+               disk.error.text);
+      } else {
+        Report(DiskName(disk.path), Text(Say::kCannotBuffer),
+               Shown(platform::AnonymousFileFolder()), disk.error.text);
+      }
+      return;
+    case DiskFailure::kCannotRead:
+      Report(DiskName(disk.path), Text(Say::kCannotRead), disk.error.text);
+      return;
+    case DiskFailure::kTooCostly:
+      Report(DiskName(disk.path), Text(Say::kTooCostly), static_cast<int>(kReadBudgetTimes));
+      return;
+    case DiskFailure::kNotD88:
+      PrintNotDiskImage(disk);
+      return;
+    case DiskFailure::kNone:
+    case DiskFailure::kCannotOpen:
+    case DiskFailure::kNoStandardInput:
+      break;
+  }
+  PrintError("%s", Text(Say::kCannotOpenFile));
+  Report(DiskName(disk.path), "%s", disk.error.text);
+}
+
+void TellDiskOpening(const DiskReport& disk) {
+  if (!disk.opened) {
+    PrintOpenFailure(disk);
+    return;
+  }
+  if (disk.inputTruncated) NoticeInputTruncated(disk.path, disk.fileSize);
+  if (disk.imagesPastLimit) NoticeImagesPastLimit(disk.path);
+}
+
+void TellImageNotices(const DiskReport& disk, const ImageReport& image) {
+  if (IsSizeBelowHeader(image)) NoticeSizeBelowHeader(disk.path, image);
+  if (IsCutShort(image)) NoticeCutShort(disk.path, image);
+}
+
+// A read that failed after the disk was opened: after what it gave, before its summary.
+void TellReadFailure(const DiskReport& disk) {
+  if (disk.opened && disk.failure != DiskFailure::kNone) PrintOpenFailure(disk);
+}
+
+void TellNoGameDisk(const DiskReport& disk) {
+  if (disk.failure == DiskFailure::kNone && disk.gameDisks == 0) {
+    NoticeNoGameDisk(disk.path, disk.images);
+  }
+}
+
+void PrintNoDiskNameDecoder(const platform::SystemError& error) {
+  PrintError(Text(Say::kNoDecoder), error.text);
+}
+
+void PrintWritingInto(const char* folder) { PrintProgress(Text(Say::kWritingInto), Shown(folder)); }
+
+void PrintFolderFailure(const FolderReport& folder) {
+  switch (folder.state) {
+    case FolderState::kNoFreeName:
+      Report(folder.path, "%s", Text(Say::kTooManyFolders));
+      return;
+    case FolderState::kLink:
+      Report(folder.path, "%s", Text(Say::kFolderIsLink));
+      return;
+    case FolderState::kFailed:
+      Report(folder.path, Text(Say::kFolderCannotHold), folder.error.text);
+      return;
+    case FolderState::kNone:
+    case FolderState::kPending:
+    case FolderState::kEntered:
+      return;
+  }
+}
+
+void PrintStandardOutputFailure() {
+  Report(Text(Say::kStandardOutput), "%s", Text(Say::kCannotWriteProgress));
+}
+
+}  // namespace d88music

@@ -1,0 +1,53 @@
+// What the tool says about the disks of a run on standard error, whatever the run does with
+// them: a disk that cannot be opened, read or recognised, the notices about what its file holds,
+// the output folder and each disk's own folder, and a lost standard output.
+#pragma once
+
+#include <cstdint>
+
+#include "extract/disk_run.h"
+#include "extract/music_extract.h"
+#include "extract/output_file.h"
+#include "platform/platform.h"
+
+namespace d88music {
+
+// The name messages give the disk argument: its path as given, or what "-" stands for.
+const char* DiskName(const char* disk);
+
+// The -d folder (null: the current one) is missing or no folder.
+void PrintBadDirectory(const char* directory, const platform::SystemError& error);
+// The output folder (null: the current one) leaves no room in a path for the files' names.
+void PrintDirectoryTooLong(const char* directory);
+
+// Why a disk could not be read, as its message gives it after the name, for the JSON listing;
+// and the failure's fixed name for scripts ("cannotOpen", ...), null for none.
+void DiskErrorText(const DiskReport& disk, char* out, size_t outSize);
+const char* DiskFailureKind(DiskFailure failure);
+
+// The disk could not be opened, its stream could not be buffered or read, it is standard input
+// and the process was started without one, or it is no disk image.
+void PrintOpenFailure(const DiskReport& disk);
+
+// What every way of wording a run says about a disk, in the run's order: its opening (why it
+// could not be opened, or what its file holds past the images), each image's header, a read
+// that failed after it was opened, and a disk with no game disk. Notices leave the exit status
+// as it is.
+void TellDiskOpening(const DiskReport& disk);
+void TellImageNotices(const DiskReport& disk, const ImageReport& image);
+void TellReadFailure(const DiskReport& disk);
+void TellNoGameDisk(const DiskReport& disk);
+// True when the disk's images were told one by one: its opening was told with the first.
+inline bool HadImages(const DiskReport& disk) { return disk.opened && disk.images > 0; }
+
+// Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
+void PrintNoDiskNameDecoder(const platform::SystemError& error);
+
+// A disk's own folder: made, where the files go; or why it could not be.
+void PrintWritingInto(const char* folder);
+void PrintFolderFailure(const FolderReport& folder);
+
+// Standard output could not be written.
+void PrintStandardOutputFailure();
+
+}  // namespace d88music

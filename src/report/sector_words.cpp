@@ -1,0 +1,67 @@
+// The words for sectors and runs, shared by the listing and the warnings.
+#include "report/sector_words.h"
+
+#include <cstdio>
+
+#include "text/catalog.h"
+
+namespace d88music {
+
+SectorText Where(const SectorAddress& at) {
+  SectorText where{};
+  (void)std::snprintf(where.text, sizeof where.text, "track %d C%d H%d R%d",
+                      static_cast<int>(at.track), static_cast<int>(at.c), static_cast<int>(at.h),
+                      static_cast<int>(at.r));
+  return where;
+}
+
+RunText Marks(const SectorRun& run, Words words) {
+  RunText marks{};
+  char status[16];
+  const int more = static_cast<int>(run.marked - 1);
+  const int length =
+      std::snprintf(marks.text, sizeof marks.text, "%s %s", Where(run.marks[0].at).text,
+                    MarkName(run.marks[0], status, sizeof status));
+  if (more > 0 && length > 0 && static_cast<size_t>(length) < sizeof marks.text) {
+    (void)std::snprintf(marks.text + length, sizeof marks.text - static_cast<size_t>(length),
+                        words == Words::kListing ? English(Say::kAndMore) : Text(Say::kAndMore),
+                        more);
+  }
+  return marks;
+}
+
+SectorText HoldsOnly(const SectorRun& run) {
+  SectorText holds{};
+  (void)std::snprintf(holds.text, sizeof holds.text, Text(Say::kHoldsOnly),
+                      static_cast<int>(run.stopHeld), static_cast<int>(run.stopStep));
+  return holds;
+}
+
+RunText Stop(const SectorRun& run, Words words) {
+  RunText stop{};
+  const SectorText where = Where(run.stop);
+  const int held = static_cast<int>(run.stopHeld);
+  const int step = static_cast<int>(run.stopStep);
+  const bool listing = words == Words::kListing;
+  if (run.end != RunEnd::kShort) {
+    (void)std::snprintf(stop.text, sizeof stop.text,
+                        listing ? "missing %s" : Text(Say::kStopMissing), where.text);
+  } else if (listing) {
+    (void)std::snprintf(stop.text, sizeof stop.text, "short %s (%d of %d bytes)", where.text, held,
+                        step);
+  } else {
+    (void)std::snprintf(stop.text, sizeof stop.text, "%s %s", where.text, HoldsOnly(run).text);
+  }
+  return stop;
+}
+
+const char* MarkName(const SectorMark& mark, char* buffer, size_t size) {
+  // Marked under a normal status all the same: by its deleted-data mark.
+  if (mark.status == kStatusNormal) return SectorStatusName(kStatusDeletedData);
+  const char* name = SectorStatusName(mark.status);
+  if (name != nullptr) return name;
+  (void)std::snprintf(buffer, size, "status 0x%02x", static_cast<unsigned>(mark.status));
+  return buffer;
+}
+
+}  // namespace d88music
