@@ -389,15 +389,59 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"file", "game.d88"}));
 }
 
-// The listing of a game disk with a Japanese name, a plain disk, a game disk with a missing
-// sector, two short ones and marked ones, and an image cut short, checked line by line.
+// The listing of the fixture, line by line, as the tool must print it: a game disk with a
+// Japanese name, a plain disk, a game disk with a missing sector, two short ones and marked
+// ones, and an image cut short.
+const char kFixtureListing[] =
+    u8"image 1: \"ゲーム \\\"A\\\"\\\\\\xf0\\x40\", 2D, 348848 bytes at offset 0, game disk; crc32 "
+    u8"90837fc5\n"
+    u8"  DRIVER 10240 bytes from track 55 R9: complete; crc32 c8659afb\n"
+    u8"  MUS00   6656 bytes from track 48 R1: complete; crc32 d65a7c81\n"
+    u8"  MUS01   6656 bytes from track 36 R1: complete; crc32 0176f75b\n"
+    u8"  MUS02   3072 bytes from track 38 R1: complete; crc32 10128f46\n"
+    u8"  MUS03   3072 bytes from track 39 R1: complete; crc32 e592d737\n"
+    u8"  MUS04   3072 bytes from track 40 R1: complete; crc32 26131014\n"
+    u8"  MUS05   3072 bytes from track 41 R1: complete; crc32 d3934865\n"
+    u8"  MUS06   3072 bytes from track 42 R1: complete; crc32 1662a6b7\n"
+    u8"  MUS07   3072 bytes from track 43 R1: complete; crc32 e3e2fec6\n"
+    u8"  MUS08   3072 bytes from track 44 R1: complete; crc32 46f07d52\n"
+    u8"  MUS09   3072 bytes from track 46 R1: complete; crc32 7681cbf1\n"
+    u8"  MUS10   3072 bytes from track 47 R1: complete; crc32 83019380\n"
+    u8"  MUS11   3072 bytes from track 50 R1: complete; crc32 01e4d1e6\n"
+    u8"image 2: "
+    u8"\"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0a\\x0b\\x0c\\x0d\\x0e\\x0f\\x7f\", 2DD, "
+    u8"348848 bytes at offset 348848; crc32 a7ecb91d\n"
+    u8"image 3: \"DISK B\\x81\", media 0x77, 348190 bytes at offset 697696, game disk; crc32 "
+    u8"08b67c04\n"
+    u8"  DRIVER 10240 bytes from track 55 R9: complete; crc32 c8659afb\n"
+    u8"  MUS12   6656 bytes from track 48 R1: complete; crc32 d65a7c81\n"
+    u8"  MUS13   6656 bytes from track 36 R1: complete; crc32 0176f75b\n"
+    u8"  MUS14   3072 bytes from track 38 R1: complete; crc32 10128f46\n"
+    u8"  MUS15   3072 bytes from track 39 R1: 2048 of 3072 bytes; missing track 39 C19 H1 R9; "
+    u8"crc32 d63097f8\n"
+    u8"  MUS16   3072 bytes from track 40 R1: 1124 of 3072 bytes; short track 40 C20 H0 R5 (100 of "
+    u8"256 bytes); crc32 c344c438\n"
+    u8"  MUS17   3072 bytes from track 41 R1: complete; marked: track 41 C20 H1 R7 data CRC error "
+    u8"and 2 more; crc32 d3934865\n"
+    u8"  MUS18   3072 bytes from track 42 R1: complete; marked: track 42 C21 H0 R3 deleted data; "
+    u8"crc32 1662a6b7\n"
+    u8"  MUS19   3072 bytes from track 43 R1: complete; marked: track 43 C21 H1 R2 status 0x42; "
+    u8"crc32 e3e2fec6\n"
+    u8"  MUS20   3072 bytes from track 44 R1: 0 of 3072 bytes; short track 44 C22 H0 R1 (26 of 256 "
+    u8"bytes)\n"
+    u8"  MUS21   3072 bytes from track 46 R1: complete; crc32 7681cbf1\n"
+    u8"  MUS22   3072 bytes from track 47 R1: complete; crc32 83019380\n"
+    u8"  MUS23   3072 bytes from track 50 R1: complete; crc32 01e4d1e6\n"
+    u8"image 4: \"CUT\", 2D, 348848 bytes at offset 1045886; crc32 069ce635\n"
+    u8"images: 4, game disks: 2, files complete: 23 of 26, with marked sectors: 3\n";
+
 TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   const d88test::ListingFixture fixture = d88test::MakeListingFixture();
   ScratchDir dir;
   dir.Write("set.d88", fixture.file);
   const RunResult result = RunTool(dir, {"--list", "set.d88"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, d88test::ExpectedText(fixture));
+  EXPECT_EQ(result.out, kFixtureListing);
   EXPECT_EQ(result.err,
             "d88music: set.d88: image 4 is cut short: its size field says 348848 bytes, but the "
             "file holds only 1000 of them; it is read as far as the file goes\n");

@@ -58,7 +58,9 @@ constexpr const char* MediaTypeName(int code) {
   }
 }
 
-// The most images taken from one file; anything after them is ignored.
+// The most images taken from one file; anything after them is ignored. D88 sets hold a few
+// disks; the bound keeps a file of zero-sized headers from being counted without end, and the
+// run's tables of fixed size.
 inline constexpr int kMaxImages = 64;
 
 // Track data: sector records follow one another with no gap, in recorded order. Each record is

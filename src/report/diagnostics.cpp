@@ -57,7 +57,8 @@ ForeignWords WordsFor(ForeignFormat format) {
 // The path as a shell takes it back: as it is when it holds nothing a shell reads specially,
 // else in single quotes.
 const char* ForTheShell(const char* path) {
-  static char quoted[4 * platform::kMaxPathBytes + 3];
+  // No message holds more than the console takes at once: a longer path is cut there anyway.
+  static char quoted[platform::kMaxConsoleText];
   bool plain = path[0] != '\0';
   for (const char* p = path; *p != '\0' && plain; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);

@@ -1,7 +1,7 @@
 // The listing's fixture: a D88 file whose images show every case the listing words (complete,
 // missing, short, marked with known and unknown statuses, a first sector too short to give a
 // file, names that need escaping, an unknown media type, an image cut short), and what the
-// listing must say of each, as data the text and the JSON tests both check against.
+// listing must say of each, as data the JSON test checks against.
 #pragma once
 
 #include <string>
@@ -48,9 +48,6 @@ struct ListingFixture {
 };
 
 ListingFixture MakeListingFixture();
-
-// The text listing the fixture must give, line by line (the summary line included).
-std::string ExpectedText(const ListingFixture& fixture);
 
 // The CRC-32 of `bytes` as zlib computes it, as 8 lowercase hex digits.
 std::string Crc32Of(const Bytes& bytes);
