@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "text/console.h"
-#include "cli/usage.h"
 #include "cli/options.h"
+#include "cli/usage.h"
+#include "text/console.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (parsed.command) {
     case d88music::Command::kUnknownOption:
     case d88music::Command::kMissingValue:
-    case d88music::Command::kUnwantedValue: {
+    case d88music::Command::kUnwantedValue:
+    case d88music::Command::kNeedsListing: {
       // A short option by its letter, in an argument of options; a long one as given.
       if (parsed.problemLetter != '\0') {
         bool found = false;
@@ -76,21 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       d88music::PrintCommandLineProblem(parsed);
       break;
     }
-    case d88music::Command::kOptionAfterDisks:
-      Check(parsed.problemLength > 0 && parsed.problem[0] == '-');
-      Check(ArgumentHolding(arguments, parsed.problem, static_cast<size_t>(parsed.problemLength)) >=
-            2);
-      d88music::PrintCommandLineProblem(parsed);
-      break;
     case d88music::Command::kRun: {
-      // The disks are the last arguments, in order, with "-" among them at most once.
+      // The disks are arguments in their order, with "-" among them at most once; -v and -q
+      // only with a listing.
       const d88music::Options& options = parsed.options;
-      Check(options.diskCount >= 1 && options.diskCount < argc &&
-            options.disks == argv.data() + (argc - options.diskCount));
+      Check(!options.disks.empty() && options.disks.size() < static_cast<size_t>(argc));
       int standardInput = 0;
-      for (int i = 0; i < options.diskCount; ++i) {
-        standardInput += d88music::IsStandardInput(options.disks[i]) ? 1 : 0;
+      int last = 0;
+      for (const char* disk : options.disks) {
+        const int holder = ArgumentHolding(arguments, disk, std::strlen(disk));
+        Check(holder > last && arguments[static_cast<size_t>(holder)].get() == disk);
+        last = holder;
+        standardInput += d88music::IsStandardInput(disk) ? 1 : 0;
       }
+      Check(options.list || (!options.verbose && !options.quiet));
       Check(standardInput <= 1);
       Check(parsed.options.directory == nullptr ||
             (parsed.options.directory[0] != '\0' &&

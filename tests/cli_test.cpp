@@ -28,10 +28,12 @@ using d88test::RunResult;
 using d88test::RunTool;
 using d88test::ScratchDir;
 
-const std::string kUsage = std::string("Usage: ") + D88MUSIC_BINARY + " [d88file]\n";
 #ifdef _WIN32
+// The exe's own name, without its folder or ".exe".
+const std::string kUsage = "Usage: d88music [OPTION]... DISK...\n";
 const std::string kTryHelp = "Try 'd88music /?' for more information.\n";
 #else
+const std::string kUsage = std::string("Usage: ") + D88MUSIC_BINARY + " [OPTION]... DISK...\n";
 const std::string kTryHelp = "Try 'd88music --help' for more information.\n";
 #endif
 
@@ -45,7 +47,10 @@ TEST(CommandLine, UsageProblemsGiveTheUsageTheReasonAndTheHelp) {
   } cases[] = {
       {{}, "d88music: no disk image given\n"},
       {{"-l"}, "d88music: no disk image given\n"},
-      {{"a.d88", "-l"}, "d88music: '-l' comes after the disk images; options come first\n"},
+      {{"-v", "a.d88"},
+       "d88music: option '-v' words a listing: give it with -l, --json or --json-lines\n"},
+      {{"a.d88", "--quiet"},
+       "d88music: option '--quiet' words a listing: give it with -l, --json or --json-lines\n"},
       {{"-", "a.d88", "-"}, "d88music: standard input ('-') can be read only once\n"},
       {{"-x", "a.d88"}, "d88music: unknown option '-x'\n"},
       {{"--frobnicate", "a.d88"}, "d88music: unknown option '--frobnicate'\n"},
@@ -57,7 +62,7 @@ TEST(CommandLine, UsageProblemsGiveTheUsageTheReasonAndTheHelp) {
     const RunResult result = RunTool(dir, c.arguments);
     EXPECT_EQ(result.status, 1) << c.reason;
     EXPECT_EQ(result.out, "") << c.reason;
-    // argv[0] is the binary's path as the runner gave it.
+    // argv[0] is the binary's path as the runner gave it (on Windows, the exe's name).
     EXPECT_EQ(result.err, kUsage + c.reason + kTryHelp);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.d88"});
   }
@@ -718,7 +723,8 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
       "\"$D88MUSIC\" 2>&1; \"$D88MUSIC\" plain.d88 2>&1; \"$D88MUSIC\" -d nope plain.d88 2>&1; "
       "\"$D88MUSIC\" --help | head -1; \"$D88MUSIC\" -l plain.d88 2>/dev/null | head -1";
   const RunResult japanese = d88test::RunShell(dir, "export LC_ALL=ja_JP.UTF-8; " + commands);
-  const std::string expected = "Usage: " + std::string(D88MUSIC_BINARY) + " [d88file]\n" +
+  const std::string expected = u8"使い方: " + std::string(D88MUSIC_BINARY) +
+                               u8" [オプション]... ディスクイメージ...\n"
                                u8"d88music: ディスクイメージが指定されていません\n"
                                u8"詳しくは 'd88music --help' を実行してください。\n"
                                u8"d88music: plain.d88: 1 "
@@ -763,7 +769,7 @@ TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {
     close(err);
     const Bytes text = dir.Read("err");
     EXPECT_EQ(std::string(text.begin(), text.end()),
-              "Usage: d88music [d88file]\nd88music: no disk image given\n" + kTryHelp);
+              "Usage: d88music [OPTION]... DISK...\nd88music: no disk image given\n" + kTryHelp);
   }
 }
 #endif

@@ -60,9 +60,19 @@ TEST(ParseCommandLine, OptionTable) {
       {{"a.d88", "b.d88"}, Command::kRun, false, nullptr, "a.d88 b.d88", ""},
       {{"-l", "a.d88", "-", "b"}, Command::kRun, true, nullptr, "a.d88 - b", ""},
       {{"--", "a.d88", "-l"}, Command::kRun, false, nullptr, "a.d88 -l", ""},
-      // Options come first: one after a disk argument is out of place, not a disk.
-      {{"game.d88", "-l"}, Command::kOptionAfterDisks, false, nullptr, nullptr, "-l"},
-      {{"a", "--dir=out"}, Command::kOptionAfterDisks, false, nullptr, nullptr, "--dir=out"},
+      // Options stand anywhere among the disks; after "--" every argument is a disk.
+      {{"game.d88", "-l"}, Command::kRun, true, nullptr, "game.d88", ""},
+      {{"a", "--dir=out", "b"}, Command::kRun, false, "out", "a b", ""},
+      {{"a", "--", "-x.d88", "-l"}, Command::kRun, false, nullptr, "a -x.d88 -l", ""},
+      {{"a", "-d", "o", "-", "-l", "b"}, Command::kRun, true, "o", "a - b", ""},
+      {{"--json-lines", "a"}, Command::kRun, true, nullptr, "a", ""},
+      {{"-lq", "a"}, Command::kRun, true, nullptr, "a", ""},
+      {{"a", "--json", "-v"}, Command::kRun, true, nullptr, "a", ""},
+      // -v and -q word a listing: alone they ask for nothing.
+      {{"-v", "a"}, Command::kNeedsListing, false, nullptr, nullptr, "-v"},
+      {{"a", "--verb"}, Command::kNeedsListing, false, nullptr, nullptr, "--verb"},
+      {{"-q", "--verbose", "a"}, Command::kNeedsListing, false, nullptr, nullptr, "-q"},
+      {{"-v"}, Command::kNoDisk, false, nullptr, nullptr, ""},
       {{"-", "a.d88", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
       {{"--", "-", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
   };
@@ -76,7 +86,7 @@ TEST(ParseCommandLine, OptionTable) {
     EXPECT_EQ(parsed.options.list, c.list) << line;
     EXPECT_STREQ(parsed.options.directory, c.directory) << line;
     std::string disks;
-    for (int i = 0; i < parsed.options.diskCount; ++i) {
+    for (size_t i = 0; i < parsed.options.disks.size(); ++i) {
       disks += (i > 0 ? " " : "") + std::string(parsed.options.disks[i]);
     }
     EXPECT_EQ(disks, c.disks != nullptr ? c.disks : "") << line;

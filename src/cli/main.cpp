@@ -28,7 +28,7 @@ constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 // Where each disk's files go: a run over one disk writes into the output folder itself, as it
 // always has; several disks get a folder each; a drop on the exe, a folder beside each disk.
 d88music::FolderPlan PlanFolders(const d88music::Options& options, bool windowOfItsOwn) {
-  const bool single = options.diskCount == 1;
+  const bool single = options.disks.size() == 1;
   if (windowOfItsOwn && options.directory == nullptr &&
       !(single && d88music::IsStandardInput(options.disks[0]))) {
     return d88music::FolderPlan::kBesideDisk;
@@ -38,7 +38,8 @@ d88music::FolderPlan PlanFolders(const d88music::Options& options, bool windowOf
 
 d88music::RunTotals RunWith(const d88music::Options& options, const d88music::RunSettings& settings,
                             const d88music::RunObserver& observer) {
-  return d88music::RunDisks(reader, options.disks, options.diskCount, settings, observer);
+  return d88music::RunDisks(reader, options.disks.data(),
+                            static_cast<int32_t>(options.disks.size()), settings, observer);
 }
 
 // Runs over every disk, worded by the observer the options ask for.
@@ -53,7 +54,7 @@ d88music::RunTotals RunWorded(const d88music::Options& options,
     return totals;
   }
   if (options.list) {
-    d88music::TextListing listing(options.verbose, options.diskCount > 1);
+    d88music::TextListing listing(options.verbose, options.disks.size() > 1);
     const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
     listing.End(totals);
     return totals;
@@ -112,7 +113,7 @@ int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool 
     case d88music::Command::kUnknownOption:
     case d88music::Command::kMissingValue:
     case d88music::Command::kUnwantedValue:
-    case d88music::Command::kOptionAfterDisks:
+    case d88music::Command::kNeedsListing:
     case d88music::Command::kStandardInputTwice:
       d88music::PrintUsage(program);
       d88music::PrintCommandLineProblem(parsed);

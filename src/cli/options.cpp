@@ -9,7 +9,17 @@ namespace d88music {
 
 namespace {
 
-enum class Option { kNone, kHelp, kVersion, kList, kJson, kVerbose, kDirectory };
+enum class Option {
+  kNone,
+  kHelp,
+  kVersion,
+  kList,
+  kJson,
+  kJsonLines,
+  kVerbose,
+  kQuiet,
+  kDirectory
+};
 
 struct LongOption {
   const char* name;
@@ -18,9 +28,14 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"help", Option::kHelp, false},       {"version", Option::kVersion, false},
-    {"list", Option::kList, false},       {"json", Option::kJson, false},
-    {"verbose", Option::kVerbose, false}, {"directory", Option::kDirectory, true},
+    {"help", Option::kHelp, false},
+    {"version", Option::kVersion, false},
+    {"list", Option::kList, false},
+    {"json", Option::kJson, false},
+    {"json-lines", Option::kJsonLines, false},
+    {"verbose", Option::kVerbose, false},
+    {"quiet", Option::kQuiet, false},
+    {"directory", Option::kDirectory, true},
 };
 
 Option ShortOption(char letter) {
@@ -33,12 +48,22 @@ Option ShortOption(char letter) {
       return Option::kList;
     case 'v':
       return Option::kVerbose;
+    case 'q':
+      return Option::kQuiet;
     case 'd':
       return Option::kDirectory;
     default:
       return Option::kNone;
   }
 }
+
+// The first option given that words a listing, as it was given, for the message when no
+// listing is asked for.
+struct ListingOption {
+  const char* problem = nullptr;
+  size_t length = 0;
+  char letter = '\0';
+};
 
 // As getopt_long does, a long option may be shortened to any prefix that names only one.
 const LongOption* FindLongOption(const char* name, size_t length) {
@@ -68,8 +93,15 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
       parsed.options.list = true;
       parsed.options.json = true;
       return true;
+    case Option::kJsonLines:
+      parsed.options.list = true;
+      parsed.options.jsonLines = true;
+      return true;
     case Option::kVerbose:
       parsed.options.verbose = true;
+      return true;
+    case Option::kQuiet:
+      parsed.options.quiet = true;
       return true;
     case Option::kDirectory:
       parsed.options.directory = folder;
@@ -83,6 +115,7 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
 bool Fail(ParsedCommandLine& parsed, Command command, const char* problem, size_t length,
           char letter = '\0') {
   parsed.command = command;
+  parsed.options.disks.clear();
   parsed.problem = problem;
   parsed.problemLength = static_cast<int>(length);
   parsed.problemLetter = letter;
@@ -91,7 +124,8 @@ bool Fail(ParsedCommandLine& parsed, Command command, const char* problem, size_
 
 // "--name", "--name=value" or "--name value"; `index` moves past a value taken from the next
 // argument. False when the reading ends here.
-bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed) {
+bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed,
+                    ListingOption& listing) {
   const char* argument = argv[index];
   const char* name = argument + 2;
   const char* equals = std::strchr(name, '=');
@@ -99,6 +133,11 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
   const LongOption* option = FindLongOption(name, length);
   const size_t shown = length + 2;  // the option without its value
   if (option == nullptr) return Fail(parsed, Command::kUnknownOption, argument, shown);
+  const bool wordsListing = option->option == Option::kVerbose || option->option == Option::kQuiet;
+  if (wordsListing && listing.problem == nullptr && listing.letter == '\0') {
+    listing.problem = argument;
+    listing.length = shown;
+  }
   if (equals != nullptr && !option->takesFolder) {
     return Fail(parsed, Command::kUnwantedValue, argument, shown);
   }
@@ -117,10 +156,15 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
 }
 
 // A cluster of short options, "-l", "-ld DIR" or "-dDIR". False when the reading ends here.
-bool ReadShortOptions(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed) {
+bool ReadShortOptions(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed,
+                      ListingOption& listing) {
   for (const char* letter = argv[index] + 1; *letter != '\0'; ++letter) {
     const Option option = ShortOption(*letter);
     if (option == Option::kNone) return Fail(parsed, Command::kUnknownOption, "", 0, *letter);
+    const bool wordsListing = option == Option::kVerbose || option == Option::kQuiet;
+    if (wordsListing && listing.problem == nullptr && listing.letter == '\0') {
+      listing.letter = *letter;
+    }
     const char* folder = nullptr;
     if (option == Option::kDirectory) {
       if (letter[1] != '\0') {
@@ -139,31 +183,28 @@ bool ReadShortOptions(int argc, const char* const* argv, int& index, ParsedComma
   return true;
 }
 
-// The disk arguments from argv[index] on. After "--" every argument is a disk; before it, an
-// argument that looks like an option is one given out of place, not a disk named so.
-ParsedCommandLine ReadDisks(int argc, const char* const* argv, int index, bool optionsEnded,
-                            ParsedCommandLine parsed) {
-  if (index >= argc) {
+// True for an argument that is read as options: "-" and "--" are not.
+bool IsOptionArgument(const char* argument) {
+  return argument[0] == '-' && argument[1] != '\0' && std::strcmp(argument, "--") != 0;
+}
+
+// Reads the options in argv[index]; false when the reading ends here.
+bool ReadOptions(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed,
+                 ListingOption& listing) {
+  return argv[index][1] == '-' ? ReadLongOption(argc, argv, index, parsed, listing)
+                               : ReadShortOptions(argc, argv, index, parsed, listing);
+}
+
+// What the whole command line asks for, once every argument has been read.
+void CheckWhole(const ListingOption& listing, ParsedCommandLine& parsed) {
+  if (parsed.options.disks.empty()) {
     parsed.command = Command::kNoDisk;
-    return parsed;
+    return;
   }
-  bool standardInput = false;
-  for (int i = index; i < argc; ++i) {
-    const char* argument = argv[i];
-    if (IsStandardInput(argument)) {
-      if (standardInput) {
-        parsed.command = Command::kStandardInputTwice;
-        return parsed;
-      }
-      standardInput = true;
-    } else if (!optionsEnded && argument[0] == '-') {
-      (void)Fail(parsed, Command::kOptionAfterDisks, argument, std::strlen(argument));
-      return parsed;
-    }
+  if ((parsed.options.verbose || parsed.options.quiet) && !parsed.options.list) {
+    (void)Fail(parsed, Command::kNeedsListing, listing.problem != nullptr ? listing.problem : "",
+               listing.length, listing.letter);
   }
-  parsed.options.disks = argv + index;
-  parsed.options.diskCount = argc - index;
-  return parsed;
 }
 
 }  // namespace
@@ -172,26 +213,38 @@ bool IsStandardInput(const char* disk) { return std::strcmp(disk, "-") == 0; }
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
-  int index = 1;
+  ListingOption listing;
   bool optionsEnded = false;
-  for (; index < argc; ++index) {
+  bool standardInput = false;
+  for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
-    if (std::strcmp(argument, "--") == 0) {
-      ++index;
-      optionsEnded = true;
-      break;
+    if (!optionsEnded) {
+      if (std::strcmp(argument, "--") == 0) {
+        optionsEnded = true;
+        continue;
+      }
+      if (platform::AsksForHelpTheSystemsWay(argument)) {
+        parsed.command = Command::kHelp;
+        return parsed;
+      }
+      // Options stand anywhere among the disks, as GNU tools take them.
+      if (IsOptionArgument(argument)) {
+        if (!ReadOptions(argc, argv, index, parsed, listing)) return parsed;
+        continue;
+      }
     }
-    if (platform::AsksForHelpTheSystemsWay(argument)) {
-      parsed.command = Command::kHelp;
-      return parsed;
+    if (IsStandardInput(argument)) {
+      if (standardInput) {
+        parsed.command = Command::kStandardInputTwice;
+        parsed.options.disks.clear();
+        return parsed;
+      }
+      standardInput = true;
     }
-    // The first argument that is not an option starts the operands; "-" is one.
-    if (argument[0] != '-' || argument[1] == '\0') break;
-    const bool goOn = argument[1] == '-' ? ReadLongOption(argc, argv, index, parsed)
-                                         : ReadShortOptions(argc, argv, index, parsed);
-    if (!goOn) return parsed;
+    parsed.options.disks.push_back(argument);
   }
-  return ReadDisks(argc, argv, index, optionsEnded, parsed);
+  CheckWhole(listing, parsed);
+  return parsed;
 }
 
 }  // namespace d88music

@@ -1,17 +1,20 @@
-// The command line, GNU style: options first, then one or more disk arguments; "--" ends the
-// options and "-" names standard input.
+// The command line, GNU style: options anywhere among the disk arguments, "--" ends the options
+// (every later argument is a disk, "-x.d88" among them) and "-" names standard input.
 #pragma once
+
+#include <vector>
 
 namespace d88music {
 
 struct Options {
-  bool list = false;                // -l, or --json
+  bool list = false;                // -l, --json or --json-lines
   bool json = false;                // the listing as one JSON document
+  bool jsonLines = false;           // the listing as JSON Lines: one object per disk per line
   bool verbose = false;             // every marked sector on a line of its own
+  bool quiet = false;               // only the verdicts of the disks that are no good dumps
   const char* directory = nullptr;  // null: the current directory
-  // The disk arguments as given; "-" is standard input.
-  const char* const* disks = nullptr;
-  int diskCount = 0;
+  // The disk arguments as given, in their order; "-" is standard input.
+  std::vector<const char*> disks;
 };
 
 enum class Command {
@@ -22,15 +25,14 @@ enum class Command {
   kMissingValue,        // `problem` is the option that needs a folder, and got none or an empty one
   kUnwantedValue,       // `problem` is an option that takes no value, given one
   kNoDisk,              // no disk argument
-  kOptionAfterDisks,    // `problem` is an option given after the first disk argument
   kStandardInputTwice,  // "-" among the disk arguments more than once
+  kNeedsListing,        // `problem` is an option that words a listing (-v, -q), given without one
 };
 
 struct ParsedCommandLine {
   Command command = Command::kRun;
   Options options;
-  // The option concerned: the whole argument of kOptionAfterDisks; a long option as given (its
-  // first `problemLength` bytes: "--list" of
+  // The option concerned: a long option as given (its first `problemLength` bytes: "--list" of
   // "--list=yes"), or the letter of a short one, which is shown alone ("-x" of "-lx").
   const char* problem = "";
   int problemLength = 0;

@@ -23,11 +23,12 @@ void PrintTryHelp() { PrintError(Text(Say::kTryHelp), platform::HelpOptionName()
 }  // namespace
 
 const char* ProgramName(int argc, const char* const* argv) {
-  return (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') ? argv[0] : kFallbackName;
+  const bool given = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0';
+  return given ? platform::ProgramNameOf(argv[0]) : kFallbackName;
 }
 
-// The original tool's own usage line, in every language.
-void PrintUsage(const char* program) { PrintError("Usage: %s [d88file]\n", Shown(program)); }
+// The usage line the help starts with: what the tool takes.
+void PrintUsage(const char* program) { PrintError(Text(Say::kHelpUsage), Shown(program)); }
 
 void PrintHelp(const char* program, bool explorer) {
   if (explorer) PrintProgress("%s", Text(Say::kHelpExplorer));
@@ -55,8 +56,8 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
     case Command::kNoDisk:
       PrintError("%s", Text(Say::kNoDisk));
       break;
-    case Command::kOptionAfterDisks:
-      PrintError(Text(Say::kOptionAfterDisks), option);
+    case Command::kNeedsListing:
+      PrintError(Text(Say::kNeedsListing), option);
       break;
     case Command::kStandardInputTwice:
       PrintError("%s", Text(Say::kStandardInputTwice));

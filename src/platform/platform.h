@@ -185,6 +185,10 @@ bool IsPathSeparator(char c);
 // The separator the system writes between a folder and a name.
 char PathSeparator();
 
+// The program's name as its usage line shows it, from argv[0]: as given on POSIX systems, as
+// shells show it; on Windows the exe's name without its folder or ".exe", as Explorer does.
+const char* ProgramNameOf(const char* argv0);
+
 // The option that shows the help the way the system's users know it: "--help", or "/?".
 const char* HelpOptionName();
 

@@ -456,6 +456,8 @@ bool IsPathSeparator(char c) { return c == '/'; }
 
 char PathSeparator() { return '/'; }
 
+const char* ProgramNameOf(const char* argv0) { return argv0; }
+
 const char* HelpOptionName() { return "--help"; }
 
 bool UsesExplorer() { return false; }

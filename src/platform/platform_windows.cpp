@@ -609,6 +609,20 @@ bool IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 char PathSeparator() { return '\\'; }
 
+const char* ProgramNameOf(const char* argv0) {
+  static char name[kMaxPathBytes];
+  const char* base = argv0;
+  for (const char* p = argv0; *p != '\0'; ++p) {
+    if (IsPathSeparator(*p)) base = p + 1;
+  }
+  size_t length = std::strlen(base);
+  if (length > 4 && _stricmp(base + length - 4, ".exe") == 0) length -= 4;
+  if (length == 0 || length >= sizeof name) return argv0;
+  std::memcpy(name, base, length);
+  name[length] = '\0';
+  return name;
+}
+
 const char* HelpOptionName() { return "/?"; }
 
 bool UsesExplorer() { return true; }

@@ -95,8 +95,10 @@ constexpr CatalogEntry kEntries[] = {
      u8"詳しくは 'd88music %s' を実行してください。\n"},
     {Say::kNoDisk, "d88music: no disk image given\n",
      u8"d88music: ディスクイメージが指定されていません\n"},
-    {Say::kOptionAfterDisks, "d88music: '%s' comes after the disk images; options come first\n",
-     u8"d88music: '%s' がディスクイメージの後にあります。オプションは前に指定してください\n"},
+    {Say::kNeedsListing,
+     "d88music: option '%s' words a listing: give it with -l, --json or --json-lines\n",
+     u8"d88music: オプション '%s' は一覧を表示するときに使います。-l、--json または "
+     u8"--json-lines と一緒に指定してください\n"},
     {Say::kStandardInputTwice, "d88music: standard input ('-') can be read only once\n",
      u8"d88music: 標準入力 ('-') は 1 回しか指定できません\n"},
     {Say::kUnknownOption, "d88music: unknown option '%s'\n",

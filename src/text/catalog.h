@@ -15,7 +15,7 @@ enum class Say {
   kHelpExplorer,
   kTryHelp,
   kNoDisk,
-  kOptionAfterDisks,
+  kNeedsListing,
   kStandardInputTwice,
   kUnknownOption,
   kNeedsFolder,
