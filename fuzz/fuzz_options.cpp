@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "d88/file_io.h"
 
 namespace {
 
