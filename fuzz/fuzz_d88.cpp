@@ -9,6 +9,7 @@
 
 #include "d88/d88_reader.h"
 #include "extract/disk_run.h"
+#include "extract/game_disk.h"
 #include "extract/output_file.h"
 
 namespace {
@@ -43,9 +44,10 @@ Address AddressFrom(const uint8_t* data, size_t size) {
 unsigned char readBuffer[0x8000];
 
 void TrySectorOperations(D88Reader& reader, const Address& a) {
-  reader.ReadSector(a.track, a.c, a.h, a.r, a.n, readBuffer, a.length);
-  reader.ReadSectors(a.track, a.c, a.h, a.r, a.n, readBuffer, a.length);
-  reader.ReadTrackIds(a.track, readBuffer, a.length);
+  const d88music::SectorAddress at{a.track, a.c, a.h, a.r, a.n};
+  reader.ReadSector(at, readBuffer, a.length);
+  static d88music::SectorRun run;
+  reader.ReadRun(at, d88music::kGameDisk.sectors, readBuffer, a.length, run);
 }
 
 }  // namespace

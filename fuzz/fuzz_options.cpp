@@ -11,6 +11,7 @@
 
 #include "cli/options.h"
 #include "cli/usage.h"
+#include "d88/file_io.h"
 #include "text/console.h"
 
 namespace {

@@ -58,7 +58,8 @@ TEST(D88ReaderScan, CountsImagesAsTheSizeFieldsLead) {
     D88Reader reader;
     ASSERT_TRUE(reader.Open(dir.Write("scan.d88", c.file).c_str())) << c.what;
     EXPECT_EQ(reader.GetImageCount(), c.imageCount) << c.what;
-    EXPECT_EQ(reader.GetCurrentImage(), -1) << c.what;
+    // Nothing is selected until asked for.
+    EXPECT_EQ(reader.GetImageOffset(), -1) << c.what;
   }
 }
 
@@ -83,7 +84,6 @@ TEST(D88ReaderOpen, NullPathCloses) {
   ASSERT_TRUE(reader.GetFileIdentity().known);
   EXPECT_TRUE(reader.Open(nullptr));
   EXPECT_EQ(reader.GetImageCount(), 0);
-  EXPECT_EQ(reader.GetCurrentImage(), -1);
   EXPECT_EQ(reader.GetImageOffset(), -1);
   EXPECT_FALSE(reader.GetFileIdentity().known);
   EXPECT_EQ(reader.GetMediaType(), -1);
@@ -98,18 +98,27 @@ d88test::Image NamedImage(const std::string& name, uint8_t mediaType) {
   return image;
 }
 
-TEST(D88ReaderSelect, FillsNameMediaTypeAndIndex) {
+TEST(D88ReaderSelect, FillsNameMediaTypeSizeAndOffset) {
   ScratchDir dir;
   D88Reader reader;
-  const Bytes file = d88test::BuildFile({NamedImage("FIRST", 0x00), NamedImage("SECOND", 0x10),
-                                         NamedImage("ABCDEFGHIJKLMNOP", 0x20)});
+  d88test::Image second = NamedImage("SECOND", 0x10);
+  second.tracks[0][0].data.assign(256, 0x5A);
+  const Bytes first = d88test::BuildImage(NamedImage("FIRST", 0x00));
+  const Bytes file =
+      d88test::BuildFile({NamedImage("FIRST", 0x00), second, NamedImage("ABCDEFGHIJKLMNOP", 0x20)});
   ASSERT_TRUE(reader.Open(dir.Write("three.d88", file).c_str()));
   ASSERT_EQ(reader.GetImageCount(), 3);
 
   ASSERT_TRUE(reader.SelectImage(1));
-  EXPECT_EQ(reader.GetCurrentImage(), 1);
+  EXPECT_EQ(reader.GetImageOffset(), static_cast<int32_t>(first.size()));
+  // The images differ in their name, media type and sector bytes only.
+  EXPECT_EQ(reader.GetImageSize(), static_cast<int32_t>(first.size()));
   EXPECT_EQ(reader.GetMediaType(), 0x10);
   EXPECT_STREQ(reader.GetDiskName(), "SECOND");
+  // Sectors are read from the selected image.
+  unsigned char sector[256];
+  ASSERT_EQ(reader.ReadSector({0, 0, 0, 1, 1}, sector, 256), 256);
+  EXPECT_EQ(Bytes(sector, sector + 256), Bytes(256, 0x5A));
 
   // 16 name bytes without a NUL: the name is all 16, byte 0x10 is not part of it.
   ASSERT_TRUE(reader.SelectImage(2));
@@ -119,6 +128,9 @@ TEST(D88ReaderSelect, FillsNameMediaTypeAndIndex) {
   // A shorter name after a longer one leaves nothing of the old name behind.
   ASSERT_TRUE(reader.SelectImage(0));
   EXPECT_STREQ(reader.GetDiskName(), "FIRST");
+  EXPECT_EQ(reader.GetImageOffset(), 0);
+  ASSERT_EQ(reader.ReadSector({0, 0, 0, 1, 1}, sector, 256), 256);
+  EXPECT_EQ(Bytes(sector, sector + 256), d88test::SamplePattern(0, 1));
 }
 
 TEST(D88ReaderSelect, FailedSelectionClearsEverything) {
@@ -130,14 +142,15 @@ TEST(D88ReaderSelect, FailedSelectionClearsEverything) {
   for (int32_t bad : {99, 3, -1}) {
     ASSERT_TRUE(reader.SelectImage(2));
     EXPECT_FALSE(reader.SelectImage(bad)) << bad;
-    EXPECT_EQ(reader.GetCurrentImage(), -1) << bad;
     EXPECT_EQ(reader.GetImageOffset(), -1) << bad;
+    EXPECT_EQ(reader.GetImageSize(), 0) << bad;
     EXPECT_EQ(reader.GetMediaType(), -1) << bad;
     EXPECT_STREQ(reader.GetDiskName(), "") << bad;
     // The old track table may remain, but no sector of it can be read.
     unsigned char buffer[256];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0) << bad;
-    EXPECT_EQ(reader.ReadTrackIds(0, buffer, 256), 0) << bad;
+    EXPECT_EQ(reader.ReadSector({0, 0, 0, 1, 1}, buffer, 256), 0) << bad;
+    SectorRun run;
+    EXPECT_EQ(reader.ReadRun({0, 0, 0, 1, 1}, SectorRange{1, 16}, buffer, 256, run), 0) << bad;
   }
 }
 
@@ -173,8 +186,9 @@ TEST(D88ReaderScan, StopsAtTheThirtyTwoBitLimitWhereAHeaderStands) {
   ASSERT_TRUE(reader.Open(path.string().c_str()));
   EXPECT_EQ(reader.GetImageCount(), 2);
   EXPECT_FALSE(reader.SelectImage(2));
-  EXPECT_EQ(reader.GetCurrentImage(), -1);
+  EXPECT_EQ(reader.GetImageOffset(), -1);
   EXPECT_TRUE(reader.SelectImage(1));
+  EXPECT_EQ(reader.GetImageOffset(), 688);
 }
 
 // A dump cut short whose disk is named after its machine starts like a Windows program: its
@@ -195,16 +209,16 @@ TEST(D88ReaderOpen, CutShortDiskNamedLikeAProgramOpensWithItsImage) {
   EXPECT_STREQ(reader.GetDiskName(), "MZ-2500 GAME");
   EXPECT_EQ(reader.GetImageSize(), whole);
   unsigned char sector[256];
-  ASSERT_EQ(reader.ReadSector(3, 1, 1, 15, 1, sector, 256), 256);
+  ASSERT_EQ(reader.ReadSector({3, 1, 1, 15, 1}, sector, 256), 256);
   EXPECT_EQ(Bytes(sector, sector + 256), d88test::SamplePattern(3, 15));
   // Past the cut: nothing.
-  EXPECT_EQ(reader.ReadSector(79, 39, 1, 16, 1, sector, 256), 0);
+  EXPECT_EQ(reader.ReadSector({79, 39, 1, 16, 1}, sector, 256), 0);
 }
 
 TEST(D88ReaderSelect, ClosedReaderChangesNothing) {
   D88Reader reader;
   EXPECT_FALSE(reader.SelectImage(0));
-  EXPECT_EQ(reader.GetCurrentImage(), -1);
+  EXPECT_EQ(reader.GetImageOffset(), -1);
   EXPECT_EQ(reader.GetMediaType(), -1);
   EXPECT_STREQ(reader.GetDiskName(), "");
 }

@@ -173,17 +173,22 @@ TEST(RawImage, SectorsByTheirPlaceAndNoOthers) {
                {3, 1, 1, 0, 1, 0},   {3, 1, 1, 15, 2, 0},     {-1, 0, 0, 1, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.track) + " R" + std::to_string(c.r));
-    ASSERT_EQ(reader.ReadSector(c.track, c.c, c.h, c.r, c.n, buffer, 512), c.got);
+    ASSERT_EQ(reader.ReadSector({c.track, c.c, c.h, c.r, c.n}, buffer, 512), c.got);
     if (c.got > 0) {
       EXPECT_EQ(Bytes(buffer, buffer + 256), d88test::SamplePattern(c.track, c.r));
     }
   }
-  unsigned char ids[80];
-  ASSERT_EQ(reader.ReadTrackIds(5, ids, sizeof ids), 64);
-  EXPECT_EQ(ids[0], 2);
-  EXPECT_EQ(ids[1], 1);
-  EXPECT_EQ(ids[2], 1);
-  EXPECT_EQ(ids[63 - 1], 16);
+  // A run goes on from R16 of head 1 to R1 of the next cylinder, and stops after the last track.
+  Bytes run(3 * 4096, 0xEE);
+  SectorRun account;
+  ASSERT_EQ(reader.ReadRun({77, 38, 1, 1, 1}, SectorRange{1, 16}, run.data(), 3 * 4096, account),
+            3 * 4096);
+  EXPECT_EQ(run, d88test::SampleRun(77, 1, 3 * 4096));
+  EXPECT_EQ(reader.ReadRun({78, 39, 0, 1, 1}, SectorRange{1, 16}, run.data(), 3 * 4096, account),
+            2 * 4096);
+  EXPECT_EQ(account.end, RunEnd::kMissing);
+  EXPECT_EQ(account.stop.track, 80);
+  EXPECT_EQ(account.stop.c, 40);
 }
 
 // 64 game disks whose 17 walked tracks are chains of their own, each record `stride` bytes
@@ -266,8 +271,9 @@ TEST(OpenMemory, ReadsWhatTheFileHolds) {
     for (int track : {0, 3, 41, 79}) {
       unsigned char a[256];
       unsigned char b[256];
-      ASSERT_EQ(fromFile.ReadSector(track, track >> 1, track & 1, 7, 1, a, 256), 256);
-      ASSERT_EQ(fromMemory.ReadSector(track, track >> 1, track & 1, 7, 1, b, 256), 256);
+      const SectorAddress at{track, track >> 1, track & 1, 7, 1};
+      ASSERT_EQ(fromFile.ReadSector(at, a, 256), 256);
+      ASSERT_EQ(fromMemory.ReadSector(at, b, 256), 256);
       EXPECT_EQ(Bytes(a, a + 256), Bytes(b, b + 256)) << track;
     }
   }

@@ -117,7 +117,7 @@ TEST(ImageFile, BadSpotReadAheadFailsOnlyTheReadThatTakesIt) {
     ASSERT_FALSE(file.HasReadFailed()) << at;
   }
   EXPECT_EQ(file.ReadAt(at, buffer, 256), 0);
-  EXPECT_EQ(file.GetFailure(), OpenFailure::kCannotRead);
+  EXPECT_EQ(file.GetFailure(), DiskFailure::kCannotRead);
   EXPECT_EQ(file.ReadAt(0, buffer, 256), 0);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,12 +20,33 @@ namespace {
 TEST(MusicFiles, TableEndsWithItsEndRowAndFitsTheBuffer) {
   int rows = 0;
   for (const MusicFile* row = kMusicFiles; row->r != 0; ++row) {
-    EXPECT_LE(row->size, kTransferBufferSize);
+    EXPECT_TRUE(FitsTransferBuffer(*row)) << row->track;
     EXPECT_EQ(row->size % 256, 0);
     ++rows;
   }
+  EXPECT_TRUE(FitsTransferBuffer(kGameDisk.driver));
   EXPECT_EQ(rows, 12);
   EXPECT_EQ(kMusicFiles[kMusicFileRows - 1].r, 0);
+}
+
+// The buffer holds the longest file of the disk's layout, and a row longer than it, or of no
+// length at all, would be refused where the table is checked.
+TEST(MusicFiles, TheBufferIsTheLongestFileAndRefusesLongerRows) {
+  int longest = 0;
+  for (const d88test::GameFile& file : d88test::GameFiles()) longest = std::max(longest, file.size);
+  EXPECT_EQ(kTransferBufferSize, longest);
+  struct Case {
+    int32_t size;
+    bool fits;
+  };
+  const Case cases[] = {{0, true},
+                        {kTransferBufferSize, true},
+                        {kTransferBufferSize + 1, false},
+                        {-1, false},
+                        {INT32_MAX, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitsTransferBuffer(MusicFile{79, 1, c.size}), c.fits) << c.size;
+  }
 }
 
 // The tool's table against the disk's layout as written out in the tests: every file's track,
@@ -65,8 +88,8 @@ class CutFileDirect : public ::testing::Test {
     run.output = &sink;
   }
 
-  bool Cut(const char* name, int32_t track, int32_t r, int32_t skip, int32_t length) {
-    return CutFile(reader, run, name, track, track >> 1, track & 1, r, 1, skip, length, file);
+  bool Cut(const char* name, int32_t track, int32_t r, int32_t length) {
+    return CutFile(reader, run, name, MusicFile{track, r, length}, file);
   }
 
   d88test::ScratchDir dir;
@@ -77,44 +100,22 @@ class CutFileDirect : public ::testing::Test {
   FileReport file;
 };
 
-TEST_F(CutFileDirect, SkipLeavesOutTheRunsFirstBytes) {
-  ASSERT_TRUE(Cut("PART", 10, 1, 300, 1000));
-  const d88test::Bytes run = d88test::SampleRun(10, 1, 1300);
-  const d88test::Bytes expected(run.begin() + 300, run.end());
+// A length that ends inside a sector takes just the bytes asked for from it.
+TEST_F(CutFileDirect, LengthEndingInsideASectorCutsJustThoseBytes) {
+  ASSERT_TRUE(Cut("PART", 10, 1, 1000));
+  const d88test::Bytes expected = d88test::SampleRun(10, 1, 1000);
   EXPECT_EQ(dir.Read("out/PART"), expected);
   EXPECT_EQ(file.outcome, FileOutcome::kWritten);
   EXPECT_EQ(file.fromDisk, 1000);
+  EXPECT_EQ(file.start.c, 5);
+  EXPECT_EQ(file.start.h, 0);
+  EXPECT_EQ(file.start.n, kGameDiskSizeCode);
   EXPECT_EQ(file.crc32, ZlibCrc(expected));
-}
-
-TEST_F(CutFileDirect, RunsMustFitTheBuffer) {
-  struct Case {
-    int32_t skip, length;
-    bool fits;
-  };
-  const Case cases[] = {{0, kTransferBufferSize, true},
-                        {1, kTransferBufferSize - 1, true},
-                        {0, kTransferBufferSize + 1, false},
-                        {1, kTransferBufferSize, false},
-                        {-1, 256, false},
-                        {0, -1, false},
-                        // A sum that would overflow 32 bits must still be refused.
-                        {0x7FFFFFFF, 0x7FFFFFFF, false},
-                        {0x7FFFFFFF, 1, false}};
-  for (const Case& c : cases) {
-    std::filesystem::remove(dir.Path("out/BIG"));
-    Cut("BIG", 79, 1, c.skip, c.length);
-    EXPECT_EQ(file.outcome == FileOutcome::kRunTooLarge, !c.fits) << c.skip << " + " << c.length;
-    EXPECT_EQ(dir.Exists("out/BIG"), c.fits) << c.skip << " + " << c.length;
-    if (!c.fits) {
-      EXPECT_EQ(file.runBytes, int64_t{c.skip} + c.length);
-    }
-  }
 }
 
 TEST_F(CutFileDirect, ShortRunNamesTheFirstSectorItCouldNotRead) {
   // Track 79 is the disk's last: 16 sectors, then the run would need track 80.
-  EXPECT_FALSE(Cut("TAIL", 79, 9, 0, 3072));
+  EXPECT_FALSE(Cut("TAIL", 79, 9, 3072));
   EXPECT_EQ(file.outcome, FileOutcome::kWritten);
   EXPECT_EQ(file.fromDisk, 2048);
   EXPECT_EQ(file.run.end, RunEnd::kMissing);
@@ -156,7 +157,7 @@ TEST(CutFileShortSector, KeepsTheBytesTheShortSectorHolds) {
     Extraction run;
     run.output = &sink;
     FileReport file;
-    EXPECT_FALSE(CutFile(reader, run, "MUS04", 40, 20, 0, 1, 1, 0, 3072, file));
+    EXPECT_FALSE(CutFile(reader, run, "MUS04", MusicFile{40, 1, 3072}, file));
     EXPECT_EQ(file.run.end, RunEnd::kShort);
     EXPECT_EQ(file.run.stop.r, c.sectorIndex + 1);
     EXPECT_EQ(file.run.stopHeld, static_cast<int32_t>(c.held));
@@ -185,7 +186,7 @@ TEST(CutFileMarks, NameTheFirstMarkedSectorAndCountTheRest) {
   Extraction run;
   run.action = Action::kList;
   FileReport file;
-  EXPECT_TRUE(CutFile(reader, run, "MUS05", 41, 20, 1, 1, 1, 0, 3072, file));
+  EXPECT_TRUE(CutFile(reader, run, "MUS05", MusicFile{41, 1, 3072}, file));
   EXPECT_EQ(file.outcome, FileOutcome::kListed);
   EXPECT_EQ(file.run.marked, 3);
   ASSERT_EQ(KeptMarks(file.run), 3);
@@ -201,9 +202,9 @@ TEST(CutFileMarks, NameTheFirstMarkedSectorAndCountTheRest) {
 
 TEST_F(CutFileDirect, ListingMakesTheSameReadsAndWritesNothing) {
   run.action = Action::kList;
-  EXPECT_TRUE(Cut("MUS00", 48, 1, 0, 6656));
+  EXPECT_TRUE(Cut("MUS00", 48, 1, 6656));
   EXPECT_EQ(file.outcome, FileOutcome::kListed);
-  EXPECT_FALSE(Cut("TAIL", 79, 9, 0, 3072));
+  EXPECT_FALSE(Cut("TAIL", 79, 9, 3072));
   EXPECT_EQ(std::string(file.name), "TAIL");
   EXPECT_EQ(file.fromDisk, 2048);
   EXPECT_EQ(file.size, 3072);
@@ -215,7 +216,7 @@ TEST_F(CutFileDirect, ListingMakesTheSameReadsAndWritesNothing) {
 }
 
 TEST_F(CutFileDirect, MissingFirstSectorWritesNothing) {
-  EXPECT_FALSE(Cut("NONE", 100, 1, 0, 256));
+  EXPECT_FALSE(Cut("NONE", 100, 1, 256));
   EXPECT_EQ(file.outcome, FileOutcome::kNotWritten);
   EXPECT_EQ(file.run.end, RunEnd::kMissing);
   EXPECT_EQ(file.run.stop.track, 100);

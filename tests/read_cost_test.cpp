@@ -93,15 +93,15 @@ TEST(ReadCost, RunsReadBackExactInEveryOrder) {
     D88Reader reader;
     ASSERT_TRUE(reader.OpenMemory(file.data(), static_cast<int64_t>(file.size())));
     ASSERT_TRUE(reader.SelectImage(0));
-    reader.SetSectorRange(1, d88test::kSampleSectors);
+    const SectorRange tracks{1, d88test::kSampleSectors};
     Bytes buffer(d88test::kSampleSectorSize);
-    ASSERT_EQ(reader.ReadSector(3, 1, 1, 15, 1, buffer.data(), 256), 256);
+    ASSERT_EQ(reader.ReadSector({3, 1, 1, 15, 1}, buffer.data(), 256), 256);
     EXPECT_EQ(buffer, d88test::SamplePattern(3, 15));
     for (const d88test::GameFile& game : d88test::GameFiles()) {
       buffer.assign(static_cast<size_t>(game.size), 0xEE);
-      ASSERT_EQ(reader.ReadSectors(game.track, game.track >> 1, game.track & 1, game.r, 1,
-                                   buffer.data(), game.size),
-                game.size)
+      const SectorAddress start{game.track, game.track >> 1, game.track & 1, game.r, 1};
+      SectorRun run;
+      ASSERT_EQ(reader.ReadRun(start, tracks, buffer.data(), game.size, run), game.size)
           << "track " << game.track;
       EXPECT_EQ(buffer, d88test::SampleRun(game.track, game.r, game.size)) << game.track;
     }

@@ -1,8 +1,7 @@
-// Sector access by ID: single sectors, runs across tracks and the list of a track's IDs.
+// Sector access by ID: single sectors, and runs across tracks with their account.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
@@ -14,6 +13,9 @@ namespace {
 using d88test::Bytes;
 using d88test::Image;
 using d88test::Sector;
+
+// The R numbers of the game disk's tracks.
+constexpr SectorRange kWholeTracks{1, 16};
 
 // A 2:1 interleave, as many real disks record their sectors.
 const std::vector<int> kInterleaved = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
@@ -30,17 +32,16 @@ Sector MakeSector(uint8_t c, uint8_t h, uint8_t r, uint8_t n, size_t size, uint8
 
 class SectorAccess : public ::testing::Test {
  protected:
-  // Opens the file, selects image 0 and sets the range 1..16, as the tool does.
+  // Opens the file and selects image 0, as the tool does.
   void Load(const Bytes& file) {
     ASSERT_TRUE(reader.Open(dir.Write("disk.d88", file).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
-    reader.SetSectorRange(1, 16);
   }
   void Load(const Image& image) { Load(d88test::BuildImage(image)); }
 
-  Bytes ReadOne(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n, int32_t maxBytes) {
+  Bytes ReadOne(const SectorAddress& at, int32_t maxBytes) {
     Bytes buffer(1024, 0xEE);
-    const int32_t got = reader.ReadSector(track, c, h, r, n, buffer.data(), maxBytes);
+    const int32_t got = reader.ReadSector(at, buffer.data(), maxBytes);
     // Nothing past the reported bytes may be touched.
     for (size_t i = static_cast<size_t>(got); i < buffer.size(); ++i) {
       EXPECT_EQ(buffer[i], 0xEE) << "byte " << i << " written past the result";
@@ -72,35 +73,36 @@ TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
 
   struct Case {
     const char* what;
-    int32_t track, c, h, r, n, maxBytes;
+    SectorAddress at;
+    int32_t maxBytes;
     size_t size;
     int fill;  // -1: compare with the sample pattern of (track, r)
   };
   const Case cases[] = {
-      {"interleaved R10", 2, 1, 0, 10, 1, 256, 256, -1},
-      {"interleaved R16, last recorded", 2, 1, 0, 16, 1, 256, 256, -1},
-      {"duplicate ID, first wins", 4, 2, 0, 7, 1, 256, 256, 0xA1},
-      {"count 0 on a matching ID", 6, 3, 0, 1, 1, 256, 0, 0},
-      {"count 0 before the wanted sector", 6, 3, 0, 2, 1, 256, 0, 0},
-      {"data shorter than maxBytes", 8, 4, 0, 1, 1, 256, 100, 0x41},
-      {"maxBytes below the data", 2, 1, 0, 5, 1, 40, 40, -1},
-      {"maxBytes 0", 2, 1, 0, 5, 1, 0, 0, 0},
-      {"maxBytes negative", 2, 1, 0, 5, 1, -5, 0, 0},
-      {"size code must match", 8, 4, 0, 2, 1, 256, 0, 0},
-      {"size code 0", 8, 4, 0, 2, 0, 256, 128, 0x42},
-      {"C must match", 2, 0, 0, 10, 1, 256, 0, 0},
-      {"H must match", 2, 1, 1, 10, 1, 256, 0, 0},
-      {"R not in the track", 2, 1, 0, 17, 1, 256, 0, 0},
-      {"walk ends at the count", 10, 5, 0, 2, 1, 256, 0, 0},
-      {"absent track, offset 0", 3, 1, 1, 1, 1, 256, 0, 0},
-      {"track -1", -1, 0, 0, 1, 1, 256, 0, 0},
-      {"track 164", 164, 82, 0, 1, 1, 256, 0, 0},
+      {"interleaved R10", {2, 1, 0, 10, 1}, 256, 256, -1},
+      {"interleaved R16, last recorded", {2, 1, 0, 16, 1}, 256, 256, -1},
+      {"duplicate ID, first wins", {4, 2, 0, 7, 1}, 256, 256, 0xA1},
+      {"count 0 on a matching ID", {6, 3, 0, 1, 1}, 256, 0, 0},
+      {"count 0 before the wanted sector", {6, 3, 0, 2, 1}, 256, 0, 0},
+      {"data shorter than maxBytes", {8, 4, 0, 1, 1}, 256, 100, 0x41},
+      {"maxBytes below the data", {2, 1, 0, 5, 1}, 40, 40, -1},
+      {"maxBytes 0", {2, 1, 0, 5, 1}, 0, 0, 0},
+      {"maxBytes negative", {2, 1, 0, 5, 1}, -5, 0, 0},
+      {"size code must match", {8, 4, 0, 2, 1}, 256, 0, 0},
+      {"size code 0", {8, 4, 0, 2, 0}, 256, 128, 0x42},
+      {"C must match", {2, 0, 0, 10, 1}, 256, 0, 0},
+      {"H must match", {2, 1, 1, 10, 1}, 256, 0, 0},
+      {"R not in the track", {2, 1, 0, 17, 1}, 256, 0, 0},
+      {"walk ends at the count", {10, 5, 0, 2, 1}, 256, 0, 0},
+      {"absent track, offset 0", {3, 1, 1, 1, 1}, 256, 0, 0},
+      {"track -1", {-1, 0, 0, 1, 1}, 256, 0, 0},
+      {"track 164", {164, 82, 0, 1, 1}, 256, 0, 0},
   };
   for (const Case& c : cases) {
-    const Bytes got = ReadOne(c.track, c.c, c.h, c.r, c.n, c.maxBytes);
+    const Bytes got = ReadOne(c.at, c.maxBytes);
     ASSERT_EQ(got.size(), c.size) << c.what;
     if (c.size == 0) continue;
-    Bytes want = c.fill < 0 ? d88test::SamplePattern(c.track, c.r) : Bytes(c.size, c.fill);
+    Bytes want = c.fill < 0 ? d88test::SamplePattern(c.at.track, c.at.r) : Bytes(c.size, c.fill);
     want.resize(c.size);
     EXPECT_EQ(got, want) << c.what;
   }
@@ -108,6 +110,7 @@ TEST_F(SectorAccess, FindsSectorsByIdInEveryTrackSituation) {
 
 // A walk visits at most 1,024 headers, whatever the count fields say: here the first header
 // says 65,535 sectors and every later one says 1, which on its own would never end the walk.
+// A sector past the cap is missing to a single read and to a run alike.
 TEST_F(SectorAccess, WalksEndAfterTheirCapOfHeaders) {
   struct Case {
     int position;  // of the wanted sector in the track, from 1
@@ -123,11 +126,16 @@ TEST_F(SectorAccess, WalksEndAfterTheirCapOfHeaders) {
     track.back().countField = 1;
     image.tracks[2] = track;
     Load(image);
-    EXPECT_EQ(ReadOne(2, 1, 0, 5, 1, 256).size(), c.found ? 256u : 0u) << c.position;
-    Bytes ids(4 * 2000);
-    EXPECT_EQ(reader.ReadTrackIds(2, ids.data(), static_cast<int32_t>(ids.size())),
-              4 * std::min(c.position, kMaxWalkHeaders))
+    const SectorAddress wanted{2, 1, 0, 5, 1};
+    EXPECT_EQ(ReadOne(wanted, 256).size(), c.found ? 256u : 0u) << c.position;
+    Bytes buffer(256);
+    SectorRun run;
+    EXPECT_EQ(reader.ReadRun(wanted, kWholeTracks, buffer.data(), 256, run), c.found ? 256 : 0)
         << c.position;
+    EXPECT_EQ(run.end, c.found ? RunEnd::kComplete : RunEnd::kMissing) << c.position;
+    if (c.found) {
+      EXPECT_EQ(buffer, Bytes(256, 0x55)) << c.position;
+    }
   }
 }
 
@@ -138,10 +146,12 @@ TEST_F(SectorAccess, Track164IsAbsentWhateverTheMediaType) {
   image.mediaType = 0x20;  // read as an offset, it would point into the track table
   Load(image);
   unsigned char buffer[256];
-  EXPECT_EQ(reader.ReadTrackIds(164, buffer, sizeof buffer), 0);
   for (int32_t r = 0; r < 256; ++r) {
-    ASSERT_EQ(reader.ReadSector(164, 82, 0, r, 1, buffer, 256), 0) << "R" << r;
+    ASSERT_EQ(reader.ReadSector(SectorAddress{164, 82, 0, r, 1}, buffer, 256), 0) << "R" << r;
   }
+  SectorRun run;
+  EXPECT_EQ(reader.ReadRun(SectorAddress{164, 82, 0, 1, 1}, kWholeTracks, buffer, 256, run), 0);
+  EXPECT_EQ(run.end, RunEnd::kMissing);
 }
 
 TEST_F(SectorAccess, TrackOffsetsBeyondTheImageSizeAreAbsent) {
@@ -154,19 +164,19 @@ TEST_F(SectorAccess, TrackOffsetsBeyondTheImageSizeAreAbsent) {
   // The size field ends exactly where track 1 starts: an offset equal to the size is accepted.
   image.sizeField = trackOneOffset;
   Load(d88test::BuildImage(image));
-  EXPECT_EQ(ReadOne(1, 0, 1, 1, 1, 256), d88test::SamplePattern(1, 1));
+  EXPECT_EQ(ReadOne({1, 0, 1, 1, 1}, 256), d88test::SamplePattern(1, 1));
 
   // One byte less: track 1 now lies beyond the image and is absent.
   image.sizeField = trackOneOffset - 1;
   Load(d88test::BuildImage(image));
-  EXPECT_TRUE(ReadOne(1, 0, 1, 1, 1, 256).empty());
-  EXPECT_EQ(ReadOne(0, 0, 0, 1, 1, 256), d88test::SamplePattern(0, 1));
+  EXPECT_TRUE(ReadOne({1, 0, 1, 1, 1}, 256).empty());
+  EXPECT_EQ(ReadOne({0, 0, 0, 1, 1}, 256), d88test::SamplePattern(0, 1));
 
   // A negative offset is absent too.
   image.sizeField.reset();
   image.trackOffsetFields[1] = -16;
   Load(d88test::BuildImage(image));
-  EXPECT_TRUE(ReadOne(1, 0, 1, 1, 1, 256).empty());
+  EXPECT_TRUE(ReadOne({1, 0, 1, 1, 1}, 256).empty());
 }
 
 TEST_F(SectorAccess, FileEndingInsideASectorGivesTheBytesCopied) {
@@ -177,19 +187,41 @@ TEST_F(SectorAccess, FileEndingInsideASectorGivesTheBytesCopied) {
   Load(file);
   Bytes want = d88test::SamplePattern(0, 16);
   want.resize(56);
-  EXPECT_EQ(ReadOne(0, 0, 0, 16, 1, 256), want);
+  EXPECT_EQ(ReadOne({0, 0, 0, 16, 1}, 256), want);
 
-  // A run through R16 stops before that short step.
-  Bytes buffer(16 * 256);
-  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, buffer.data(), 16 * 256), 15 * 256);
+  // A run through R16 stops before that short step, whose bytes it keeps after the whole ones.
+  Bytes buffer(16 * 256, 0xEE);
+  SectorRun run;
+  EXPECT_EQ(reader.ReadRun({0, 0, 0, 1, 1}, kWholeTracks, buffer.data(), 16 * 256, run), 15 * 256);
+  EXPECT_EQ(run.end, RunEnd::kShort);
+  EXPECT_EQ(run.stop.r, 16);
+  EXPECT_EQ(run.stopHeld, 56);
+  EXPECT_EQ(run.stopStep, 256);
+  Bytes held = d88test::SampleRun(0, 1, 15 * 256);
+  held.insert(held.end(), want.begin(), want.end());
+  EXPECT_TRUE(std::equal(held.begin(), held.end(), buffer.begin()));
+  EXPECT_EQ(buffer[held.size()], 0xEE);
 }
 
 TEST_F(SectorAccess, DriverRunCrossesTracksHeadsAndCylinders) {
   Load(d88test::SampleDisk());
   Bytes buffer(10240);
   // R9..R16 of track 55 (C 27, H 1), then tracks 56 (C 28, H 0) and 57 (C 28, H 1).
-  ASSERT_EQ(reader.ReadSectors(55, 27, 1, 9, 1, buffer.data(), 10240), 10240);
+  SectorRun run;
+  ASSERT_EQ(reader.ReadRun({55, 27, 1, 9, 1}, kWholeTracks, buffer.data(), 10240, run), 10240);
+  EXPECT_EQ(run.end, RunEnd::kComplete);
+  EXPECT_EQ(run.marked, 0);
   EXPECT_EQ(buffer, d88test::SampleRun(55, 9, 10240));
+
+  // One step short of the end of the disk: the run names the first sector it could not find,
+  // on the next cylinder's head 0.
+  ASSERT_EQ(reader.ReadRun({79, 39, 1, 9, 1}, kWholeTracks, buffer.data(), 3072, run), 2048);
+  EXPECT_EQ(run.end, RunEnd::kMissing);
+  EXPECT_EQ(run.stop.track, 80);
+  EXPECT_EQ(run.stop.c, 40);
+  EXPECT_EQ(run.stop.h, 0);
+  EXPECT_EQ(run.stop.r, 1);
+  EXPECT_EQ(run.stop.n, 1);
 }
 
 TEST_F(SectorAccess, RunLengthsAndEndings) {
@@ -206,25 +238,33 @@ TEST_F(SectorAccess, RunLengthsAndEndings) {
   struct Case {
     const char* what;
     int32_t track, r, n, length, result;
+    RunEnd end;
+    int32_t stopR;  // for a run that ends early
   };
   const Case cases[] = {
-      {"300 bytes: a whole sector and 44 bytes", 10, 1, 1, 300, 300},
-      {"length 0", 10, 1, 1, 0, 0},
-      {"negative length", 10, 1, 1, -1, 0},
-      {"missing third sector", 20, 1, 1, 4096, 512},
-      {"short sector ends the run", 22, 1, 1, 4096, 256},
-      {"size code below 0", 10, 1, -1, 256, 0},
-      {"size code above 23", 10, 1, 24, 256, 0},
-      {"size code 23 is served", 26, 1, 23, 100, 100},
-      {"size code 24 is not", 26, 1, 24, 100, 0},
-      {"start above lastSector never changes track", 24, 17, 1, 512, 256},
-      {"run ends past the last track of the disk", 79, 1, 1, 8192, 4096},
+      {"300 bytes: a whole sector and 44 bytes", 10, 1, 1, 300, 300, RunEnd::kComplete, 0},
+      {"length 0", 10, 1, 1, 0, 0, RunEnd::kComplete, 0},
+      {"negative length", 10, 1, 1, -1, 0, RunEnd::kComplete, 0},
+      {"missing third sector", 20, 1, 1, 4096, 512, RunEnd::kMissing, 3},
+      {"short sector ends the run", 22, 1, 1, 4096, 256, RunEnd::kShort, 2},
+      {"size code below 0", 10, 1, -1, 256, 0, RunEnd::kMissing, 1},
+      {"size code above 23", 10, 1, 24, 256, 0, RunEnd::kMissing, 1},
+      {"size code 23 is served", 26, 1, 23, 100, 100, RunEnd::kComplete, 0},
+      {"size code 24 is not", 26, 1, 24, 100, 0, RunEnd::kMissing, 1},
+      {"start above the range never changes track", 24, 17, 1, 512, 256, RunEnd::kMissing, 18},
+      {"run ends past the last track of the disk", 79, 1, 1, 8192, 4096, RunEnd::kMissing, 1},
   };
   for (const Case& c : cases) {
     Bytes buffer(8192, 0xEE);
-    const int32_t got =
-        reader.ReadSectors(c.track, c.track >> 1, c.track & 1, c.r, c.n, buffer.data(), c.length);
+    const SectorAddress start{c.track, c.track >> 1, c.track & 1, c.r, c.n};
+    SectorRun run;
+    const int32_t got = reader.ReadRun(start, kWholeTracks, buffer.data(), c.length, run);
     EXPECT_EQ(got, c.result) << c.what;
+    EXPECT_EQ(run.delivered, c.result) << c.what;
+    EXPECT_EQ(run.end, c.end) << c.what;
+    if (c.end != RunEnd::kComplete) {
+      EXPECT_EQ(run.stop.r, c.stopR) << c.what;
+    }
     if (c.track == 10 && got > 0) {
       const Bytes want = d88test::SampleRun(c.track, c.r, got);
       EXPECT_TRUE(std::equal(want.begin(), want.end(), buffer.begin())) << c.what;
@@ -235,68 +275,61 @@ TEST_F(SectorAccess, RunLengthsAndEndings) {
 
 TEST_F(SectorAccess, SectorRangeDecidesWhereARunChangesTrack) {
   Load(d88test::SampleDisk());
-  reader.SetSectorRange(3, 4);
-  Bytes buffer(4 * 256);
   // R3, R4 of track 10, then R3, R4 of track 11.
-  ASSERT_EQ(reader.ReadSectors(10, 5, 0, 3, 1, buffer.data(), 1024), 1024);
-  Bytes want = d88test::SampleRun(10, 3, 512);
+  Bytes narrow = d88test::SampleRun(10, 3, 512);
   const Bytes next = d88test::SampleRun(11, 3, 512);
-  want.insert(want.end(), next.begin(), next.end());
-  EXPECT_EQ(buffer, want);
-}
-
-TEST_F(SectorAccess, TrackIdsInRecordedOrder) {
-  Image image;
-  image.tracks[2] = d88test::SampleTrack(2, true, kInterleaved);
-  // Count 0 in every header: the walk runs on to the end of the data.
-  image.tracks[4] = {MakeSector(2, 0, 1, 1, 256, 0), MakeSector(2, 0, 2, 1, 256, 0),
-                     MakeSector(2, 0, 3, 1, 256, 0)};
-  for (Sector& sector : image.tracks[4]) sector.countField = 0;
-  Load(image);
-
-  Bytes ids(128, 0xEE);
-  ASSERT_EQ(reader.ReadTrackIds(2, ids.data(), 128), 64);
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(ids[4 * i + 0], 1);
-    EXPECT_EQ(ids[4 * i + 1], 0);
-    EXPECT_EQ(ids[4 * i + 2], kInterleaved[static_cast<size_t>(i)]);
-    EXPECT_EQ(ids[4 * i + 3], 1);
+  narrow.insert(narrow.end(), next.begin(), next.end());
+  struct Case {
+    SectorRange range;
+    Bytes want;
+  };
+  const Case cases[] = {
+      {SectorRange{3, 4}, narrow},
+      {kWholeTracks, d88test::SampleRun(10, 3, 1024)},  // R3..R6 of track 10
+  };
+  for (const Case& c : cases) {
+    Bytes buffer(4 * 256);
+    SectorRun run;
+    ASSERT_EQ(reader.ReadRun({10, 5, 0, 3, 1}, c.range, buffer.data(), 1024, run), 1024)
+        << c.range.first << ".." << c.range.last;
+    EXPECT_EQ(buffer, c.want) << c.range.first << ".." << c.range.last;
   }
-  EXPECT_EQ(ids[64], 0xEE);
-
-  EXPECT_EQ(reader.ReadTrackIds(2, ids.data(), 6), 4);
-  EXPECT_EQ(reader.ReadTrackIds(2, ids.data(), 3), 0);
-  EXPECT_EQ(reader.ReadTrackIds(4, ids.data(), 128), 12);
-  EXPECT_EQ(reader.ReadTrackIds(4, ids.data(), 8), 8);
-  EXPECT_EQ(reader.ReadTrackIds(3, ids.data(), 128), 0);
-  EXPECT_EQ(reader.ReadTrackIds(164, ids.data(), 128), 0);
 }
 
 TEST_F(SectorAccess, OperationsLeaveTheSelectionAlone) {
   Image image = d88test::SampleDisk();
   image.name = "KEEP";
   image.mediaType = 0x20;
-  Load(image);
+  const Image other = d88test::SampleDisk(false);
+  const Bytes first = d88test::BuildImage(other);
+  ASSERT_TRUE(reader.Open(dir.Write("two.d88", d88test::BuildFile({other, image})).c_str()));
+  ASSERT_TRUE(reader.SelectImage(1));
+  const int32_t size = reader.GetImageSize();
   Bytes buffer(10240);
-  reader.ReadSector(3, 1, 1, 15, 1, buffer.data(), 256);
-  reader.ReadSectors(55, 27, 1, 9, 1, buffer.data(), 10240);
-  reader.ReadSector(200, 1, 1, 15, 1, buffer.data(), 256);
-  reader.ReadTrackIds(5, buffer.data(), 64);
-  EXPECT_EQ(reader.GetCurrentImage(), 0);
-  EXPECT_EQ(reader.GetImageCount(), 1);
+  SectorRun run;
+  reader.ReadSector({3, 1, 1, 15, 1}, buffer.data(), 256);
+  reader.ReadRun({55, 27, 1, 9, 1}, kWholeTracks, buffer.data(), 10240, run);
+  reader.ReadSector({200, 1, 1, 15, 1}, buffer.data(), 256);
+  reader.ReadRun({79, 39, 1, 9, 1}, kWholeTracks, buffer.data(), 3072, run);
+  EXPECT_EQ(reader.GetImageOffset(), static_cast<int32_t>(first.size()));
+  EXPECT_EQ(reader.GetImageSize(), size);
+  EXPECT_EQ(reader.GetImageCount(), 2);
   EXPECT_EQ(reader.GetMediaType(), 0x20);
   EXPECT_STREQ(reader.GetDiskName(), "KEEP");
   // The run's addressing starts afresh: the same run gives the same bytes again.
-  ASSERT_EQ(reader.ReadSectors(55, 27, 1, 9, 1, buffer.data(), 10240), 10240);
+  ASSERT_EQ(reader.ReadRun({55, 27, 1, 9, 1}, kWholeTracks, buffer.data(), 10240, run), 10240);
   EXPECT_EQ(buffer, d88test::SampleRun(55, 9, 10240));
 }
 
 TEST(SectorAccessClosed, ClosedReaderReadsNothing) {
   D88Reader reader;
   unsigned char buffer[256];
-  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, buffer, 256), 0);
-  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, buffer, 256), 0);
-  EXPECT_EQ(reader.ReadTrackIds(0, buffer, 256), 0);
+  const SectorAddress first{0, 0, 0, 1, 1};
+  EXPECT_EQ(reader.ReadSector(first, buffer, 256), 0);
+  SectorRun run;
+  EXPECT_EQ(reader.ReadRun(first, kWholeTracks, buffer, 256, run), 0);
+  EXPECT_EQ(run.end, RunEnd::kMissing);
+  EXPECT_EQ(run.stop.r, 1);
 }
 
 }  // namespace

@@ -155,17 +155,16 @@ TEST(SectorIndexCost, ChainBeyondTheBudgetStillGivesEverySector) {
   ASSERT_TRUE(reader.Open(dir.Write("long.d88", d88test::BuildImage(image)).c_str()));
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(reader.SelectImage(0));
-    reader.SetSectorRange(1, 16);
     Bytes buffer(256);
     for (int track = 0; track < d88test::kSampleTracks; ++track) {
       for (int r : {1, 16}) {
-        ASSERT_EQ(reader.ReadSector(track, track >> 1, track & 1, r, 1, buffer.data(), 256), 256)
+        ASSERT_EQ(reader.ReadSector({track, track >> 1, track & 1, r, 1}, buffer.data(), 256), 256)
             << "track " << track << " R" << r;
         EXPECT_EQ(buffer, d88test::SamplePattern(track, r)) << "track " << track << " R" << r;
       }
     }
     // Sectors missing from the chain are still not found.
-    EXPECT_EQ(reader.ReadSector(80, 40, 0, 1, 1, buffer.data(), 256), 0);
+    EXPECT_EQ(reader.ReadSector({80, 40, 0, 1, 1}, buffer.data(), 256), 0);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "d88/file_io.h"
 #include "platform/platform.h"
 
 namespace d88music {
@@ -208,8 +209,6 @@ void CheckWhole(const ListingOption& listing, ParsedCommandLine& parsed) {
 }
 
 }  // namespace
-
-bool IsStandardInput(const char* disk) { return std::strcmp(disk, "-") == 0; }
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine parsed;

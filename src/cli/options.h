@@ -42,7 +42,4 @@ struct ParsedCommandLine {
 // Reads argv[1] .. argv[argc - 1]; the first problem met ends the reading, and so does -h or -V.
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// True when the disk argument names standard input.
-bool IsStandardInput(const char* disk);
-
 }  // namespace d88music

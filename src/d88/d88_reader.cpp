@@ -18,8 +18,8 @@ constexpr int32_t kWalksPerImage = 20;
 static_assert(kWalksPerImage * kMaxWalkHeaders <= SectorIndex::kCapacity,
               "the index holds the walks of an image");
 
-bool SameId(const unsigned char* id, int32_t c, int32_t h, int32_t r, int32_t n) {
-  return id[0] == c && id[1] == h && id[2] == r && id[3] == n;
+bool SameId(const unsigned char* id, const SectorAddress& at) {
+  return id[0] == at.c && id[1] == at.h && id[2] == at.r && id[3] == at.n;
 }
 
 }  // namespace
@@ -27,12 +27,12 @@ bool SameId(const unsigned char* id, int32_t c, int32_t h, int32_t r, int32_t n)
 bool D88Reader::Open(const char* path) {
   Close();
   if (path == nullptr) return true;
-  return Opened(file.Open(path, copyLimit));
+  return Opened(file.Open(path, kReachableBytes));
 }
 
 bool D88Reader::OpenStandardInput() {
   Close();
-  return Opened(file.Open(nullptr, copyLimit));
+  return Opened(file.Open(nullptr, kReachableBytes));
 }
 
 bool D88Reader::OpenMemory(const unsigned char* bytes, int64_t length) {
@@ -42,7 +42,7 @@ bool D88Reader::OpenMemory(const unsigned char* bytes, int64_t length) {
 
 bool D88Reader::Opened(bool opened) {
   if (!opened) return false;
-  TellKind();
+  TakeFileKind();
   if (kind == FileKind::kD88) ScanImages();
   if (kind == FileKind::kRaw2D) {
     imageCount = 1;
@@ -57,7 +57,7 @@ bool D88Reader::Opened(bool opened) {
   return true;
 }
 
-void D88Reader::TellKind() {
+void D88Reader::TakeFileKind() {
   unsigned char head[kKindProbeBytes];
   const int32_t got = file.ReadAt(0, head, kKindProbeBytes);
   // Only a file of a raw image's size is told by its chain of headers.
@@ -207,11 +207,10 @@ bool D88Reader::FindTrack(int32_t track, int64_t& start) const {
 
 // Disks record sectors interleaved, so the track is walked header by header and the sector is
 // found by its ID, not by its position.
-const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32_t h, int32_t r,
-                                                 int32_t n) {
-  if (kind == FileKind::kRaw2D) return FindRawSector(track, c, h, r, n);
+const SectorIndex::Record* D88Reader::FindSector(const SectorAddress& at) {
+  if (kind == FileKind::kRaw2D) return FindRawSector(at);
   int64_t start = 0;
-  if (!FindTrack(track, start)) return nullptr;
+  if (!FindTrack(at.track, start)) return nullptr;
   int32_t node = SectorIndex::kNone;
   const SectorIndex::Record* header = &LoadHeader(start, node);
   for (int32_t i = 0; i < kMaxWalkHeaders; ++i) {
@@ -219,7 +218,7 @@ const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32
     // The count is taken from the header just read; damaged tracks may disagree with themselves,
     // so a count that shrinks below the walk never ends it: the cap does.
     if (header->count == 0) return nullptr;
-    if (SameId(header->id, c, h, r, n)) return header;
+    if (SameId(header->id, at)) return header;
     if (i == header->count - 1) return nullptr;
     header = &NextHeader(*header, node);
   }
@@ -228,30 +227,29 @@ const SectorIndex::Record* D88Reader::FindSector(int32_t track, int32_t c, int32
 
 // The sector's ID is its place: track t holds C t / 2, H t % 2, R1..R16, N 1. The record made
 // for it has no header in the file; its data starts where such a header would end.
-const SectorIndex::Record* D88Reader::FindRawSector(int32_t track, int32_t c, int32_t h, int32_t r,
-                                                    int32_t n) {
-  if (currentImage != 0 || track < 0 || track >= kRaw2DTracks) return nullptr;
-  if (c != track / 2 || h != track % 2 || r < 1 || r > kRaw2DSectors || n != kRaw2DSizeCode) {
+const SectorIndex::Record* D88Reader::FindRawSector(const SectorAddress& at) {
+  if (currentImage != 0 || at.track < 0 || at.track >= kRaw2DTracks) return nullptr;
+  if (at.c != at.track / 2 || at.h != at.track % 2 || at.r < 1 || at.r > kRaw2DSectors ||
+      at.n != kRaw2DSizeCode) {
     return nullptr;
   }
-  const int64_t data = (int64_t{track} * kRaw2DSectors + (r - 1)) * kRaw2DSectorSize;
+  const int64_t data = (int64_t{at.track} * kRaw2DSectors + (at.r - 1)) * kRaw2DSectorSize;
   SectorIndex::Record& record = looseHeader;
   record = SectorIndex::Record{};
   record.position = data - kSectorHeaderSize;
-  record.id[0] = static_cast<unsigned char>(c);
-  record.id[1] = static_cast<unsigned char>(h);
-  record.id[2] = static_cast<unsigned char>(r);
-  record.id[3] = static_cast<unsigned char>(n);
+  record.id[0] = static_cast<unsigned char>(at.c);
+  record.id[1] = static_cast<unsigned char>(at.h);
+  record.id[2] = static_cast<unsigned char>(at.r);
+  record.id[3] = static_cast<unsigned char>(at.n);
   record.count = kRaw2DSectors;
   record.size = kRaw2DSectorSize;
   record.whole = true;
   return &record;
 }
 
-int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                              unsigned char* buffer, int32_t maxBytes) {
+int32_t D88Reader::ReadSector(const SectorAddress& at, unsigned char* buffer, int32_t maxBytes) {
   if (maxBytes <= 0) return 0;
-  const SectorIndex::Record* header = FindSector(track, c, h, r, n);
+  const SectorIndex::Record* header = FindSector(at);
   return header == nullptr ? 0 : ReadData(*header, buffer, maxBytes);
 }
 
@@ -262,16 +260,8 @@ int32_t D88Reader::ReadData(const SectorIndex::Record& header, unsigned char* bu
                      header.size < maxBytes ? header.size : maxBytes);
 }
 
-int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                               unsigned char* buffer, int32_t length) {
-  SectorRun run;
-  return ReadRun(SectorAddress{track, c, h, r, n}, SectorRange{firstSector, lastSector}, buffer,
-                 length, 0, run);
-}
-
 int32_t D88Reader::ReadRun(const SectorAddress& start, const SectorRange& range,
-                           unsigned char* buffer, int32_t length, int32_t markedFrom,
-                           SectorRun& run) {
+                           unsigned char* buffer, int32_t length, SectorRun& run) {
   run = SectorRun{};
   run.stop = start;
   if (start.n < 0 || start.n > kLargestSizeCode) {
@@ -282,10 +272,9 @@ int32_t D88Reader::ReadRun(const SectorAddress& start, const SectorRange& range,
   SectorAddress at = start;
   while (run.delivered < length) {
     if (length - run.delivered < chunk) chunk = length - run.delivered;
-    const SectorIndex::Record* header = FindSector(at.track, at.c, at.h, at.r, at.n);
+    const SectorIndex::Record* header = FindSector(at);
     const int32_t got = header == nullptr ? 0 : ReadData(*header, buffer + run.delivered, chunk);
-    if (got > 0 && run.delivered + got > markedFrom &&
-        (header->status != kStatusNormal || header->deleted != 0)) {
+    if (got > 0 && (header->status != kStatusNormal || header->deleted != 0)) {
       if (run.marked < kMaxRunMarks) {
         run.marks[run.marked] = SectorMark{at, header->status, header->deleted};
       }
@@ -319,33 +308,6 @@ void D88Reader::StepRun(SectorAddress& at, const SectorRange& range) {
     ++at.c;
   }
   at.r = range.first;
-}
-
-// Unlike ReadSector, a count of 0 does not end this walk: it then runs until the buffer is
-// full or a header cannot be read.
-int32_t D88Reader::ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length) {
-  if (kind == FileKind::kRaw2D) {
-    int32_t written = 0;
-    for (int32_t r = 1; r <= kRaw2DSectors && length - written >= kSectorIdSize; ++r) {
-      if (FindRawSector(track, track / 2, track % 2, r, kRaw2DSizeCode) == nullptr) break;
-      std::memcpy(buffer + written, looseHeader.id, kSectorIdSize);
-      written += kSectorIdSize;
-    }
-    return written;
-  }
-  int64_t start = 0;
-  if (!FindTrack(track, start)) return 0;
-  int32_t written = 0;
-  int32_t node = SectorIndex::kNone;
-  const SectorIndex::Record* header = &LoadHeader(start, node);
-  for (int32_t i = 0; i < kMaxWalkHeaders && length - written >= kSectorIdSize; ++i) {
-    if (!header->whole) break;
-    std::memcpy(buffer + written, header->id, kSectorIdSize);
-    written += kSectorIdSize;
-    if (i == header->count - 1) break;
-    header = &NextHeader(*header, node);
-  }
-  return written;
 }
 
 }  // namespace d88music

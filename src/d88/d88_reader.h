@@ -58,12 +58,12 @@ inline constexpr int32_t kMaxRunMarks = 40;
 
 // What one run of sectors found, step by step.
 struct SectorRun {
-  int32_t delivered = 0;  // bytes of the whole steps, as ReadSectors gives them
+  int32_t delivered = 0;  // bytes of the whole steps, as ReadRun gives them
   RunEnd end = RunEnd::kComplete;
   SectorAddress stop{};            // the sector the run ended at, unless complete
   int32_t stopHeld = 0;            // bytes that sector gave (kShort), already in the buffer
   int32_t stopStep = 0;            // bytes its step needed
-  int32_t marked = 0;              // marked sectors that gave bytes at or past `markedFrom`
+  int32_t marked = 0;              // marked sectors that gave bytes
   SectorMark marks[kMaxRunMarks];  // the first kMaxRunMarks of them, in run order
 };
 
@@ -89,13 +89,10 @@ class D88Reader {
   // stay there until then. For the fuzz target and tests: the reads are the same, with no
   // system call.
   bool OpenMemory(const unsigned char* bytes, int64_t length);
-  // The most bytes a stream that cannot be read at any offset is copied of: kReachableBytes,
-  // unless a test lowers it.
-  void SetCopyLimit(int64_t limit) { copyLimit = limit; }
 
   // After a failed Open, or once a read has failed: why, and the system's reason.
-  OpenFailure GetOpenFailure() const { return file.GetFailure(); }
-  const platform::SystemError& GetOpenError() const { return file.GetError(); }
+  DiskFailure GetFailure() const { return file.GetFailure(); }
+  const platform::SystemError& GetError() const { return file.GetError(); }
   // True once a read of the file failed (as opposed to reaching its end): nothing read after
   // the failure can be trusted, and nothing more is read.
   bool HasReadFailed() const { return file.HasReadFailed(); }
@@ -118,7 +115,6 @@ class D88Reader {
   int64_t GetFillBytes() const { return file.GetFillBytes(); }
 
   int32_t GetImageCount() const { return imageCount; }
-  int32_t GetCurrentImage() const { return currentImage; }
   const char* GetDiskName() const { return diskName; }
   int32_t GetMediaType() const { return mediaType; }
   // Size field and file offset of the selected image.
@@ -129,29 +125,17 @@ class D88Reader {
   // selected) when the reader is closed, the index is out of range or the header cannot be read.
   bool SelectImage(int32_t index);
 
-  // The R numbers that start and end a track, for runs that move on to the next track.
-  void SetSectorRange(int32_t first, int32_t last) {
-    firstSector = first;
-    lastSector = last;
-  }
+  // Copies the data of the first sector in track `at.track` whose ID is (C, H, R, N) of `at`, at
+  // most maxBytes bytes. Gives the number of bytes copied; 0 when the sector is not found within
+  // the first kMaxWalkHeaders headers of the track.
+  int32_t ReadSector(const SectorAddress& at, unsigned char* buffer, int32_t maxBytes);
 
-  // Copies the data of the first sector in `track` whose ID is (c, h, r, n), at most maxBytes
-  // bytes. Gives the number of bytes copied; 0 when the sector is not found within the first
-  // kMaxWalkHeaders headers of the track.
-  int32_t ReadSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                     unsigned char* buffer, int32_t maxBytes);
-
-  // Reads `length` bytes as a run of sectors of size 128 << n from (c, h, r, n) on, moving to the
-  // next track after lastSector. Gives the bytes of the whole steps delivered.
-  int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
-                      unsigned char* buffer, int32_t length);
-
-  // ReadSectors over the tracks of `range`, with its account: where the run stopped and why,
-  // what the stopping sector held, and the marked sectors among those that gave bytes at or past
-  // offset `markedFrom` of the run. Gives the bytes of the whole steps delivered, as ReadSectors
-  // does. The range travels with the run: the one SetSectorRange keeps is not used.
+  // Reads `length` bytes as a run of sectors of size 128 << N from `start` on, moving to R
+  // range.first of the next track after R range.last, with its account: where the run stopped
+  // and why, what the stopping sector held, and the marked sectors among those that gave bytes.
+  // Gives the bytes of the whole steps delivered.
   int32_t ReadRun(const SectorAddress& start, const SectorRange& range, unsigned char* buffer,
-                  int32_t length, int32_t markedFrom, SectorRun& run);
+                  int32_t length, SectorRun& run);
 
   // Copies up to `count` bytes of the file as it holds them from `offset` on, for a checksum of
   // a whole image; gives the number copied (fewer at the end of the file or after a failure).
@@ -159,26 +143,21 @@ class D88Reader {
     return file.ReadAt(offset, buffer, count);
   }
 
-  // Lists the IDs (C, H, R, N: 4 bytes each) of the sectors of `track` in recorded order, at
-  // most kMaxWalkHeaders of them. Gives the number of bytes written.
-  int32_t ReadTrackIds(int32_t track, unsigned char* buffer, int32_t length);
-
  private:
   void Close();
   bool Opened(bool opened);
-  void TellKind();
+  void TakeFileKind();
   // True when the file's headers chain, image after image, to exactly its end.
   bool HeadersChainToTheEnd();
   void ScanImages();
   void ClearSelection();
   bool ReadImageHeader(int64_t offset, unsigned char* header);
   bool FindTrack(int32_t track, int64_t& start) const;
-  // The header of the first sector in `track` whose ID is (c, h, r, n); null when the walk does
-  // not meet it.
-  const SectorIndex::Record* FindSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n);
+  // The header of the first sector in track `at.track` whose ID is that of `at`; null when the
+  // walk does not meet it.
+  const SectorIndex::Record* FindSector(const SectorAddress& at);
   // FindSector on a raw 2D image: every sector stands at its own place.
-  const SectorIndex::Record* FindRawSector(int32_t track, int32_t c, int32_t h, int32_t r,
-                                           int32_t n);
+  const SectorIndex::Record* FindRawSector(const SectorAddress& at);
   // Copies the data of the sector whose header is `header`, at most maxBytes bytes.
   int32_t ReadData(const SectorIndex::Record& header, unsigned char* buffer, int32_t maxBytes);
   // Moves `at` on to the next sector of a run: the next R, or after range.last R range.first of
@@ -195,8 +174,6 @@ class D88Reader {
   ForeignFormat foreign = ForeignFormat::kNone;
   int32_t currentImage = -1;
   int32_t imageCount = 0;
-  int32_t firstSector = 1;
-  int32_t lastSector = 16;
   int32_t imageOffsets[kMaxImages] = {};
   int32_t imageSize = 0;
   int32_t imageOffset = -1;
@@ -204,7 +181,6 @@ class D88Reader {
   int32_t mediaType = -1;
   char diskName[kDiskNameSize + 1] = {};
   bool imagesPastLimit = false;
-  int64_t copyLimit = kReachableBytes;
   SectorIndex sectorIndex;
   SectorIndex::Record looseHeader{};  // a header read when the index is full
 };

@@ -10,12 +10,12 @@ namespace d88music {
 
 bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
-  failure = OpenFailure::kNone;
+  failure = DiskFailure::kNone;
   error = platform::SystemError{};
   platform::ClearStreamError();
   std::FILE* opened =
       path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
-  if (opened == nullptr) return Fail(OpenFailure::kCannotOpen, nullptr);
+  if (opened == nullptr) return Fail(DiskFailure::kCannotOpen, nullptr);
   ownsStream = path != nullptr;
   // The blocks are the only buffer; the stream reads straight into them.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
@@ -25,7 +25,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   switch (platform::KindOfStream(opened)) {
     case platform::StreamKind::kDirectory:
       platform::DescribeErrno(EISDIR, error);
-      return Fail(OpenFailure::kCannotOpen, opened);
+      return Fail(DiskFailure::kCannotOpen, opened);
     case platform::StreamKind::kSequential:
       if (!CopyToAnonymousFile(opened, copyLimit)) return Fail(failure, opened);
       if (ownsStream) (void)std::fclose(opened);
@@ -38,7 +38,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   int64_t end = 0;
   if (!platform::ExtentOfStream(opened, base, end)) {
     platform::DescribeStreamError(error);
-    return Fail(OpenFailure::kCannotOpen, opened);
+    return Fail(DiskFailure::kCannotOpen, opened);
   }
   size = end > base ? end - base : 0;
   stream = opened;
@@ -47,11 +47,11 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
 
 bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
-  failure = OpenFailure::kNone;
+  failure = DiskFailure::kNone;
   error = platform::SystemError{};
   if (length < 0) {
     platform::DescribeErrno(EINVAL, error);
-    return Fail(OpenFailure::kCannotOpen, nullptr);
+    return Fail(DiskFailure::kCannotOpen, nullptr);
   }
   // Any non-null pointer marks the file open, also for no bytes at all.
   static const unsigned char kNothing = 0;
@@ -60,7 +60,7 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   return true;
 }
 
-bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
+bool ImageFile::Fail(DiskFailure why, std::FILE* opened) {
   if (opened != nullptr && ownsStream) (void)std::fclose(opened);
   ownsStream = false;
   failure = why;
@@ -74,7 +74,7 @@ bool ImageFile::Fail(OpenFailure why, std::FILE* opened) {
 bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   std::FILE* copy = platform::CreateAnonymousFile(error);
   if (copy == nullptr) {
-    failure = OpenFailure::kCannotBuffer;
+    failure = DiskFailure::kCannotBuffer;
     return false;
   }
   bool copied = true;
@@ -88,7 +88,7 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
     if (std::ferror(input) != 0) {
       // The input failed: that is no end of it, and no copy's fault.
       platform::DescribeStreamError(error);
-      failure = OpenFailure::kCannotRead;
+      failure = DiskFailure::kCannotRead;
       (void)std::fclose(copy);
       return false;
     }
@@ -107,7 +107,7 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   }
   if (!copied) {
     platform::DescribeStreamError(error);
-    failure = OpenFailure::kCannotBuffer;
+    failure = DiskFailure::kCannotBuffer;
     (void)std::fclose(copy);
     return false;
   }
@@ -133,7 +133,7 @@ void ImageFile::Close() {
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
 // more is read, and the failure stays for the caller to see.
 void ImageFile::ReadFailed(int errorNumber) {
-  failure = OpenFailure::kCannotRead;
+  failure = DiskFailure::kCannotRead;
   if (errorNumber != 0) {
     platform::DescribeErrno(errorNumber, error);
   } else {
@@ -216,7 +216,7 @@ bool ImageFile::Charge(int64_t number, int32_t count) {
   const int64_t bytes = std::min<int64_t>(int64_t{count} * kBlockSize, size - start);
   // Counted for memory too, so the fuzz target meets the same bound.
   if (fillBytes + bytes > kReadBudgetTimes * size + kReadBudgetExtra) {
-    failure = OpenFailure::kTooCostly;
+    failure = DiskFailure::kTooCostly;
     return false;
   }
   ++fillCount;

@@ -12,14 +12,21 @@
 
 namespace d88music {
 
-// Why an image file could not be opened.
-enum class OpenFailure {
+// Why a disk could not be read, or was given up. The image file meets kCannotOpen,
+// kCannotBuffer, kCannotRead and kTooCostly; the run, which tells what the file holds and opens
+// standard input for "-", meets the other two.
+enum class DiskFailure {
   kNone,
-  kCannotOpen,    // missing, unreadable, or a folder
-  kCannotBuffer,  // a stream that could not be copied to a temporary file
-  kCannotRead,    // a read failed (as opposed to reaching the end): the file is given up
-  kTooCostly,     // reading on would cost more than kReadBudgetTimes the file: given up too
+  kCannotOpen,       // missing, unreadable, or a folder
+  kCannotBuffer,     // a stream that could not be copied to a temporary file
+  kNoStandardInput,  // "-", and the process was started without standard input
+  kCannotRead,       // a read failed (as opposed to reaching the end): the disk is given up there
+  kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
+  kTooCostly,        // reading on would cost more than kReadBudgetTimes the file: given up too
 };
+
+// True for the disk argument "-": standard input, which the image file reads for a null path.
+inline bool IsStandardInput(const char* disk) { return disk[0] == '-' && disk[1] == '\0'; }
 
 // No file may make the tool read more than kReadBudgetTimes its own bytes, and
 // kReadBudgetExtra more. Four, because a disk a D88 writer made reads its blocks about once
@@ -55,11 +62,11 @@ class ImageFile {
   bool IsOpen() const { return stream != nullptr || memory != nullptr; }
 
   // Why the file could not be opened, or why a read failed after it was.
-  OpenFailure GetFailure() const { return failure; }
+  DiskFailure GetFailure() const { return failure; }
   // True once a read has failed, or would have passed the read budget: every read after it
   // gives nothing.
   bool HasReadFailed() const {
-    return failure == OpenFailure::kCannotRead || failure == OpenFailure::kTooCostly;
+    return failure == DiskFailure::kCannotRead || failure == DiskFailure::kTooCostly;
   }
   const platform::SystemError& GetError() const { return error; }
   // The file that was opened, so that no output can ever replace it.
@@ -88,7 +95,7 @@ class ImageFile {
     uint64_t lastUse = 0;
   };
 
-  bool Fail(OpenFailure why, std::FILE* opened);
+  bool Fail(DiskFailure why, std::FILE* opened);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   void ReadFailed(int errorNumber);
   void ForgetBlocks();
@@ -111,7 +118,7 @@ class ImageFile {
   std::FILE* stream = nullptr;
   bool ownsStream = false;                // standard input is left open
   const unsigned char* memory = nullptr;  // the contents, when they are held in memory
-  OpenFailure failure = OpenFailure::kNone;
+  DiskFailure failure = DiskFailure::kNone;
   platform::SystemError error;
   platform::FileIdentity identity;
   int64_t size = 0;

@@ -21,7 +21,7 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
   bool opened = false;
   if (input.bytes != nullptr) {
     opened = reader.OpenMemory(input.bytes, input.length);
-  } else if (input.path != nullptr && IsStandardInputPath(input.path)) {
+  } else if (input.path != nullptr && IsStandardInput(input.path)) {
     if (settings.inputClosed) {
       (void)reader.Open(nullptr);
       report.failure = DiskFailure::kNoStandardInput;
@@ -42,22 +42,8 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
     (void)reader.Open(nullptr);
     return false;
   }
-  switch (reader.GetOpenFailure()) {
-    case OpenFailure::kCannotBuffer:
-      report.failure = DiskFailure::kCannotBuffer;
-      break;
-    case OpenFailure::kCannotRead:
-      report.failure = DiskFailure::kCannotRead;
-      break;
-    case OpenFailure::kTooCostly:
-      report.failure = DiskFailure::kTooCostly;
-      break;
-    case OpenFailure::kNone:
-    case OpenFailure::kCannotOpen:
-      report.failure = DiskFailure::kCannotOpen;
-      break;
-  }
-  report.error = reader.GetOpenError();
+  report.failure = reader.GetFailure();
+  report.error = reader.GetError();
   // A stream that could not be buffered: how far its copy got.
   report.fileSize = reader.GetFileSize();
   return false;
@@ -152,7 +138,7 @@ void KeepRunDisks(const char* const* paths, int32_t count, const RunSettings& se
   OutputSink* output = settings.extraction.output;
   if (output == nullptr || settings.extraction.action != Action::kCut) return;
   for (int32_t i = 0; i < count; ++i) {
-    output->KeepRunDisk(IsStandardInputPath(paths[i])
+    output->KeepRunDisk(IsStandardInput(paths[i])
                             ? platform::IdentifyStream(platform::StandardInput())
                             : platform::IdentifyPath(paths[i]));
   }
@@ -193,10 +179,8 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
     RecognizeAndExtract(reader, musicCounter, extraction, image);
     // Nothing read past a failed read can be trusted: the disk ends there.
     if (reader.HasReadFailed()) {
-      report.failure = reader.GetOpenFailure() == OpenFailure::kTooCostly
-                           ? DiskFailure::kTooCostly
-                           : DiskFailure::kCannotRead;
-      report.error = reader.GetOpenError();
+      report.failure = reader.GetFailure();
+      report.error = reader.GetError();
       report.filesClean = false;
     }
     Tally(image, report);

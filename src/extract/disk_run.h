@@ -18,17 +18,6 @@ struct DiskInput {
   int64_t length = 0;
 };
 
-// Why a disk could not be read at all.
-enum class DiskFailure {
-  kNone,
-  kCannotOpen,       // missing, unreadable, or a folder
-  kCannotBuffer,     // a stream that could not be copied to a temporary file
-  kNoStandardInput,  // "-", and the process was started without standard input
-  kCannotRead,       // a read failed: the disk is given up there, whatever was cut before
-  kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
-  kTooCostly,        // its records lie so far apart that reading on would cost too much
-};
-
 // What became of a disk as a whole.
 enum class DiskOutcome {
   kWritten,         // a cut wrote at least one file

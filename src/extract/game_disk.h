@@ -56,4 +56,13 @@ inline constexpr MusicFile kMusicFiles[kMusicFileRows] = {
 inline constexpr int kGameDiskFiles = 1 + kMusicFileCount;
 static_assert(kMusicFiles[kMusicFileCount].r == 0, "the table ends with its end row");
 
+// The length of the longest file the game disk yields: what a cut ever holds at once.
+constexpr int32_t LargestGameDiskFile() {
+  int32_t largest = kGameDisk.driver.size;
+  for (const MusicFile& row : kMusicFiles) {
+    if (row.size > largest) largest = row.size;
+  }
+  return largest;
+}
+
 }  // namespace d88music

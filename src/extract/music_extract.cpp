@@ -13,25 +13,17 @@ unsigned char transferBuffer[kTransferBufferSize];
 namespace {
 
 bool IsGameDisk(D88Reader& reader) {
-  const SectorAddress& probe = kGameDisk.probe;
-  const int32_t got = reader.ReadSector(probe.track, probe.c, probe.h, probe.r, probe.n,
-                                        transferBuffer, kGameDisk.probeBytes);
+  const int32_t got = reader.ReadSector(kGameDisk.probe, transferBuffer, kGameDisk.probeBytes);
   return got >= static_cast<int32_t>(sizeof kDiskSignature) &&
          std::memcmp(transferBuffer, kDiskSignature, sizeof kDiskSignature) == 0;
 }
 
-// Written so that no sum can overflow, whatever the caller passes.
-bool FitsTransferBuffer(int32_t skip, int32_t length) {
-  return skip >= 0 && length >= 0 && skip <= kTransferBufferSize - length;
-}
-
-// The bytes of the run the file takes: the whole steps and what the short sector held, less
-// the skipped bytes. Nothing when no whole step arrived: no file is written then.
-int32_t BytesFromDisk(const SectorRun& run, int32_t skip, int32_t length) {
+// The bytes of the run the file takes: the whole steps and what the short sector held (less
+// than its step, so never past the length asked for). Nothing when no whole step arrived: no
+// file is written then.
+int32_t BytesFromDisk(const SectorRun& run) {
   if (run.delivered == 0) return 0;
-  const int32_t read = run.delivered + (run.end == RunEnd::kShort ? run.stopHeld : 0);
-  const int32_t taken = read - skip;
-  return taken <= 0 ? 0 : taken > length ? length : taken;
+  return run.delivered + (run.end == RunEnd::kShort ? run.stopHeld : 0);
 }
 
 uint32_t Crc32(const unsigned char* data, int32_t length) {
@@ -39,8 +31,8 @@ uint32_t Crc32(const unsigned char* data, int32_t length) {
   return static_cast<uint32_t>(crc32(start, data, static_cast<uInt>(length)));
 }
 
-void WriteFile(const Extraction& run, int32_t skip, FileReport& file) {
-  switch (run.output->Write(file.name, transferBuffer + skip, file.size, file.failure)) {
+void WriteFile(const Extraction& run, FileReport& file) {
+  switch (run.output->Write(file.name, transferBuffer, file.size, file.failure)) {
     case WriteOutcome::kWritten:
       file.outcome = FileOutcome::kWritten;
       return;
@@ -84,50 +76,40 @@ void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extract
   if (!IsGameDisk(reader)) return;
   report.gameDisk = true;
 
-  const MusicFile& driver = kGameDisk.driver;
-  (void)CutFile(reader, run, kGameDisk.driverName, driver.track, driver.track >> 1,
-                driver.track & 1, driver.r, kGameDiskSizeCode, 0, driver.size, NextFile(report));
+  (void)CutFile(reader, run, kGameDisk.driverName, kGameDisk.driver, NextFile(report));
   for (const MusicFile* row = kMusicFiles; row->r != 0 && !reader.HasReadFailed(); ++row) {
     char name[sizeof FileReport::name];
     (void)std::snprintf(name, sizeof name, "MUS%02d", static_cast<int>(musicCounter));
     // A failed cut still uses up its number.
     ++musicCounter;
-    (void)CutFile(reader, run, name, row->track, row->track >> 1, row->track & 1, row->r,
-                  kGameDiskSizeCode, 0, row->size, NextFile(report));
+    (void)CutFile(reader, run, name, *row, NextFile(report));
   }
 }
 
-bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
-             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& file) {
+bool CutFile(D88Reader& reader, const Extraction& run, const char* name, const MusicFile& row,
+             FileReport& file) {
   file = FileReport{};
   (void)std::snprintf(file.name, sizeof file.name, "%s", name);
-  file.size = length;
-  file.runBytes = static_cast<int64_t>(skip) + length;
-  file.start = SectorAddress{track, c, h, r, n};
-  if (!FitsTransferBuffer(skip, length)) {
-    file.outcome = FileOutcome::kRunTooLarge;
-    return false;
-  }
-  const int32_t wanted = skip + length;
-  (void)reader.ReadRun(file.start, kGameDisk.sectors, transferBuffer, wanted, skip, file.run);
+  file.size = row.size;
+  file.start = SectorAddress{row.track, row.track >> 1, row.track & 1, row.r, kGameDiskSizeCode};
+  (void)reader.ReadRun(file.start, kGameDisk.sectors, transferBuffer, row.size, file.run);
   // What a failed read left in the buffer is not the disk's: nothing is written from it.
   if (reader.HasReadFailed()) {
     file.outcome = FileOutcome::kReadFailed;
     return false;
   }
-  file.fromDisk = BytesFromDisk(file.run, skip, length);
+  file.fromDisk = BytesFromDisk(file.run);
   if (file.run.delivered == 0) {
     file.outcome = FileOutcome::kNotWritten;
     return false;
   }
   // The short sector's bytes stay; never let data of an earlier read stand in for the rest.
-  const int32_t read = skip + file.fromDisk;
-  std::memset(transferBuffer + read, 0, static_cast<size_t>(wanted - read));
-  file.crc32 = Crc32(transferBuffer + skip, length);
+  std::memset(transferBuffer + file.fromDisk, 0, static_cast<size_t>(file.size - file.fromDisk));
+  file.crc32 = Crc32(transferBuffer, file.size);
   if (run.action == Action::kList) {
     file.outcome = FileOutcome::kListed;
   } else {
-    WriteFile(run, skip, file);
+    WriteFile(run, file);
   }
   return IsComplete(file) &&
          (file.outcome == FileOutcome::kWritten || file.outcome == FileOutcome::kListed);

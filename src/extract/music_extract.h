@@ -11,9 +11,23 @@
 
 namespace d88music {
 
-// Shared by the probe and every cut; each read fills it from offset 0.
-inline constexpr int32_t kTransferBufferSize = 0x50000;
+// Shared by the probe and every cut; each read fills it from offset 0. Static, and no larger
+// than the longest file: the cut holds one file at a time.
+inline constexpr int32_t kTransferBufferSize = LargestGameDiskFile();
 extern unsigned char transferBuffer[kTransferBufferSize];
+
+// True when the run of `file` fits the transfer buffer, as CutFile needs.
+constexpr bool FitsTransferBuffer(const MusicFile& file) {
+  return file.size >= 0 && file.size <= kTransferBufferSize;
+}
+
+constexpr bool EveryFileFitsTheTransferBuffer() {
+  bool fits = FitsTransferBuffer(kGameDisk.driver);
+  for (const MusicFile& row : kMusicFiles) fits = fits && FitsTransferBuffer(row);
+  return fits;
+}
+static_assert(EveryFileFitsTheTransferBuffer(), "a file of the game disk outgrows the buffer");
+static_assert(kGameDisk.probeBytes <= kTransferBufferSize, "the probe outgrows the buffer");
 
 // What a run does with the game disk's files.
 enum class Action { kCut, kList };
@@ -23,7 +37,6 @@ enum class FileOutcome {
   kWritten,      // cut and written (with zeros past what the disk gave, when incomplete)
   kListed,       // listed: a cut would have written it
   kNotWritten,   // its first step gave nothing whole: no file
-  kRunTooLarge,  // its run does not fit the transfer buffer: no file
   kIsDiskImage,  // its name leads to the disk image being read: not written
   kIsRunDisk,    // its name leads to another disk of the run: not written
   kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
@@ -36,7 +49,6 @@ enum class FileOutcome {
 struct FileReport {
   char name[platform::kMaxOutputName + 1] = "";  // "DRIVER", or "MUS" and a number
   int32_t size = 0;                              // the file's length
-  int64_t runBytes = 0;                          // skip + length: what the run had to read
   SectorAddress start{};
   // Bytes the file takes from the disk, the short sector's included; 0 when no file would be
   // written. Complete when it equals `size`.
@@ -78,12 +90,13 @@ struct Extraction {
 void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extraction& run,
                          ImageReport& report);
 
-// Reads skip + length bytes as a run from the given sector address and writes bytes
-// skip .. skip + length - 1 of it to the file `name` (or lists what a cut would read). A run
-// that ends early is written in full length: the bytes the disk gave, then zeros. Gives true
-// when the whole run was read and, cutting, the file written.
-bool CutFile(D88Reader& reader, const Extraction& run, const char* name, int32_t track, int32_t c,
-             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length, FileReport& file);
+// Reads the run of `row` (from R of its track, C = track >> 1, H = track & 1, sectors of the
+// game disk's size code) and writes it to the file `name` (or lists what a cut would read). A
+// run that ends early is written in full length: the bytes the disk gave, then zeros. Gives
+// true when the whole run was read and, cutting, the file written. The row must fit the
+// transfer buffer (FitsTransferBuffer), as every row of the game disk's table does.
+bool CutFile(D88Reader& reader, const Extraction& run, const char* name, const MusicFile& row,
+             FileReport& file);
 
 // The size field is below the header's own size: the scan ends with this image.
 inline bool IsSizeBelowHeader(const ImageReport& image) {

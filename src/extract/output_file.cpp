@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "d88/file_io.h"
+
 namespace d88music {
 
 namespace {
@@ -55,7 +57,7 @@ size_t FittedLength(const char* name, size_t length, size_t tail) {
 bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize) {
   char number[16] = "";
   if (suffix > 1) (void)std::snprintf(number, sizeof number, "-%d", static_cast<int>(suffix));
-  if (IsStandardInputPath(disk)) {
+  if (IsStandardInput(disk)) {
     return Fits(std::snprintf(out, outSize, "%s%s", kStandardInputFolder, number), outSize);
   }
   const char* name = FileNameOf(disk);
@@ -136,7 +138,7 @@ bool FolderSink::MakeFolder() {
   static char parent[sizeof folderPath];
   const char* base = directory;
   if (plan == FolderPlan::kBesideDisk) {
-    if (!IsStandardInputPath(disk)) {
+    if (!IsStandardInput(disk)) {
       if (!DiskParentFolder(disk, parent, sizeof parent)) {
         (void)std::snprintf(folderPath, sizeof folderPath, "%s", disk);
         platform::DescribeErrno(ENAMETOOLONG, folder.error);

@@ -33,11 +33,8 @@ enum class FolderPlan {
   kBesideDisk,    // into a folder named after the disk, made beside it (a drop on the exe)
 };
 
-// True for the disk argument "-": standard input.
-inline bool IsStandardInputPath(const char* disk) { return disk[0] == '-' && disk[1] == '\0'; }
-
 // Room for the name of a disk's own folder, in bytes: 255 UTF-16 units of at most three bytes.
-inline constexpr size_t kMaxFolderName = 3 * 255;
+inline constexpr size_t kMaxFolderName = size_t{3} * 255;
 
 // The name of a disk's own folder: its file name without the extension, "NAME-music" for a name
 // without one (a folder cannot take the file's own name) or whose name without it would be
@@ -108,6 +105,7 @@ class OutputSink {
     return file.known && runDisks.count({file.volume, file.index}) != 0;
   }
 
+  // NOLINTNEXTLINE(misc-non-private-member-variables-in-classes): each sink keeps it as it goes.
   FolderReport folder;
 
  private:

@@ -41,9 +41,6 @@ void ReportWriteFailure(const FileReport& file, const char* folder) {
 
 void ReportCut(const FileReport& file, const char* folder) {
   switch (file.outcome) {
-    case FileOutcome::kRunTooLarge:
-      Report(file.name, Text(Say::kRunTooLarge), static_cast<long long>(file.runBytes));
-      return;
     case FileOutcome::kNotWritten: {
       // "its first sector (track 44, C 22, H 0, R 1) holds only 26 of 256 bytes; not written"
       const SectorAddress& at = file.run.stop;

@@ -90,7 +90,7 @@ void PrintNotDiskImage(const DiskReport& disk) {
   }
   Report(name, Text(Say::kIsForeign), Text(words.what));
   // An archive on standard input has no name to give the command.
-  if (words.before == nullptr || IsStandardInputPath(disk.path)) return;
+  if (words.before == nullptr || IsStandardInput(disk.path)) return;
   if (platform::UsesExplorer()) {
     Report(name, "%s", Text(Say::kUnpackInExplorer));
     return;
@@ -127,7 +127,7 @@ void NoticeNoGameDisk(const char* disk, int32_t images) {
 }  // namespace
 
 const char* DiskName(const char* disk) {
-  return IsStandardInputPath(disk) ? Text(Say::kStandardInput) : disk;
+  return IsStandardInput(disk) ? Text(Say::kStandardInput) : disk;
 }
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error) {

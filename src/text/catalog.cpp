@@ -174,8 +174,6 @@ constexpr CatalogEntry kEntries[] = {
      u8"%d 個のイメージにゲームディスクはありませんでした"},
     {Say::kNoGameDiskMany, "no game disk found in %d images",
      u8"%d 個のイメージにゲームディスクはありませんでした"},
-    {Say::kRunTooLarge, "the run of %lld bytes does not fit the transfer buffer",
-     u8"%lld バイトの読み込みは転送バッファーに収まりません"},
     {Say::kFirstSector, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
      u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
     {Say::kCannotBeRead, "cannot be read", u8"を読めません"},

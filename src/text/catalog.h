@@ -61,7 +61,6 @@ enum class Say {
   kNoGameDiskOne,
   kNoGameDiskMany,
   // What became of a file.
-  kRunTooLarge,
   kFirstSector,
   kCannotBeRead,
   kStopMissing,
