@@ -52,6 +52,9 @@ void Write(std::FILE* stream, const char* text, size_t length) {
 // Formats into `message` from `used` on; gives the new length (cut short at the buffer's end).
 size_t Append(size_t used, const char* format, va_list args) {
   if (used >= kMaxMessage - 1) return used;
+  // Every caller starts `args` with va_start; the analyzer loses that when it has read another
+  // file first.
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
   const int length = std::vsnprintf(message + used, kMaxMessage - used, format, args);
   if (length < 0) return used;
   const size_t end = used + static_cast<size_t>(length);
