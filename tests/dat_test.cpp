@@ -183,6 +183,8 @@ uint64_t LineOf(const std::string& text, const std::string& needle) {
   return line;
 }
 
+size_t Count(const Index::Range& range) { return static_cast<size_t>(range.end - range.begin); }
+
 // Reads the files into one index; fails the test on any error.
 Index ReadAll(const std::vector<std::string>& paths) {
   Set set;
@@ -247,7 +249,7 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
   ASSERT_EQ(index.entries().size(), 4U);
 
   const Index::Range both = index.Find(c.h1.size, c.h1.crc32);
-  ASSERT_EQ(both.size(), 2U) << "disk A and the decoy share size and CRC-32";
+  ASSERT_EQ(Count(both), 2U) << "disk A and the decoy share size and CRC-32";
   const Entry& a = *both.begin;  // read first, so found first
   EXPECT_STREQ(index.Text(a.list), "PC-8801 ディスク");
   EXPECT_STREQ(index.Text(a.software), "ぎゃらくしー");
@@ -255,7 +257,7 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
   EXPECT_STREQ(index.Text(a.rom), "ギャラクシー (ディスク A).d88");
   EXPECT_EQ(a.size, c.h1.size);
   EXPECT_EQ(a.crc32, c.h1.crc32);
-  ASSERT_TRUE(a.Has(Entry::kHasSha1));
+  ASSERT_TRUE(Has(a, kHasSha1));
   EXPECT_EQ(std::string(a.sha1, a.sha1 + platform::kSha1Size),
             std::string(c.h1.sha1, c.h1.sha1 + platform::kSha1Size));
   EXPECT_EQ(a.status, Status::kNone);
@@ -263,7 +265,7 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
 
   // Several roms of one game share its texts; the second is a bad dump.
   const Index::Range second = index.Find(c.h2.size, c.h2.crc32);
-  ASSERT_EQ(second.size(), 1U);
+  ASSERT_EQ(Count(second), 1U);
   EXPECT_EQ(second.begin->software, a.software);
   EXPECT_EQ(second.begin->description, a.description);
   EXPECT_STREQ(index.Text(second.begin->rom), "ギャラクシー (ディスク B).d88");
@@ -271,8 +273,8 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
   EXPECT_STREQ(StatusName(second.begin->status), "baddump");
 
   const Index::Range plain = index.Find(c.ho.size, c.ho.crc32);
-  ASSERT_EQ(plain.size(), 1U);
-  EXPECT_FALSE(plain.begin->Has(Entry::kHasSha1));
+  ASSERT_EQ(Count(plain), 1U);
+  EXPECT_FALSE(Has(*plain.begin, kHasSha1));
   EXPECT_EQ(plain.begin->status, Status::kGood);
 }
 
@@ -416,7 +418,7 @@ TEST(XmlDat, ReadsMachinesAndNamesAnUnnamedListAfterItsFile) {
   const Index index = ReadAll({dir.Write("東芝 (2024).xml", Bytes(first.begin(), first.end())),
                                dir.Write("second.dat", Bytes(second.begin(), second.end()))});
   const Index::Range found = index.Find(5, 5);
-  ASSERT_EQ(found.size(), 2U);
+  ASSERT_EQ(Count(found), 2U);
   EXPECT_STREQ(index.Text(found.begin[0].list), "東芝 (2024)");
   EXPECT_STREQ(index.Text(found.begin[0].description), "機械");
   EXPECT_EQ(found.begin[0].status, Status::kVerified);
@@ -471,18 +473,18 @@ TEST(ClrMamePro, ReadsCommentsOddSpacingAndSkipsUnknownBlocks) {
   const Index index = ReadAll({dir.Write("hand.dat", Bytes(text.begin(), text.end()))});
   ASSERT_EQ(index.entries().size(), 3U);
   const Index::Range one = index.Find(7, 0xABCD);
-  ASSERT_EQ(one.size(), 1U);
+  ASSERT_EQ(Count(one), 1U);
   EXPECT_STREQ(index.Text(one.begin->list), "手作り");
   EXPECT_STREQ(index.Text(one.begin->software), "ゲーム 1");
   EXPECT_STREQ(index.Text(one.begin->description), "ゲーム // not a comment");
   EXPECT_STREQ(index.Text(one.begin->rom), "一.d88");
-  EXPECT_TRUE(one.begin->Has(Entry::kHasSha1));
+  EXPECT_TRUE(Has(*one.begin, kHasSha1));
   EXPECT_EQ(one.begin->line, LineOf(text, "一.d88"));
   const Index::Range two = index.Find(7, 0xABCE);
-  ASSERT_EQ(two.size(), 1U);
+  ASSERT_EQ(Count(two), 1U);
   EXPECT_STREQ(index.Text(two.begin->rom), "二.d88");
   const Index::Range bios = index.Find(8, 1);
-  ASSERT_EQ(bios.size(), 1U);
+  ASSERT_EQ(Count(bios), 1U);
   EXPECT_STREQ(index.Text(bios.begin->software), "bios");
   EXPECT_EQ(bios.begin->status, Status::kNoDump);
 }

@@ -28,13 +28,15 @@ struct Token {
   const char* text = nullptr;
   size_t length = 0;
   uint64_t line = 0;
-
-  bool Is(const char* word) const {
-    return (kind == TokenKind::kWord || kind == TokenKind::kString) &&
-           length == std::strlen(word) && std::memcmp(text, word, length) == 0;
-  }
-  std::string Text() const { return {text, length}; }
 };
+
+// True for a word or string token that is `word`.
+bool Is(const Token& token, const char* word) {
+  return (token.kind == TokenKind::kWord || token.kind == TokenKind::kString) &&
+         token.length == std::strlen(word) && std::memcmp(token.text, word, token.length) == 0;
+}
+
+std::string TextOf(const Token& token) { return {token.text, token.length}; }
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -114,9 +116,9 @@ class Parser {
       if (!ReadValueOf(key, value)) return false;
       if (value.kind != TokenKind::kOpen) continue;
       bool read = true;
-      if (key.Is("clrmamepro")) {
+      if (Is(key, "clrmamepro")) {
         read = ReadHeader(value, listName);
-      } else if (key.Is("game") || key.Is("machine") || key.Is("resource")) {
+      } else if (Is(key, "game") || Is(key, "machine") || Is(key, "resource")) {
         read = ReadGame(value);
       } else {
         read = SkipBlock(value);
@@ -144,7 +146,7 @@ class Parser {
   bool ReadValueOf(const Token& key, Token& value) {
     if (!Next(value)) return false;
     if (value.kind == TokenKind::kEnd || value.kind == TokenKind::kClose) {
-      return Fail(Fault::kMissingValue, key.line, key.Text());
+      return Fail(Fault::kMissingValue, key.line, TextOf(key));
     }
     return true;
   }
@@ -180,7 +182,7 @@ class Parser {
   // A value kept as text: a block in its place is skipped and keeps nothing.
   bool Keep(const Token& value, std::string& text) {
     if (value.kind == TokenKind::kOpen) return SkipBlock(value);
-    text = value.Text();
+    text = TextOf(value);
     return true;
   }
 
@@ -194,7 +196,7 @@ class Parser {
 
   bool ReadHeader(const Token& open, std::string& listName) {
     return ReadPairs(open, [&](const Token& key, const Token& value) {
-      return key.Is("name") ? Keep(value, listName) : Ignore(value);
+      return Is(key, "name") ? Keep(value, listName) : Ignore(value);
     });
   }
 
@@ -203,9 +205,9 @@ class Parser {
     game_.description.clear();
     game_.roms.clear();
     const bool read = ReadPairs(open, [&](const Token& key, const Token& value) {
-      if (key.Is("name")) return Keep(value, game_.name);
-      if (key.Is("description")) return Keep(value, game_.description);
-      if (key.Is("rom") && value.kind == TokenKind::kOpen) return ReadRom(value);
+      if (Is(key, "name")) return Keep(value, game_.name);
+      if (Is(key, "description")) return Keep(value, game_.description);
+      if (Is(key, "rom") && value.kind == TokenKind::kOpen) return ReadRom(value);
       return Ignore(value);
     });
     return read && set_.AddGame(game_, file_, error_);
@@ -215,11 +217,11 @@ class Parser {
     RomText rom;
     rom.name.line = open.line;
     const bool read = ReadPairs(open, [&](const Token& key, const Token& value) {
-      if (key.Is("name")) return Keep(value, rom.name);
-      if (key.Is("size")) return Keep(value, rom.size);
-      if (key.Is("crc")) return Keep(value, rom.crc32);
-      if (key.Is("sha1")) return Keep(value, rom.sha1);
-      if (key.Is("status") || key.Is("flags")) return Keep(value, rom.status);
+      if (Is(key, "name")) return Keep(value, rom.name);
+      if (Is(key, "size")) return Keep(value, rom.size);
+      if (Is(key, "crc")) return Keep(value, rom.crc32);
+      if (Is(key, "sha1")) return Keep(value, rom.sha1);
+      if (Is(key, "status") || Is(key, "flags")) return Keep(value, rom.status);
       return Ignore(value);
     });
     if (read) game_.roms.push_back(std::move(rom));

@@ -9,7 +9,7 @@ namespace d88music::dat {
 
 namespace {
 
-bool Keyed(const Entry& entry) { return entry.Has(Entry::kHasSize) && entry.Has(Entry::kHasCrc32); }
+bool Keyed(const Entry& entry) { return Has(entry, kHasSize) && Has(entry, kHasCrc32); }
 
 bool KeyBefore(const Entry& a, const Entry& b) {
   return a.size != b.size ? a.size < b.size : a.crc32 < b.crc32;
@@ -38,7 +38,7 @@ std::vector<Match> Index::Matches(uint64_t size, uint32_t crc32, const uint8_t* 
   std::vector<Match> matches;
   const Range found = Find(size, crc32);
   for (const Entry* entry = found.begin; entry != found.end; ++entry) {
-    if (sha1 != nullptr && entry->Has(Entry::kHasSha1)) {
+    if (sha1 != nullptr && Has(*entry, kHasSha1)) {
       if (std::memcmp(entry->sha1, sha1, platform::kSha1Size) == 0) {
         matches.push_back(Match{entry, MatchedBy::kSha1});
       }

@@ -32,7 +32,6 @@ class Index {
   struct Range {
     const Entry* begin = nullptr;
     const Entry* end = nullptr;
-    size_t size() const { return static_cast<size_t>(end - begin); }
   };
   Range Find(uint64_t size, uint32_t crc32) const;
 

@@ -29,17 +29,17 @@ bool Fail(Error& error, Fault fault, const std::string& file, const Field& field
 bool ReadFields(const RomText& rom, const std::string& file, Entry& entry, Error& error) {
   if (rom.size.given) {
     if (!ParseSize(rom.size.text, entry.size)) return Fail(error, Fault::kBadSize, file, rom.size);
-    entry.given |= Entry::kHasSize;
+    entry.given |= kHasSize;
   }
   if (rom.crc32.given) {
     if (!ParseCrc32(rom.crc32.text, entry.crc32)) {
       return Fail(error, Fault::kBadCrc32, file, rom.crc32);
     }
-    entry.given |= Entry::kHasCrc32;
+    entry.given |= kHasCrc32;
   }
   if (rom.sha1.given) {
     if (!ParseSha1(rom.sha1.text, entry.sha1)) return Fail(error, Fault::kBadSha1, file, rom.sha1);
-    entry.given |= Entry::kHasSha1;
+    entry.given |= kHasSha1;
   }
   if (rom.status.given && !ParseStatus(rom.status.text, entry.status)) {
     return Fail(error, Fault::kBadStatus, file, rom.status);

@@ -32,12 +32,13 @@ struct Entry {
   uint8_t sha1[platform::kSha1Size] = {};
   Status status = Status::kNone;
   uint8_t given = 0;  // which of kHasSize, kHasCrc32, kHasSha1 the DAT states
-
-  static constexpr uint8_t kHasSize = 1;
-  static constexpr uint8_t kHasCrc32 = 2;
-  static constexpr uint8_t kHasSha1 = 4;
-  bool Has(uint8_t field) const { return (given & field) != 0; }
 };
+
+inline constexpr uint8_t kHasSize = 1;
+inline constexpr uint8_t kHasCrc32 = 2;
+inline constexpr uint8_t kHasSha1 = 4;
+
+inline bool Has(const Entry& entry, uint8_t field) { return (entry.given & field) != 0; }
 
 // Why a DAT cannot be used. The run stops on any of them before it reads a disk.
 enum class Fault {

@@ -242,6 +242,7 @@ inline constexpr size_t kSha1Size = 20;
 class Sha1 {
  public:
   Sha1();
+  // NOLINTNEXTLINE(performance-trivially-destructible): on Windows it releases CNG's hash.
   ~Sha1();
   Sha1(const Sha1&) = delete;
   Sha1& operator=(const Sha1&) = delete;
