@@ -8,6 +8,8 @@
 
 namespace d88music::dat {
 
+static_assert(sizeof(Entry) == 56, "an entry costs what dat_set.h says");
+
 namespace {
 
 int HexValue(char c) {

@@ -818,10 +818,61 @@ HMODULE XmlLiteModule() {
   return module;
 }
 
+// Blanks the internal subset of a document type ("[" to its "]", quotes heeded) in the bytes
+// that pass, keeping the line ends: for the XmlLite of wine, which parses no internal subset.
+// Its declarations are then not applied (a default attribute value, an entity declared there).
+class SubsetBlanker {
+ public:
+  void Pass(unsigned char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) Pass(bytes[i]);
+  }
+
+ private:
+  void Pass(unsigned char& byte) {
+    static constexpr char kDoctype[] = "<!DOCTYPE";
+    switch (state_) {
+      case State::kBefore:
+        matched_ = byte == static_cast<unsigned char>(kDoctype[matched_]) ? matched_ + 1
+                                                                          : (byte == '<' ? 1 : 0);
+        if (matched_ == sizeof kDoctype - 1) state_ = State::kDoctype;
+        return;
+      case State::kDoctype:
+        if (quote_ != 0) {
+          if (byte == quote_) quote_ = 0;
+        } else if (byte == '"' || byte == '\'') {
+          quote_ = byte;
+        } else if (byte == '>') {
+          state_ = State::kAfter;
+        } else if (byte == '[') {
+          state_ = State::kSubset;
+          byte = ' ';
+        }
+        return;
+      case State::kSubset:
+        if (quote_ != 0) {
+          if (byte == quote_) quote_ = 0;
+        } else if (byte == '"' || byte == '\'') {
+          quote_ = byte;
+        } else if (byte == ']') {
+          state_ = State::kDoctype;
+        }
+        if (byte != '\n' && byte != '\r') byte = ' ';
+        return;
+      case State::kAfter:
+        return;
+    }
+  }
+
+  enum class State { kBefore, kDoctype, kSubset, kAfter };
+  State state_ = State::kBefore;
+  size_t matched_ = 0;
+  unsigned char quote_ = 0;
+};
+
 // The file under the reader, as the one stream interface XmlLite reads.
 class FileStream final : public ISequentialStream {
  public:
-  explicit FileStream(std::FILE* file) : file_(file) {}
+  FileStream(std::FILE* file, bool blankSubset) : file_(file), blankSubset_(blankSubset) {}
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
   virtual ~FileStream() = default;
@@ -847,6 +898,7 @@ class FileStream final : public ISequentialStream {
       error_ = errno != 0 ? errno : EIO;
       return STG_E_READFAULT;
     }
+    if (blankSubset_) blanker_.Pass(static_cast<unsigned char*>(buffer), got);
     return got < size ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE Write(const void* /*data*/, ULONG /*size*/,
@@ -858,6 +910,8 @@ class FileStream final : public ISequentialStream {
 
  private:
   std::FILE* file_;
+  bool blankSubset_;
+  SubsetBlanker blanker_;
   ULONG references_ = 1;
   int error_ = 0;
 };
@@ -955,9 +1009,9 @@ bool ReportNode(XmlLiteReading& reading, XmlNodeType type) {
 }
 
 XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& events,
-                        XmlFailure& failure) {
+                        XmlFailure& failure, HRESULT& status) {
   // Software lists carry their document type inline; XmlLite refuses any unless told.
-  HRESULT status = reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Parse);
+  status = reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Parse);
   if (SUCCEEDED(status)) status = reader->SetInput(&stream);
   XmlLiteReading reading;
   reading.reader = reader;
@@ -978,10 +1032,11 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   return XmlRead::kFailed;
 }
 
-}  // namespace
-
-XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+// One reading of the file with a new reader; `status` tells why it failed.
+XmlRead ReadOnce(const char* path, bool blankSubset, XmlEvents& events, XmlFailure& failure,
+                 HRESULT& status) {
   failure = XmlFailure{};
+  status = S_OK;
   const auto create = SystemFunction<CreateReader>(XmlLiteModule(), "CreateXmlReader");
   if (create == nullptr) {
     DescribeWin32(GetLastError(), failure.message);
@@ -991,17 +1046,48 @@ XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
   if (file == nullptr) return XmlRead::kFailed;
   XmlRead result = XmlRead::kFailed;
   {
-    FileStream stream(file);
+    FileStream stream(file, blankSubset);
     IXmlReader* reader = nullptr;
     const HRESULT made = create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
     if (FAILED(made) || reader == nullptr) {
       DescribeXmlLite(made, failure.message);
     } else {
-      result = ReadWithXmlLite(reader, stream, events, failure);
+      result = ReadWithXmlLite(reader, stream, events, failure, status);
       (void)reader->Release();
     }
   }
   (void)std::fclose(file);
+  return result;
+}
+
+// Counts the events, so a reading that failed before the first can be made again unseen.
+class CountedEvents final : public XmlEvents {
+ public:
+  explicit CountedEvents(XmlEvents& events) : events_(events) {}
+  bool StartElement(const char* name, const char* const* attributes, uint64_t line) override {
+    ++count_;
+    return events_.StartElement(name, attributes, line);
+  }
+  bool EndElement(const char* name) override { return events_.EndElement(name); }
+  bool Text(const char* text, size_t length) override { return events_.Text(text, length); }
+  uint64_t count() const { return count_; }
+
+ private:
+  XmlEvents& events_;
+  uint64_t count_ = 0;
+};
+
+}  // namespace
+
+XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+  CountedEvents counted(events);
+  HRESULT status = S_OK;
+  const XmlRead result = ReadOnce(path, false, counted, failure, status);
+  // An XmlLite without internal subsets (wine's) stops at the document type, before any element:
+  // read again with the subset blanked out.
+  if (result == XmlRead::kFailed && status == E_NOTIMPL && counted.count() == 0) {
+    return ReadOnce(path, true, events, failure, status);
+  }
   return result;
 }
 
