@@ -1,7 +1,8 @@
 // Everything that differs between POSIX systems and Windows, behind one interface: files by
 // UTF-8 name, file identity, the anonymous copy of a stream, the output folder and its
-// complete-or-nothing files, interrupts, how the tool was started, the console and the system's
-// error texts. The rest of the tool never asks which system it runs on.
+// complete-or-nothing files, interrupts, how the tool was started, the console, the system's
+// error texts, SHA-1 and the reading of XML. The rest of the tool never asks which system it
+// runs on.
 #pragma once
 
 #include <cstddef>
@@ -240,5 +241,65 @@ bool PrepareCp932Decoder(SystemError& error);
 // it), one or two bytes, into its Unicode code point. False when the bytes are not exactly one
 // assigned character.
 bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint);
+
+// --- SHA-1 -------------------------------------------------------------------------------------
+
+inline constexpr size_t kSha1Size = 20;
+
+// A SHA-1 over bytes given in pieces: Start, any number of Update, Finish. Held in place, with
+// no allocation: nettle's context on POSIX, a CNG hash handle on Windows.
+class Sha1 {
+ public:
+  Sha1();
+  // NOLINTNEXTLINE(performance-trivially-destructible): on Windows it releases CNG's hash.
+  ~Sha1();
+  Sha1(const Sha1&) = delete;
+  Sha1& operator=(const Sha1&) = delete;
+
+  void Start();
+  void Update(const void* data, size_t length);
+  // The digest of everything given since Start; the context then starts again. False when the
+  // system gave no SHA-1 (on Windows, CNG could not be loaded).
+  bool Finish(uint8_t (&digest)[kSha1Size]);
+
+ private:
+  // Room for the larger of the two systems' contexts (nettle's takes 104 bytes).
+  static constexpr size_t kStateSize = 128;
+  alignas(8) unsigned char state_[kStateSize];
+};
+
+// --- XML ---------------------------------------------------------------------------------------
+
+// What an XML reader reports, in document order. Names and texts are UTF-8, entities and
+// character references already replaced; comments, processing instructions and the document
+// type are not reported. Each call gives false to stop the reading there.
+class XmlEvents {
+ public:
+  // `attributes`: name, value, name, value, ..., then null. `line`: where the element starts.
+  virtual bool StartElement(const char* name, const char* const* attributes, uint64_t line) = 0;
+  virtual bool EndElement(const char* name) = 0;
+  // Character data of the element open now, in any number of pieces.
+  virtual bool Text(const char* text, size_t length) = 0;
+
+ protected:
+  XmlEvents() = default;
+  ~XmlEvents() = default;
+  XmlEvents(const XmlEvents&) = default;
+  XmlEvents& operator=(const XmlEvents&) = default;
+};
+
+enum class XmlRead { kRead, kStopped, kFailed };
+
+// Why a document could not be read: the line the parser stopped at (0 when the file could not
+// be opened) and its message or the system's.
+struct XmlFailure {
+  uint64_t line = 0;
+  SystemError message;
+};
+
+// Reads the XML file `path` (UTF-8) through `events`: kRead when it was read to its end,
+// kStopped when an event asked to stop, kFailed with the reason in `failure`. An external
+// document type is never fetched.
+XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure);
 
 }  // namespace d88music::platform

@@ -1,10 +1,12 @@
 // The platform interface on POSIX systems: file descriptors under the C streams, signals, the
-// locale's character set and iconv.
+// locale's character set and iconv, nettle's SHA-1 and expat's XML.
 #include "platform/platform_posix.h"
 
+#include <expat.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <nettle/sha1.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -535,6 +538,114 @@ bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint)
   codePoint = static_cast<uint32_t>(utf32[0]) | (static_cast<uint32_t>(utf32[1]) << 8) |
               (static_cast<uint32_t>(utf32[2]) << 16) | (static_cast<uint32_t>(utf32[3]) << 24);
   return true;
+}
+
+// nettle: the distributions' own SHA-1, small and already on every system that has GnuTLS, so
+// the tool carries no hash code of its own.
+Sha1::Sha1() : state_{} {
+  static_assert(sizeof(sha1_ctx) <= kStateSize, "nettle's context fits in place");
+  static_assert(alignof(sha1_ctx) <= 8, "nettle's context fits the alignment");
+  new (state_) sha1_ctx{};
+  Start();
+}
+
+Sha1::~Sha1() = default;
+
+void Sha1::Start() { sha1_init(reinterpret_cast<sha1_ctx*>(state_)); }
+
+void Sha1::Update(const void* data, size_t length) {
+  sha1_update(reinterpret_cast<sha1_ctx*>(state_), length, static_cast<const uint8_t*>(data));
+}
+
+bool Sha1::Finish(uint8_t (&digest)[kSha1Size]) {
+  static_assert(kSha1Size == SHA1_DIGEST_SIZE, "nettle's digest size");
+  // nettle starts the context again after the digest.
+  sha1_digest(reinterpret_cast<sha1_ctx*>(state_), kSha1Size, digest);
+  return true;
+}
+
+namespace {
+
+// expat: the XML parser of the distributions, which replaces entities and skips comments and
+// the document type itself, and fetches no external entity unless asked to.
+struct ExpatReading {
+  XML_Parser parser = nullptr;
+  XmlEvents* events = nullptr;
+  bool stopped = false;
+};
+
+void Stop(ExpatReading& reading) {
+  reading.stopped = true;
+  (void)XML_StopParser(reading.parser, XML_FALSE);
+}
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto& reading = *static_cast<ExpatReading*>(data);
+  if (!reading.events->StartElement(name, attributes, XML_GetCurrentLineNumber(reading.parser))) {
+    Stop(reading);
+  }
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* name) {
+  auto& reading = *static_cast<ExpatReading*>(data);
+  if (!reading.events->EndElement(name)) Stop(reading);
+}
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+  auto& reading = *static_cast<ExpatReading*>(data);
+  if (!reading.events->Text(text, static_cast<size_t>(length))) Stop(reading);
+}
+
+XmlRead ExpatFailure(XML_Parser parser, XmlFailure& failure) {
+  failure.line = XML_GetCurrentLineNumber(parser);
+  (void)std::snprintf(failure.message.text, sizeof failure.message.text, "%s",
+                      XML_ErrorString(XML_GetErrorCode(parser)));
+  return XmlRead::kFailed;
+}
+
+XmlRead ParseStream(std::FILE* file, XML_Parser parser, const ExpatReading& reading,
+                    XmlFailure& failure) {
+  constexpr int kChunk = 1 << 16;
+  for (;;) {
+    void* buffer = XML_GetBuffer(parser, kChunk);
+    if (buffer == nullptr) return ExpatFailure(parser, failure);
+    errno = 0;
+    const size_t got = std::fread(buffer, 1, kChunk, file);
+    if (got == 0 && std::ferror(file) != 0) {
+      failure.line = XML_GetCurrentLineNumber(parser);
+      DescribeErrno(errno != 0 ? errno : EIO, failure.message);
+      return XmlRead::kFailed;
+    }
+    const bool last = got == 0;
+    if (XML_ParseBuffer(parser, static_cast<int>(got), last ? XML_TRUE : XML_FALSE) ==
+        XML_STATUS_ERROR) {
+      return reading.stopped ? XmlRead::kStopped : ExpatFailure(parser, failure);
+    }
+    if (last) return XmlRead::kRead;
+  }
+}
+
+}  // namespace
+
+XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+  failure = XmlFailure{};
+  std::FILE* file = OpenForReading(path, failure.message);
+  if (file == nullptr) return XmlRead::kFailed;
+  ExpatReading reading;
+  reading.events = &events;
+  reading.parser = XML_ParserCreate(nullptr);
+  XmlRead result = XmlRead::kFailed;
+  if (reading.parser == nullptr) {
+    DescribeErrno(ENOMEM, failure.message);
+  } else {
+    XML_SetUserData(reading.parser, &reading);
+    XML_SetElementHandler(reading.parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(reading.parser, OnText);
+    result = ParseStream(file, reading.parser, reading, failure);
+    XML_ParserFree(reading.parser);
+  }
+  (void)std::fclose(file);
+  return result;
 }
 
 }  // namespace d88music::platform

@@ -1,17 +1,24 @@
 // The platform interface on Windows: wide-character file APIs under the C streams, the console's
-// Unicode interface and console control handlers. The tool's texts and paths are UTF-8 inside;
-// they are converted here, at the edge. Buffers are static and sized for the longest path.
+// Unicode interface and console control handlers, CNG's SHA-1 and XmlLite's XML, both loaded at
+// run time. The tool's texts and paths are UTF-8 inside; they are converted here, at the edge.
+// Buffers are static and sized for the longest path.
 #include "platform/platform_windows.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <bcrypt.h>
+#include <xmllite.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -706,6 +713,394 @@ int RunWithWideArguments(int argc, wchar_t** argv, int (*run)(int, const char* c
   }
   arguments[count] = nullptr;
   return run(count, arguments);
+}
+
+namespace {
+
+// A function of a system DLL loaded at run time, in the type it has: GetProcAddress gives every
+// function one type, and the cast through void (*)() is the one the compilers take unwarned.
+template <typename Function>
+Function SystemFunction(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// A DLL from the system folder only, never one beside the tool or in the working folder.
+HMODULE SystemModule(const wchar_t* name) {
+  return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+// CNG: Windows' own SHA-1. Loaded at run time, so the tool still imports nothing beyond kernel32
+// and msvcrt, and links no hash code of its own.
+using OpenAlgorithm = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE*, LPCWSTR, LPCWSTR, ULONG);
+using CreateHash = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, BCRYPT_HASH_HANDLE*, PUCHAR, ULONG, PUCHAR,
+                                     ULONG, ULONG);
+using HashData = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE, PUCHAR, ULONG, ULONG);
+using FinishHash = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE, PUCHAR, ULONG, ULONG);
+using DestroyHash = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE);
+
+struct Cng {
+  bool tried = false;
+  BCRYPT_ALG_HANDLE sha1 = nullptr;
+  CreateHash createHash = nullptr;
+  HashData hashData = nullptr;
+  FinishHash finishHash = nullptr;
+  DestroyHash destroyHash = nullptr;
+};
+
+// The SHA-1 provider, opened once for the process and kept.
+const Cng& LoadCng() {
+  static Cng cng;
+  if (cng.tried) return cng;
+  cng.tried = true;
+  HMODULE module = SystemModule(L"bcrypt.dll");
+  const auto open = SystemFunction<OpenAlgorithm>(module, "BCryptOpenAlgorithmProvider");
+  cng.createHash = SystemFunction<CreateHash>(module, "BCryptCreateHash");
+  cng.hashData = SystemFunction<HashData>(module, "BCryptHashData");
+  cng.finishHash = SystemFunction<FinishHash>(module, "BCryptFinishHash");
+  cng.destroyHash = SystemFunction<DestroyHash>(module, "BCryptDestroyHash");
+  if (open == nullptr || cng.createHash == nullptr || cng.hashData == nullptr ||
+      cng.finishHash == nullptr || cng.destroyHash == nullptr ||
+      !BCRYPT_SUCCESS(open(&cng.sha1, BCRYPT_SHA1_ALGORITHM, nullptr, 0))) {
+    cng.sha1 = nullptr;
+  }
+  return cng;
+}
+
+// The hash's own memory is left to CNG (no object buffer), as Windows 7 and later allow.
+struct CngHash {
+  BCRYPT_HASH_HANDLE handle = nullptr;
+  bool failed = false;
+};
+
+void EndHash(CngHash& hash) {
+  if (hash.handle != nullptr) (void)LoadCng().destroyHash(hash.handle);
+  hash.handle = nullptr;
+}
+
+}  // namespace
+
+Sha1::Sha1() : state_{} {
+  static_assert(sizeof(CngHash) <= kStateSize, "the handle fits in place");
+  new (state_) CngHash{};
+  Start();
+}
+
+Sha1::~Sha1() { EndHash(*reinterpret_cast<CngHash*>(state_)); }
+
+void Sha1::Start() {
+  auto& hash = *reinterpret_cast<CngHash*>(state_);
+  EndHash(hash);
+  const Cng& cng = LoadCng();
+  hash.failed = cng.sha1 == nullptr ||
+                !BCRYPT_SUCCESS(cng.createHash(cng.sha1, &hash.handle, nullptr, 0, nullptr, 0, 0));
+  if (hash.failed) hash.handle = nullptr;
+}
+
+void Sha1::Update(const void* data, size_t length) {
+  auto& hash = *reinterpret_cast<CngHash*>(state_);
+  auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
+  // CNG takes at most a ULONG of bytes at once.
+  constexpr size_t kPiece = size_t{1} << 30;
+  while (length > 0 && !hash.failed) {
+    const size_t piece = length < kPiece ? length : kPiece;
+    hash.failed =
+        !BCRYPT_SUCCESS(LoadCng().hashData(hash.handle, bytes, static_cast<ULONG>(piece), 0));
+    bytes += piece;
+    length -= piece;
+  }
+}
+
+bool Sha1::Finish(uint8_t (&digest)[kSha1Size]) {
+  auto& hash = *reinterpret_cast<CngHash*>(state_);
+  const bool made =
+      !hash.failed && BCRYPT_SUCCESS(LoadCng().finishHash(hash.handle, digest, kSha1Size, 0));
+  Start();
+  return made;
+}
+
+namespace {
+
+// XmlLite: Windows' own XML reader. Loaded at run time: mingw has no import library for it, and
+// the tool imports nothing beyond kernel32 and msvcrt.
+using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+
+HMODULE XmlLiteModule() {
+  static HMODULE module = SystemModule(L"xmllite.dll");
+  return module;
+}
+
+// Blanks the internal subset of a document type ("[" to its "]", quotes heeded) in the bytes
+// that pass, keeping the line ends: for the XmlLite of wine, which parses no internal subset.
+// Its declarations are then not applied (a default attribute value, an entity declared there).
+class SubsetBlanker {
+ public:
+  void Pass(unsigned char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) Pass(bytes[i]);
+  }
+
+ private:
+  void Pass(unsigned char& byte) {
+    static constexpr char kDoctype[] = "<!DOCTYPE";
+    switch (state_) {
+      case State::kBefore:
+        matched_ = byte == static_cast<unsigned char>(kDoctype[matched_]) ? matched_ + 1
+                                                                          : (byte == '<' ? 1 : 0);
+        if (matched_ == sizeof kDoctype - 1) state_ = State::kDoctype;
+        return;
+      case State::kDoctype:
+        if (quote_ != 0) {
+          if (byte == quote_) quote_ = 0;
+        } else if (byte == '"' || byte == '\'') {
+          quote_ = byte;
+        } else if (byte == '>') {
+          state_ = State::kAfter;
+        } else if (byte == '[') {
+          state_ = State::kSubset;
+          byte = ' ';
+        }
+        return;
+      case State::kSubset:
+        if (quote_ != 0) {
+          if (byte == quote_) quote_ = 0;
+        } else if (byte == '"' || byte == '\'') {
+          quote_ = byte;
+        } else if (byte == ']') {
+          state_ = State::kDoctype;
+        }
+        if (byte != '\n' && byte != '\r') byte = ' ';
+        return;
+      case State::kAfter:
+        return;
+    }
+  }
+
+  enum class State { kBefore, kDoctype, kSubset, kAfter };
+  State state_ = State::kBefore;
+  size_t matched_ = 0;
+  unsigned char quote_ = 0;
+};
+
+// The file under the reader, as the one stream interface XmlLite reads.
+class FileStream final : public ISequentialStream {
+ public:
+  FileStream(std::FILE* file, bool blankSubset) : file_(file), blankSubset_(blankSubset) {}
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+  virtual ~FileStream() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (id == __uuidof(IUnknown) || id == __uuidof(ISequentialStream)) {
+      *object = static_cast<ISequentialStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The stream lives on the reading's stack and outlives the reader.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+    errno = 0;
+    const size_t got = std::fread(buffer, 1, size, file_);
+    if (read != nullptr) *read = static_cast<ULONG>(got);
+    if (got == 0 && std::ferror(file_) != 0) {
+      error_ = errno != 0 ? errno : EIO;
+      return STG_E_READFAULT;
+    }
+    if (blankSubset_) blanker_.Pass(static_cast<unsigned char*>(buffer), got);
+    return got < size ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void* /*data*/, ULONG /*size*/,
+                                  ULONG* /*written*/) override {
+    return STG_E_ACCESSDENIED;
+  }
+
+  int error() const { return error_; }
+
+ private:
+  std::FILE* file_;
+  bool blankSubset_;
+  SubsetBlanker blanker_;
+  ULONG references_ = 1;
+  int error_ = 0;
+};
+
+// XmlLite's own text for its error codes, from its message table, or the code.
+void DescribeXmlLite(HRESULT code, SystemError& out) {
+  wchar_t wide[sizeof out.text];
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, XmlLiteModule(),
+                     static_cast<DWORD>(code), 0, wide, sizeof wide / sizeof wide[0], nullptr);
+  while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' ||
+                        wide[length - 1] == L' ' || wide[length - 1] == L'.')) {
+    --length;
+  }
+  if (length == 0) {
+    DescribeWin32(static_cast<DWORD>(code), out);
+    if (std::strncmp(out.text, "system error", 12) == 0) {
+      (void)std::snprintf(out.text, sizeof out.text, "XML error 0x%08lX",
+                          static_cast<unsigned long>(code));
+    }
+    return;
+  }
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), out.text,
+                                        static_cast<int>(sizeof out.text) - 1, nullptr, nullptr);
+  out.text[bytes > 0 ? bytes : 0] = '\0';
+}
+
+void AssignUtf8(const WCHAR* text, UINT length, std::string& out) {
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  out.resize(bytes > 0 ? static_cast<size_t>(bytes) : 0);
+  if (bytes > 0) {
+    (void)WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], bytes, nullptr,
+                              nullptr);
+  }
+}
+
+// One reading's converted names and values, kept between nodes to spare allocations.
+struct XmlLiteReading {
+  IXmlReader* reader = nullptr;
+  XmlEvents* events = nullptr;
+  std::string name;
+  std::vector<std::string> texts;
+  std::vector<const char*> attributes;
+};
+
+bool ReportElement(XmlLiteReading& reading) {
+  IXmlReader& reader = *reading.reader;
+  const bool empty = reader.IsEmptyElement() != FALSE;
+  UINT line = 0;
+  (void)reader.GetLineNumber(&line);
+  const WCHAR* text = nullptr;
+  UINT length = 0;
+  (void)reader.GetQualifiedName(&text, &length);
+  AssignUtf8(text, length, reading.name);
+  size_t count = 0;
+  for (HRESULT at = reader.MoveToFirstAttribute(); at == S_OK; at = reader.MoveToNextAttribute()) {
+    if (reading.texts.size() < count + 2) reading.texts.resize(count + 2);
+    (void)reader.GetQualifiedName(&text, &length);
+    AssignUtf8(text, length, reading.texts[count]);
+    (void)reader.GetValue(&text, &length);
+    AssignUtf8(text, length, reading.texts[count + 1]);
+    count += 2;
+  }
+  (void)reader.MoveToElement();
+  reading.attributes.clear();
+  for (size_t i = 0; i < count; ++i) reading.attributes.push_back(reading.texts[i].c_str());
+  reading.attributes.push_back(nullptr);
+  if (!reading.events->StartElement(reading.name.c_str(), reading.attributes.data(), line)) {
+    return false;
+  }
+  // An empty element has no end node of its own.
+  return !empty || reading.events->EndElement(reading.name.c_str());
+}
+
+bool ReportNode(XmlLiteReading& reading, XmlNodeType type) {
+  const WCHAR* text = nullptr;
+  UINT length = 0;
+  switch (type) {
+    case XmlNodeType_Element:
+      return ReportElement(reading);
+    case XmlNodeType_EndElement:
+      (void)reading.reader->GetQualifiedName(&text, &length);
+      AssignUtf8(text, length, reading.name);
+      return reading.events->EndElement(reading.name.c_str());
+    case XmlNodeType_Text:
+    case XmlNodeType_CDATA:
+    case XmlNodeType_Whitespace:
+      (void)reading.reader->GetValue(&text, &length);
+      AssignUtf8(text, length, reading.name);
+      return reading.events->Text(reading.name.data(), reading.name.size());
+    default:
+      return true;
+  }
+}
+
+XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& events,
+                        XmlFailure& failure, HRESULT& status) {
+  // Software lists carry their document type inline; XmlLite refuses any unless told.
+  status = reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Parse);
+  if (SUCCEEDED(status)) status = reader->SetInput(&stream);
+  XmlLiteReading reading;
+  reading.reader = reader;
+  reading.events = &events;
+  XmlNodeType type = XmlNodeType_None;
+  while (SUCCEEDED(status) && (status = reader->Read(&type)) == S_OK) {
+    if (!ReportNode(reading, type)) return XmlRead::kStopped;
+  }
+  if (SUCCEEDED(status)) return XmlRead::kRead;
+  UINT line = 0;
+  (void)reader->GetLineNumber(&line);
+  failure.line = line;
+  if (stream.error() != 0) {
+    DescribeErrno(stream.error(), failure.message);
+  } else {
+    DescribeXmlLite(status, failure.message);
+  }
+  return XmlRead::kFailed;
+}
+
+// One reading of the file with a new reader; `status` tells why it failed.
+XmlRead ReadOnce(const char* path, bool blankSubset, XmlEvents& events, XmlFailure& failure,
+                 HRESULT& status) {
+  failure = XmlFailure{};
+  status = S_OK;
+  const auto create = SystemFunction<CreateReader>(XmlLiteModule(), "CreateXmlReader");
+  if (create == nullptr) {
+    DescribeWin32(GetLastError(), failure.message);
+    return XmlRead::kFailed;
+  }
+  std::FILE* file = OpenForReading(path, failure.message);
+  if (file == nullptr) return XmlRead::kFailed;
+  XmlRead result = XmlRead::kFailed;
+  {
+    FileStream stream(file, blankSubset);
+    IXmlReader* reader = nullptr;
+    const HRESULT made = create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
+    if (FAILED(made) || reader == nullptr) {
+      DescribeXmlLite(made, failure.message);
+    } else {
+      result = ReadWithXmlLite(reader, stream, events, failure, status);
+      (void)reader->Release();
+    }
+  }
+  (void)std::fclose(file);
+  return result;
+}
+
+// Counts the events, so a reading that failed before the first can be made again unseen.
+class CountedEvents final : public XmlEvents {
+ public:
+  explicit CountedEvents(XmlEvents& events) : events_(events) {}
+  bool StartElement(const char* name, const char* const* attributes, uint64_t line) override {
+    ++count_;
+    return events_.StartElement(name, attributes, line);
+  }
+  bool EndElement(const char* name) override { return events_.EndElement(name); }
+  bool Text(const char* text, size_t length) override { return events_.Text(text, length); }
+  uint64_t count() const { return count_; }
+
+ private:
+  XmlEvents& events_;
+  uint64_t count_ = 0;
+};
+
+}  // namespace
+
+XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+  CountedEvents counted(events);
+  HRESULT status = S_OK;
+  const XmlRead result = ReadOnce(path, false, counted, failure, status);
+  // An XmlLite without internal subsets (wine's) stops at the document type, before any element:
+  // read again with the subset blanked out.
+  if (result == XmlRead::kFailed && status == E_NOTIMPL && counted.count() == 0) {
+    return ReadOnce(path, true, events, failure, status);
+  }
+  return result;
 }
 
 }  // namespace d88music::platform

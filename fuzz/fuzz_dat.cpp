@@ -1,0 +1,49 @@
+// libFuzzer target: arbitrary bytes as a clrmamepro DAT, read from memory into a set, indexed,
+// and every entry read looked up again by its own hashes. Any entry that is not found by its
+// size and CRC-32, or not matched by its own SHA-1, is a fault of the reader or the index.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "dat/clrmamepro.h"
+#include "dat/dat_index.h"
+#include "dat/dat_set.h"
+
+namespace {
+
+using d88music::dat::Entry;
+using d88music::dat::Has;
+
+bool FoundAgain(const d88music::dat::Index& index, const Entry& entry) {
+  const auto range = index.Find(entry.size, entry.crc32);
+  bool found = false;
+  for (const Entry* at = range.begin; at != range.end; ++at) found = found || at == &entry;
+  if (!found) return false;
+  const uint8_t* sha1 = Has(entry, d88music::dat::kHasSha1) ? entry.sha1 : nullptr;
+  for (const auto& match : index.Matches(entry.size, entry.crc32, sha1)) {
+    if (match.entry == &entry) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  d88music::dat::Set set;
+  d88music::dat::Error error;
+  const std::string file = "fuzz.dat";
+  const bool read =
+      d88music::dat::ReadClrMamePro(reinterpret_cast<const char*>(data), size, file, set, error);
+  // A failed reading names its fault; a whole one names none.
+  if (read != (error.fault == d88music::dat::Fault::kNone)) std::abort();
+  const d88music::dat::Index index(std::move(set));
+  for (const Entry& entry : index.entries()) {
+    (void)index.Text(entry.list)[0];
+    (void)index.Text(entry.rom)[0];
+    const bool keyed = Has(entry, d88music::dat::kHasSize) && Has(entry, d88music::dat::kHasCrc32);
+    if (keyed && !FoundAgain(index, entry)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,174 @@
+// The entries of the DATs read, their pool of names, and the reading of the fields every format
+// shares.
+#include "dat/dat_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace d88music::dat {
+
+static_assert(sizeof(Entry) == 56, "an entry costs what dat_set.h says");
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Fail(Error& error, Fault fault, const std::string& file, const Field& field) {
+  error.fault = fault;
+  error.file = file;
+  error.line = field.line;
+  error.detail = field.text;
+  return false;
+}
+
+// The rom's fields into `entry`, each checked against its grammar.
+bool ReadFields(const RomText& rom, const std::string& file, Entry& entry, Error& error) {
+  if (rom.size.given) {
+    if (!ParseSize(rom.size.text, entry.size)) return Fail(error, Fault::kBadSize, file, rom.size);
+    entry.given |= kHasSize;
+  }
+  if (rom.crc32.given) {
+    if (!ParseCrc32(rom.crc32.text, entry.crc32)) {
+      return Fail(error, Fault::kBadCrc32, file, rom.crc32);
+    }
+    entry.given |= kHasCrc32;
+  }
+  if (rom.sha1.given) {
+    if (!ParseSha1(rom.sha1.text, entry.sha1)) return Fail(error, Fault::kBadSha1, file, rom.sha1);
+    entry.given |= kHasSha1;
+  }
+  if (rom.status.given && !ParseStatus(rom.status.text, entry.status)) {
+    return Fail(error, Fault::kBadStatus, file, rom.status);
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* StatusName(Status status) {
+  switch (status) {
+    case Status::kGood:
+      return "good";
+    case Status::kBadDump:
+      return "baddump";
+    case Status::kNoDump:
+      return "nodump";
+    case Status::kVerified:
+      return "verified";
+    case Status::kNone:
+      break;
+  }
+  return "";
+}
+
+bool ParseSize(const std::string& text, uint64_t& size) {
+  if (text.empty()) return false;
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  size = value;
+  return true;
+}
+
+bool ParseCrc32(const std::string& text, uint32_t& crc32) {
+  if (text.size() != 8) return false;
+  uint32_t value = 0;
+  for (const char c : text) {
+    const int digit = HexValue(c);
+    if (digit < 0) return false;
+    value = (value << 4) | static_cast<uint32_t>(digit);
+  }
+  crc32 = value;
+  return true;
+}
+
+bool ParseSha1(const std::string& text, uint8_t (&sha1)[platform::kSha1Size]) {
+  if (text.size() != 2 * platform::kSha1Size) return false;
+  uint8_t value[platform::kSha1Size];
+  for (size_t i = 0; i < platform::kSha1Size; ++i) {
+    const int high = HexValue(text[2 * i]);
+    const int low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    value[i] = static_cast<uint8_t>((high << 4) | low);
+  }
+  std::memcpy(sha1, value, sizeof value);
+  return true;
+}
+
+bool ParseStatus(const std::string& text, Status& status) {
+  for (const Status known : {Status::kGood, Status::kBadDump, Status::kNoDump, Status::kVerified}) {
+    if (text == StatusName(known)) {
+      status = known;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string NameFromPath(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !platform::IsPathSeparator(path[start - 1])) --start;
+  std::string name = path.substr(start);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// Offset 0 is the empty text, for every field a DAT leaves out.
+Set::Set() : pool_(1, '\0') {}
+
+bool Set::Intern(const std::string& text, uint32_t& offset) {
+  if (pool_.size() + text.size() + 1 > std::numeric_limits<uint32_t>::max()) return false;
+  offset = static_cast<uint32_t>(pool_.size());
+  pool_.insert(pool_.end(), text.begin(), text.end());
+  pool_.push_back('\0');
+  return true;
+}
+
+bool Set::AddGame(const GameText& game, const std::string& file, Error& error) {
+  Entry shared;
+  bool interned = false;
+  for (const RomText& rom : game.roms) {
+    if (!rom.name.given) continue;
+    Entry entry = shared;
+    if (!ReadFields(rom, file, entry, error)) return false;
+    // The game's texts go to the pool once, with its first rom.
+    if (!interned) {
+      if (!Intern(game.name, shared.software) || !Intern(game.description, shared.description)) {
+        return Fail(error, Fault::kTooLarge, file, rom.name);
+      }
+      entry.software = shared.software;
+      entry.description = shared.description;
+      interned = true;
+    }
+    if (!Intern(rom.name.text, entry.rom)) return Fail(error, Fault::kTooLarge, file, rom.name);
+    entry.line = static_cast<uint32_t>(
+        std::min<uint64_t>(rom.name.line, std::numeric_limits<uint32_t>::max()));
+    entries_.push_back(entry);
+  }
+  return true;
+}
+
+bool Set::EndFile(size_t first, const std::string& listName, const std::string& file,
+                  Error& error) {
+  uint32_t list = 0;
+  if (!Intern(listName, list)) {
+    error = Error{Fault::kTooLarge, file, 0, ""};
+    return false;
+  }
+  for (size_t i = first; i < entries_.size(); ++i) entries_[i].list = list;
+  return true;
+}
+
+}  // namespace d88music::dat

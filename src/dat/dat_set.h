@@ -1,0 +1,134 @@
+// The entries of the DATs and software lists read for a run, held compactly, and what a reader
+// gives for one game before its fields are checked: the one place where the text of a size, a
+// CRC-32, a SHA-1 and a status is read, whatever the format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace d88music::dat {
+
+enum class Status : uint8_t { kNone, kGood, kBadDump, kNoDump, kVerified };
+
+// The word a DAT writes for a status ("" for none).
+const char* StatusName(Status status);
+
+// One rom of one game of one list. Its texts are offsets into the set's pool (a game's name and
+// description are there once for all its roms, the list's name once for its file): 56 bytes an
+// entry, plus its rom name and a share of its game's texts in the pool.
+struct Entry {
+  uint64_t size = 0;
+  uint32_t crc32 = 0;
+  uint32_t list = 0;
+  uint32_t software = 0;
+  uint32_t description = 0;
+  uint32_t rom = 0;
+  uint32_t line = 0;  // where the rom stands in its file
+  uint8_t sha1[platform::kSha1Size] = {};
+  Status status = Status::kNone;
+  uint8_t given = 0;  // which of kHasSize, kHasCrc32, kHasSha1 the DAT states
+};
+
+inline constexpr uint8_t kHasSize = 1;
+inline constexpr uint8_t kHasCrc32 = 2;
+inline constexpr uint8_t kHasSha1 = 4;
+
+inline bool Has(const Entry& entry, uint8_t field) { return (entry.given & field) != 0; }
+
+// Why a DAT cannot be used. The run stops on any of them before it reads a disk.
+enum class Fault {
+  kNone,
+  kCannotOpen,        // detail: the system's reason
+  kCannotRead,        // detail: the system's reason
+  kXml,               // detail: the XML parser's message
+  kNotADat,           // detail: the root element's name
+  kUnclosedString,    // clrmamepro: a quoted string runs to the line's end
+  kUnclosedBlock,     // clrmamepro: a '(' is never closed; the line of the '('
+  kStrayParenthesis,  // clrmamepro: a ')' closes nothing, or a '(' stands where a key must
+  kMissingValue,      // clrmamepro: a key has no value; detail: the key
+  kBadSize,           // detail: the text given
+  kBadCrc32,          // detail: the text given (not 8 hexadecimal digits)
+  kBadSha1,           // detail: the text given (not 40 hexadecimal digits)
+  kBadStatus,         // detail: the text given
+  kTooLarge,          // the names of the DATs passed 4 GiB
+};
+
+// A DAT that cannot be used: which file (as its path was given), which line (0: the whole
+// file), what is wrong and the text or message behind it.
+struct Error {
+  Fault fault = Fault::kNone;
+  std::string file;
+  uint64_t line = 0;
+  std::string detail;
+};
+
+// A field of a rom as the DAT wrote it, and where.
+struct Field {
+  bool given = false;
+  std::string text;
+  uint64_t line = 0;
+};
+
+struct RomText {
+  Field name;
+  Field size;
+  Field crc32;
+  Field sha1;
+  Field status;
+};
+
+// One game (a software, a machine, a resource) as read, before its fields are checked.
+struct GameText {
+  std::string name;
+  std::string description;
+  std::vector<RomText> roms;
+};
+
+// The entries of every DAT read, in the order read.
+class Set {
+ public:
+  Set();
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  // A text of an entry, by its offset.
+  const char* Text(uint32_t offset) const { return pool_.data() + offset; }
+
+  // For the readers: the entries of one file go between BeginFile and EndFile, which gives them
+  // the list's name (a DAT may name itself after its first game).
+  size_t BeginFile() const { return entries_.size(); }
+  // Checks the game's roms and adds one entry for each rom with a name (a rom without one
+  // continues the one before it). False, with the fault and its line, for a malformed field.
+  bool AddGame(const GameText& game, const std::string& file, Error& error);
+  bool EndFile(size_t first, const std::string& listName, const std::string& file, Error& error);
+
+  // Takes the entries out, for the index.
+  std::vector<Entry> TakeEntries() { return std::move(entries_); }
+  std::vector<char> TakePool() { return std::move(pool_); }
+
+ private:
+  bool Intern(const std::string& text, uint32_t& offset);
+
+  std::vector<char> pool_;
+  std::vector<Entry> entries_;
+};
+
+// The fields' grammar, shared by every format:
+//   size   = one or more decimal digits, at most 2^64 - 1
+//   crc32  = exactly 8 hexadecimal digits, either case
+//   sha1   = exactly 40 hexadecimal digits, either case
+//   status = "good" | "baddump" | "nodump" | "verified"
+bool ParseSize(const std::string& text, uint64_t& size);
+bool ParseCrc32(const std::string& text, uint32_t& crc32);
+bool ParseSha1(const std::string& text, uint8_t (&sha1)[platform::kSha1Size]);
+bool ParseStatus(const std::string& text, Status& status);
+
+// The list's name a file gives when it names none: its file name without the folder and the
+// last extension.
+std::string NameFromPath(const std::string& path);
+
+}  // namespace d88music::dat

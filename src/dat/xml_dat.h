@@ -1,0 +1,14 @@
+// Software lists and Logiqx XML DATs, mapped from the platform's XML events into entries.
+#pragma once
+
+#include <string>
+
+#include "dat/dat_set.h"
+
+namespace d88music::dat {
+
+// Reads the XML file `path` (UTF-8), a software list or a Logiqx DAT, into `set`. False, with
+// the fault and its line, when it cannot be read, is neither, or holds a malformed field.
+bool ReadXmlDat(const std::string& path, Set& set, Error& error);
+
+}  // namespace d88music::dat

@@ -1,0 +1,531 @@
+// The DAT readers and the index: small software lists, Logiqx and clrmamepro DATs written here
+// around disks written here, read back, and the disks' hashes matched against them.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "d88_writer.h"
+#include "dat/dat_file.h"
+#include "dat/dat_index.h"
+#include "dat/dat_set.h"
+#include "platform/platform.h"
+#include "tool_runner.h"
+
+namespace d88music::dat {
+namespace {
+
+using d88test::Bytes;
+using d88test::ScratchDir;
+
+// --- The disks and their hashes -----------------------------------------------------------------
+
+struct Hashes {
+  uint64_t size = 0;
+  uint32_t crc32 = 0;
+  uint8_t sha1[platform::kSha1Size] = {};
+  std::string crcText;
+  std::string sha1Text;
+};
+
+Hashes HashesOf(const Bytes& bytes) {
+  Hashes hashes;
+  hashes.size = bytes.size();
+  hashes.crc32 = static_cast<uint32_t>(
+      crc32(crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+  platform::Sha1 sha1;
+  sha1.Update(bytes.data(), bytes.size());
+  EXPECT_TRUE(sha1.Finish(hashes.sha1));
+  char text[3];
+  for (const uint8_t byte : hashes.sha1) {
+    (void)std::snprintf(text, sizeof text, "%02x", byte);
+    hashes.sha1Text += text;
+  }
+  char crc[9];
+  (void)std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(hashes.crc32));
+  hashes.crcText = crc;
+  return hashes;
+}
+
+// A disk of `tracks` sample tracks, named `name`.
+Bytes Disk(const std::string& name, int tracks) {
+  d88test::Image image;
+  image.name = name;
+  for (int track = 0; track < tracks; ++track) image.tracks[track] = d88test::SampleTrack(track);
+  return d88test::BuildImage(image);
+}
+
+// --- The DATs -----------------------------------------------------------------------------------
+
+struct RomSpec {
+  std::string name;
+  std::string size;
+  std::string crc;
+  std::string sha1;  // empty: none given
+  std::string status;
+};
+
+struct GameSpec {
+  std::string name;
+  std::string description;
+  std::vector<RomSpec> roms;
+};
+
+enum class Format { kSoftwareList, kLogiqx, kClrMamePro };
+
+const char* TestName(Format format) {
+  switch (format) {
+    case Format::kSoftwareList:
+      return "SoftwareList";
+    case Format::kLogiqx:
+      return "Logiqx";
+    case Format::kClrMamePro:
+      return "ClrMamePro";
+  }
+  return "";
+}
+
+void PrintTo(Format format, std::ostream* out) { *out << TestName(format); }
+
+constexpr Format kFormats[] = {Format::kSoftwareList, Format::kLogiqx, Format::kClrMamePro};
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string XmlRom(const RomSpec& rom) {
+  std::string line =
+      "<rom name=\"" + Escaped(rom.name) + "\" size=\"" + rom.size + "\" crc=\"" + rom.crc + "\"";
+  if (!rom.sha1.empty()) line += " sha1=\"" + rom.sha1 + "\"";
+  if (!rom.status.empty()) line += " status=\"" + rom.status + "\"";
+  return line + "/>\n";
+}
+
+// Each rom on a line of its own, so a test can find the line a field is on.
+std::string WriteDat(Format format, const std::string& list, const std::vector<GameSpec>& games) {
+  std::string text;
+  switch (format) {
+    case Format::kSoftwareList:
+      text = "<?xml version=\"1.0\"?>\n<!DOCTYPE softwarelist SYSTEM \"softwarelist.dtd\">\n";
+      text += "<softwarelist name=\"" + Escaped(list) + "\" description=\"a list\">\n";
+      for (const GameSpec& game : games) {
+        text += "  <software name=\"" + Escaped(game.name) + "\">\n";
+        text += "    <description>" + Escaped(game.description) + "</description>\n";
+        text += "    <year>1988</year>\n";
+        for (size_t i = 0; i < game.roms.size(); ++i) {
+          // The dataarea on the rom's line: both state the size.
+          text += "    <part name=\"flop" + std::to_string(i + 1) +
+                  "\" interface=\"floppy_5_25\">\n      <dataarea name=\"flop\" size=\"" +
+                  game.roms[i].size + "\">" + XmlRom(game.roms[i]) +
+                  "      </dataarea>\n    </part>\n";
+        }
+        text += "  </software>\n";
+      }
+      return text + "</softwarelist>\n";
+    case Format::kLogiqx:
+      text =
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
+          "Datafile//EN\" \"http://www.logiqx.com/Dats/datafile.dtd\">\n<datafile>\n";
+      text += "  <header>\n    <name>" + Escaped(list) +
+              "</name>\n    <description>a DAT</description>\n  </header>\n";
+      for (const GameSpec& game : games) {
+        text += "  <game name=\"" + Escaped(game.name) + "\">\n";
+        text += "    <description>" + Escaped(game.description) + "</description>\n";
+        for (const RomSpec& rom : game.roms) text += "    " + XmlRom(rom);
+        text += "  </game>\n";
+      }
+      return text + "</datafile>\n";
+    case Format::kClrMamePro:
+      text = "clrmamepro (\n\tname \"" + list + "\"\n\tdescription \"a DAT\"\n)\n\n";
+      for (const GameSpec& game : games) {
+        text +=
+            "game (\n\tname \"" + game.name + "\"\n\tdescription \"" + game.description + "\"\n";
+        for (const RomSpec& rom : game.roms) {
+          text += "\trom ( name \"" + rom.name + "\" size " + rom.size + " crc " + rom.crc +
+                  " md5 d41d8cd98f00b204e9800998ecf8427e";
+          if (!rom.sha1.empty()) text += " sha1 " + rom.sha1;
+          if (!rom.status.empty()) text += " flags " + rom.status;
+          text += " )\n";
+        }
+        text += ")\n\n";
+      }
+      return text;
+  }
+  return text;
+}
+
+// The 1-based line of `text` that first holds `needle`.
+uint64_t LineOf(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  EXPECT_NE(at, std::string::npos) << needle;
+  uint64_t line = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
+  return line;
+}
+
+size_t Count(const Index::Range& range) { return static_cast<size_t>(range.end - range.begin); }
+
+// Reads the files into one index; fails the test on any error.
+Index ReadAll(const std::vector<std::string>& paths) {
+  Set set;
+  for (const std::string& path : paths) {
+    Error error;
+    EXPECT_TRUE(ReadDatFile(path, set, error))
+        << path << " line " << error.line << ": " << error.detail;
+  }
+  return Index(std::move(set));
+}
+
+// The reading's fault, or kNone.
+Error ReadFault(const std::string& path) {
+  Set set;
+  Error error;
+  EXPECT_FALSE(ReadDatFile(path, set, error)) << path;
+  return error;
+}
+
+// --- The collection every format is tried on -------------------------------------------------
+
+// A game of two disks (the second a bad dump), a game whose disk has no SHA-1, and two entries of
+// the same size and CRC-32 that differ by their SHA-1 alone. Names in Japanese.
+struct Collection {
+  Bytes disk1 = Disk("DISK A", 3);
+  Bytes disk2 = Disk("DISK B", 2);
+  Bytes other = Disk("OTHER", 1);
+  Hashes h1 = HashesOf(disk1);
+  Hashes h2 = HashesOf(disk2);
+  Hashes ho = HashesOf(other);
+  Hashes decoy = HashesOf(Disk("DECOY", 4));
+
+  std::vector<GameSpec> Games() const {
+    return {
+        {"ぎゃらくしー",
+         "ギャラクシー・ウォーズ & 続編 (Japan)",
+         {{"ギャラクシー (ディスク A).d88", std::to_string(h1.size), h1.crcText, h1.sha1Text, ""},
+          {"ギャラクシー (ディスク B).d88", std::to_string(h2.size), h2.crcText, h2.sha1Text,
+           "baddump"}}},
+        {"nosha",
+         "SHA-1 のないゲーム",
+         {{"その他.d88", std::to_string(ho.size), ho.crcText, "", "good"}}},
+        // The decoy states disk A's size and CRC-32 with another disk's SHA-1.
+        {"decoy", "偽物", {{"偽物.d88", std::to_string(h1.size), h1.crcText, decoy.sha1Text, ""}}},
+    };
+  }
+};
+
+class EveryFormat : public ::testing::TestWithParam<Format> {};
+
+INSTANTIATE_TEST_SUITE_P(Dat, EveryFormat, ::testing::ValuesIn(kFormats),
+                         [](const ::testing::TestParamInfo<Format>& info) {
+                           return std::string(TestName(info.param));
+                         });
+
+// Every rom is an entry with its list, game, description, name, size, hashes and status.
+TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
+  ScratchDir dir;
+  const Collection c;
+  const std::string text = WriteDat(GetParam(), "PC-8801 ディスク", c.Games());
+  const Index index = ReadAll({dir.Write("list.dat", Bytes(text.begin(), text.end()))});
+  ASSERT_EQ(index.entries().size(), 4U);
+
+  const Index::Range both = index.Find(c.h1.size, c.h1.crc32);
+  ASSERT_EQ(Count(both), 2U) << "disk A and the decoy share size and CRC-32";
+  const Entry& a = *both.begin;  // read first, so found first
+  EXPECT_STREQ(index.Text(a.list), "PC-8801 ディスク");
+  EXPECT_STREQ(index.Text(a.software), "ぎゃらくしー");
+  EXPECT_STREQ(index.Text(a.description), "ギャラクシー・ウォーズ & 続編 (Japan)");
+  EXPECT_STREQ(index.Text(a.rom), "ギャラクシー (ディスク A).d88");
+  EXPECT_EQ(a.size, c.h1.size);
+  EXPECT_EQ(a.crc32, c.h1.crc32);
+  ASSERT_TRUE(Has(a, kHasSha1));
+  EXPECT_EQ(std::string(a.sha1, a.sha1 + platform::kSha1Size),
+            std::string(c.h1.sha1, c.h1.sha1 + platform::kSha1Size));
+  EXPECT_EQ(a.status, Status::kNone);
+  EXPECT_EQ(a.line, LineOf(text, "(ディスク A)"));
+
+  // Several roms of one game share its texts; the second is a bad dump.
+  const Index::Range second = index.Find(c.h2.size, c.h2.crc32);
+  ASSERT_EQ(Count(second), 1U);
+  EXPECT_EQ(second.begin->software, a.software);
+  EXPECT_EQ(second.begin->description, a.description);
+  EXPECT_STREQ(index.Text(second.begin->rom), "ギャラクシー (ディスク B).d88");
+  EXPECT_EQ(second.begin->status, Status::kBadDump);
+  EXPECT_STREQ(StatusName(second.begin->status), "baddump");
+
+  const Index::Range plain = index.Find(c.ho.size, c.ho.crc32);
+  ASSERT_EQ(Count(plain), 1U);
+  EXPECT_FALSE(Has(*plain.begin, kHasSha1));
+  EXPECT_EQ(plain.begin->status, Status::kGood);
+}
+
+// What decides: the SHA-1 where the entry has one, the CRC-32 where it has none; nothing for a
+// size or a CRC-32 that no entry states.
+TEST_P(EveryFormat, MatchesBySha1WhereGivenAndByCrc32Otherwise) {
+  ScratchDir dir;
+  const Collection c;
+  const std::string text = WriteDat(GetParam(), "list", c.Games());
+  const Index index = ReadAll({dir.Write("list.dat", Bytes(text.begin(), text.end()))});
+
+  struct Case {
+    const char* label;
+    uint64_t size;
+    uint32_t crc32;
+    const uint8_t* sha1;
+    std::vector<std::pair<std::string, MatchedBy>> expected;  // rom name, decided by
+  };
+  const Case cases[] = {
+      {"disk A: only the entry with its SHA-1",
+       c.h1.size,
+       c.h1.crc32,
+       c.h1.sha1,
+       {{"ギャラクシー (ディスク A).d88", MatchedBy::kSha1}}},
+      {"the decoy's SHA-1 with disk A's CRC-32",
+       c.h1.size,
+       c.h1.crc32,
+       c.decoy.sha1,
+       {{"偽物.d88", MatchedBy::kSha1}}},
+      {"no SHA-1 known: both by CRC-32",
+       c.h1.size,
+       c.h1.crc32,
+       nullptr,
+       {{"ギャラクシー (ディスク A).d88", MatchedBy::kCrc32}, {"偽物.d88", MatchedBy::kCrc32}}},
+      {"an entry without SHA-1",
+       c.ho.size,
+       c.ho.crc32,
+       c.ho.sha1,
+       {{"その他.d88", MatchedBy::kCrc32}}},
+      {"same CRC-32, other size", c.h1.size + 1, c.h1.crc32, c.h1.sha1, {}},
+      {"same size, other CRC-32", c.h1.size, c.h1.crc32 ^ 1U, c.h1.sha1, {}},
+      {"a SHA-1 no entry has", c.h1.size, c.h1.crc32, c.h2.sha1, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    std::vector<std::pair<std::string, MatchedBy>> got;
+    for (const Match& match : index.Matches(test.size, test.crc32, test.sha1)) {
+      got.emplace_back(index.Text(match.entry->rom), match.by);
+    }
+    EXPECT_EQ(got, test.expected);
+  }
+  EXPECT_STREQ(MatchedByName(MatchedBy::kSha1), "sha1");
+  EXPECT_STREQ(MatchedByName(MatchedBy::kCrc32), "crc32");
+}
+
+// A malformed field stops the reading, naming the file and the line it is on.
+TEST_P(EveryFormat, MalformedFieldNamesItsFileAndLine) {
+  const Collection c;
+  struct Case {
+    const char* label;
+    Fault fault;
+    const char* bad;
+    void (*spoil)(RomSpec&, const std::string&);
+  };
+  const Case cases[] = {
+      {"CRC-32 of 7 digits", Fault::kBadCrc32, "1234ABC",
+       [](RomSpec& rom, const std::string& bad) { rom.crc = bad; }},
+      {"CRC-32 with a non-digit", Fault::kBadCrc32, "1234ABCG",
+       [](RomSpec& rom, const std::string& bad) { rom.crc = bad; }},
+      {"SHA-1 of 39 digits", Fault::kBadSha1, "0123456789abcdef0123456789abcdef0123456",
+       [](RomSpec& rom, const std::string& bad) { rom.sha1 = bad; }},
+      {"SHA-1 of 41 digits", Fault::kBadSha1, "0123456789abcdef0123456789abcdef012345678",
+       [](RomSpec& rom, const std::string& bad) { rom.sha1 = bad; }},
+      {"size not a number", Fault::kBadSize, "12x4",
+       [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
+      {"size past 64 bits", Fault::kBadSize, "18446744073709551616",
+       [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
+      {"unknown status", Fault::kBadStatus, "dubious",
+       [](RomSpec& rom, const std::string& bad) { rom.status = bad; }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    std::vector<GameSpec> games = c.Games();
+    test.spoil(games[1].roms[0], test.bad);
+    const std::string text = WriteDat(GetParam(), "list", games);
+    const std::string path = dir.Write("ディスク.dat", Bytes(text.begin(), text.end()));
+    const Error error = ReadFault(path);
+    EXPECT_EQ(error.fault, test.fault);
+    EXPECT_EQ(error.file, path);
+    EXPECT_EQ(error.line, LineOf(text, test.bad));
+    EXPECT_EQ(error.detail, test.bad);
+  }
+}
+
+// --- What one format alone has ------------------------------------------------------------------
+
+// Entities, character references, comments, CDATA and an inline document type, as software
+// lists carry them; a rom without a name continues the one before and makes no entry.
+TEST(XmlDat, ReplacesEntitiesAndSkipsCommentsAndTheDocumentType) {
+  ScratchDir dir;
+  const std::string text =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE softwarelist [\n"
+      "<!ELEMENT softwarelist (software+)>\n"
+      "<!ATTLIST softwarelist name CDATA #REQUIRED>\n"
+      "]>\n"
+      "<!-- a comment <software name=\"hidden\"> -->\n"
+      "<softwarelist name=\"pc8801_flop\">\n"
+      "  <software name=\"a&amp;b\">\n"
+      "    <description>&#x30B2;&#x30FC;&#12512; &amp; <![CDATA[<more>]]> 続</description>\n"
+      "    <!-- <rom name=\"commented.d88\" size=\"1\" crc=\"00000000\"/> -->\n"
+      "    <part name=\"flop1\" interface=\"floppy_5_25\"><dataarea name=\"flop\" size=\"10\">\n"
+      "      <rom name=\"&#x30B2;&lt;1&gt;.d88\" size=\"10\" crc=\"0000ABCD\"/>\n"
+      "      <rom size=\"10\" offset=\"10\" loadflag=\"continue\"/>\n"
+      "    </dataarea></part>\n"
+      "  </software>\n"
+      "</softwarelist>\n";
+  const Index index = ReadAll({dir.Write("list.xml", Bytes(text.begin(), text.end()))});
+  ASSERT_EQ(index.entries().size(), 1U);
+  const Entry& entry = index.entries()[0];
+  EXPECT_STREQ(index.Text(entry.list), "pc8801_flop");
+  EXPECT_STREQ(index.Text(entry.software), "a&b");
+  EXPECT_STREQ(index.Text(entry.description), "ゲーム & <more> 続");
+  EXPECT_STREQ(index.Text(entry.rom), "ゲ<1>.d88");
+  EXPECT_EQ(entry.crc32, 0xABCDU);
+  EXPECT_EQ(entry.line, LineOf(text, "&#x30B2;&lt;1"));
+}
+
+// `machine` elements, as newer Logiqx DATs write them; a file that names no list is named after
+// itself; entries of several files share one index, in the order read.
+TEST(XmlDat, ReadsMachinesAndNamesAnUnnamedListAfterItsFile) {
+  ScratchDir dir;
+  const std::string first =
+      "<datafile><machine name=\"m\"><description>機械</description>"
+      "<rom name=\"m.d88\" size=\"5\" crc=\"00000005\" status=\"verified\"/>"
+      "<disk name=\"hd\" sha1=\"0123456789abcdef0123456789abcdef01234567\"/>"
+      "</machine></datafile>";
+  const std::string second =
+      "clrmamepro ( version 1 )\nmachine ( name n rom ( name n.d88 size 5 crc 00000005 ) )\n";
+  const Index index = ReadAll({dir.Write("東芝 (2024).xml", Bytes(first.begin(), first.end())),
+                               dir.Write("second.dat", Bytes(second.begin(), second.end()))});
+  const Index::Range found = index.Find(5, 5);
+  ASSERT_EQ(Count(found), 2U);
+  EXPECT_STREQ(index.Text(found.begin[0].list), "東芝 (2024)");
+  EXPECT_STREQ(index.Text(found.begin[0].description), "機械");
+  EXPECT_EQ(found.begin[0].status, Status::kVerified);
+  EXPECT_STREQ(index.Text(found.begin[1].list), "second");
+  EXPECT_STREQ(index.Text(found.begin[1].rom), "n.d88");
+}
+
+// XML that is not well formed, or no DAT at all, names its line and the parser's message.
+TEST(XmlDat, UnreadableXmlNamesItsLine) {
+  struct Case {
+    const char* label;
+    std::string text;
+    Fault fault;
+    uint64_t line;
+  };
+  const Case cases[] = {
+      {"unclosed element", "<datafile>\n<game name=\"g\">\n<rom name=\"r\"/>\n</datafile>\n",
+       Fault::kXml, 4},
+      {"undefined entity", "<datafile>\n\n<game name=\"&nope;\"/>\n</datafile>\n", Fault::kXml, 3},
+      {"another root", "<?xml version=\"1.0\"?>\n\n<html><body/></html>\n", Fault::kNotADat, 3},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    const std::string path = dir.Write("bad.xml", Bytes(test.text.begin(), test.text.end()));
+    const Error error = ReadFault(path);
+    EXPECT_EQ(error.fault, test.fault);
+    EXPECT_EQ(error.file, path);
+    EXPECT_EQ(error.line, test.line);
+    EXPECT_FALSE(error.detail.empty());
+  }
+}
+
+// Comments, tabs, line ends of either kind, no space around parentheses, skipped blocks of
+// every depth and a `resource` block.
+TEST(ClrMamePro, ReadsCommentsOddSpacingAndSkipsUnknownBlocks) {
+  ScratchDir dir;
+  const std::string text =
+      "// made by hand\r\n"
+      "clrmamepro(name \"手作り\" // the list\r\n"
+      "  description\t\"x ( y )\")\r\n"
+      "emulator ( name e nested ( deeper ( \"(\" ) ) )\n"
+      "game(\n"
+      "\tname\t\"ゲーム 1\"  cloneof base\n"
+      "\tdescription \"ゲーム // not a comment\"\n"
+      "\tsample ( name s )\n"
+      "\trom(name \"一.d88\"size 7 crc 0000abcd sha1 "
+      "0123456789ABCDEF0123456789ABCDEF01234567 )rom ( name 二.d88 size 7 crc 0000ABCE )\n"
+      "\tdisk ( name hd sha1 0123456789abcdef0123456789abcdef01234567 )\n"
+      ")\n"
+      "resource ( name bios rom ( name bios.rom size 8 crc 00000001 status nodump ) )\n";
+  const Index index = ReadAll({dir.Write("hand.dat", Bytes(text.begin(), text.end()))});
+  ASSERT_EQ(index.entries().size(), 3U);
+  const Index::Range one = index.Find(7, 0xABCD);
+  ASSERT_EQ(Count(one), 1U);
+  EXPECT_STREQ(index.Text(one.begin->list), "手作り");
+  EXPECT_STREQ(index.Text(one.begin->software), "ゲーム 1");
+  EXPECT_STREQ(index.Text(one.begin->description), "ゲーム // not a comment");
+  EXPECT_STREQ(index.Text(one.begin->rom), "一.d88");
+  EXPECT_TRUE(Has(*one.begin, kHasSha1));
+  EXPECT_EQ(one.begin->line, LineOf(text, "一.d88"));
+  const Index::Range two = index.Find(7, 0xABCE);
+  ASSERT_EQ(Count(two), 1U);
+  EXPECT_STREQ(index.Text(two.begin->rom), "二.d88");
+  const Index::Range bios = index.Find(8, 1);
+  ASSERT_EQ(Count(bios), 1U);
+  EXPECT_STREQ(index.Text(bios.begin->software), "bios");
+  EXPECT_EQ(bios.begin->status, Status::kNoDump);
+}
+
+// A file whose blocks do not close or whose keys lack values names the line at fault.
+TEST(ClrMamePro, BrokenStructureNamesItsLine) {
+  struct Case {
+    const char* label;
+    std::string text;
+    Fault fault;
+    uint64_t line;
+  };
+  const Case cases[] = {
+      {"string to the line's end", "game (\n\tname \"open\n)\n", Fault::kUnclosedString, 2},
+      {"block never closed", "clrmamepro ( name x )\n\ngame (\n\tname g\n\trom ( name r\n",
+       Fault::kUnclosedBlock, 5},
+      {"skipped block never closed", "emulator (\n( (\n)\n", Fault::kUnclosedBlock, 1},
+      {"a ')' closing nothing", "game ( name g )\n)\n", Fault::kStrayParenthesis, 2},
+      {"a block with no key", "game ( name g ( x ) )\n", Fault::kStrayParenthesis, 1},
+      {"a key with no value", "game (\n\tname g\n\tdescription\n)\n", Fault::kMissingValue, 3},
+      {"a key at the end", "game ( name g )\nclrmamepro", Fault::kMissingValue, 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    const std::string path = dir.Write("broken.dat", Bytes(test.text.begin(), test.text.end()));
+    const Error error = ReadFault(path);
+    EXPECT_EQ(error.fault, test.fault);
+    EXPECT_EQ(error.file, path);
+    EXPECT_EQ(error.line, test.line);
+  }
+}
+
+TEST(DatFile, MissingFileIsAnErrorNamingIt) {
+  ScratchDir dir;
+  const std::string path = dir.File("なし.dat");
+  const Error error = ReadFault(path);
+  EXPECT_EQ(error.fault, Fault::kCannotOpen);
+  EXPECT_EQ(error.file, path);
+  EXPECT_FALSE(error.detail.empty());
+}
+
+}  // namespace
+}  // namespace d88music::dat
