@@ -43,6 +43,37 @@ def raw(disk):
     return bytes(out)
 
 
+def report(arguments, errors):
+    errors = sorted(errors, key=lambda e: list(e.path))
+    for error in errors:
+        print(f"{arguments}: {'/'.join(map(str, error.path))}: {error.message}")
+    return len(errors)
+
+
+def check_lines(tool, arguments, stdin, work, schema, document):
+    """The same run as JSON Lines: one disk object per line, as the document holds them, and
+    the totals last."""
+    with open(stdin, "rb") if stdin else open(os.devnull, "rb") as source:
+        result = subprocess.run([tool, "--json-lines"] + arguments, cwd=work, stdin=source,
+                                capture_output=True, check=False)
+    lines = result.stdout.decode("utf-8").splitlines()
+    disk = jsonschema.Draft202012Validator({"$defs": schema["$defs"], "$ref": "#/$defs/disk"})
+    end = jsonschema.Draft202012Validator({"$defs": schema["$defs"], "$ref": "#/$defs/end"})
+    failures = 0
+    try:
+        objects = [json.loads(line) for line in lines]
+    except ValueError as error:
+        print(f"{arguments} as JSON Lines: a line that is no JSON: {error}")
+        return 1
+    for item in objects[:-1]:
+        failures += report(arguments, disk.iter_errors(item))
+    failures += report(arguments, end.iter_errors(objects[-1]))
+    if objects[:-1] != document["disks"] or objects[-1]["totals"] != document["totals"]:
+        print(f"{arguments}: the JSON Lines differ from the document")
+        failures += 1
+    return failures
+
+
 def main():
     tool, make_disk, schema_path = sys.argv[1:4]
     with open(schema_path, encoding="utf-8") as f:
@@ -54,17 +85,23 @@ def main():
         subprocess.run([make_disk, game], check=True, stdout=subprocess.DEVNULL)
         with open(game, "rb") as f:
             disk = f.read()
-        files = {"bad.d88": damaged(disk), "game.2d": raw(disk), "two.d88": disk + disk}
+        files = {"bad.d88": damaged(disk), "game.2d": raw(disk), "two.d88": disk + disk,
+                 "padded.d88": disk + bytes(2048), "empty.d88": b""}
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
         with zipfile.ZipFile(os.path.join(work, "games.zip"), "w") as z:
             z.write(game, "game.d88")
+        # A path of Shift_JIS bytes, which no UTF-8 reader can give back from the string.
+        sjis = os.path.join(os.fsencode(work), b"\x83\x51\x81\x5b\x83\x80.d88")
+        with open(sjis, "wb") as f:
+            f.write(disk)
         runs = [
             (["game.d88"], None, 0),
             (["bad.d88"], None, 1),
-            (["game.2d", "two.d88"], None, 0),
-            (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-"], game, 1),
+            (["game.2d", "two.d88", "padded.d88"], None, 0),
+            (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-", "empty.d88"], game, 1),
+            ([os.path.basename(sjis)], None, 0),
         ]
         failures = 0
         for arguments, stdin, status in runs:
@@ -77,13 +114,18 @@ def main():
                 print(f"{arguments}: not one JSON document: {error}")
                 failures += 1
                 continue
-            errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
-            for error in errors:
-                print(f"{arguments}: {'/'.join(map(str, error.path))}: {error.message}")
-            failures += len(errors)
+            failures += report(arguments, validator.iter_errors(document))
             if result.returncode != status or document["goodDump"] != (status == 0):
                 print(f"{arguments}: status {result.returncode}, goodDump {document['goodDump']}")
                 failures += 1
+            failures += check_lines(tool, arguments, stdin, work, schema, document)
+        # The path of Shift_JIS bytes comes back from pathBytes.
+        result = subprocess.run([tool, "--json", os.path.basename(sjis)], cwd=work,
+                                capture_output=True)
+        given = json.loads(result.stdout)["disks"][0]
+        if bytes.fromhex(given["pathBytes"]) != os.path.basename(sjis):
+            print(f"pathBytes {given['pathBytes']} is not the path's bytes")
+            failures += 1
         # The damaged disk shows what it holds: every mark, the stop, the image cut short.
         result = subprocess.run([tool, "--json", "bad.d88"], cwd=work, capture_output=True)
         image = json.loads(result.stdout)["disks"][0]["images"][0]

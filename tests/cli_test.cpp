@@ -190,7 +190,13 @@ TEST(CommandLine, ListingALongPathKeepsOneLinePerDisk) {
     EXPECT_EQ(result.status, 1) << c.what;
     const std::string first = ("disk: " + c.path).substr(0, c.kept) + "\n";
     ASSERT_EQ(result.out.rfind(first, 0), 0u) << c.what;
-    EXPECT_EQ(result.out.find("disk: game.d88\nimage 1: "), first.size()) << c.what;
+    // Then the long path's verdict, cut as its line is, and the next disk on a line of its own.
+    const size_t next = result.out.find("\ndisk: game.d88, 348848 bytes; crc32 ");
+    ASSERT_NE(next, std::string::npos) << c.what;
+    const std::string verdict = result.out.substr(first.size(), next - first.size());
+    EXPECT_LE(verdict.size(), 65534u) << c.what;
+    EXPECT_EQ((c.path + ": not read: ").rfind(verdict.substr(0, 60000), 0), 0u) << c.what;
+    EXPECT_EQ(verdict.find('\n'), std::string::npos) << c.what;
   }
 }
 
@@ -336,15 +342,16 @@ TEST(CommandLine, NoticesLeaveTheStatusAsItIs) {
             "read\n"
             "d88music: many.d88: no game disk found in 64 images\n");
 
-  // A game disk whose size field is garbage: every track counts as absent.
+  // A game disk whose size field is garbage, shown as the unsigned number the file holds: it
+  // runs past the end, and every track counts as absent.
   Image garbage = d88test::SampleDisk();
   garbage.sizeField = -5;
   dir.Write("garbage.d88", d88test::BuildImage(garbage));
   result = RunTool(dir, {"garbage.d88"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "d88music: garbage.d88: image 1: its size field (-5) is smaller than its 688-byte "
-            "header, so no image can follow it and the scan ends there\n"
+            "d88music: garbage.d88: image 1 is cut short: its size field says 4294967291 bytes, "
+            "but the file holds only 348848 of them; it is read as far as the file goes\n"
             "d88music: garbage.d88: no game disk found in 1 image\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"garbage.d88", "many.d88"}));
 }
@@ -398,6 +405,7 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
 // Japanese name, a plain disk, a game disk with a missing sector, two short ones and marked
 // ones, and an image cut short.
 const char kFixtureListing[] =
+    u8"disk: set.d88, 1046886 bytes; crc32 fc654bff\n"
     u8"image 1: \"ゲーム \\\"A\\\"\\\\\\xf0\\x40\", 2D, 348848 bytes at offset 0, game disk; crc32 "
     u8"90837fc5\n"
     u8"  DRIVER 10240 bytes from track 55 R9: complete; crc32 c8659afb\n"
@@ -437,8 +445,13 @@ const char kFixtureListing[] =
     u8"  MUS21   3072 bytes from track 46 R1: complete; crc32 7681cbf1\n"
     u8"  MUS22   3072 bytes from track 47 R1: complete; crc32 83019380\n"
     u8"  MUS23   3072 bytes from track 50 R1: complete; crc32 01e4d1e6\n"
-    u8"image 4: \"CUT\", 2D, 348848 bytes at offset 1045886; crc32 069ce635\n"
-    u8"images: 4, game disks: 2, files complete: 23 of 26, with marked sectors: 3\n";
+    u8"image 4: \"CUT\", 2D, 348848 bytes at offset 1045886, cut short by 347848 bytes; crc32 "
+    u8"069ce635\n"
+    u8"images: 4, game disks: 2, files complete: 23 of 26, with marked sectors: 3\n"
+    u8"set.d88: not a good dump: MUS15 missing track 39 C19 H1 R9; MUS16 short track 40 C20 H0 R5 "
+    u8"(100 of 256 bytes); MUS17 marked (3 sectors); MUS18 marked (1 sector); MUS19 marked (1 "
+    u8"sector); MUS20 short track 44 C22 H0 R1 (26 of 256 bytes); image 4 cut short by 347848 "
+    u8"bytes\n";
 
 TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   const d88test::ListingFixture fixture = d88test::MakeListingFixture();
@@ -447,9 +460,8 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   const RunResult result = RunTool(dir, {"--list", "set.d88"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kFixtureListing);
-  EXPECT_EQ(result.err,
-            "d88music: set.d88: image 4 is cut short: its size field says 348848 bytes, but the "
-            "file holds only 1000 of them; it is read as far as the file goes\n");
+  // What the listing knows of the disk stands in its lines: standard error keeps the errors.
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"set.d88"});
 
   // -v names every marked sector on a line of its own.
@@ -512,12 +524,23 @@ TEST(CommandLine, ImageCutShortGetsANotice) {
   const std::string notice = "d88music: cut.d88: image 3 is cut short: its size field says " +
                              std::to_string(whole.size()) + " bytes, but the file holds only " +
                              std::to_string(cut.size()) + " of them";
-  // A notice leaves a cut's status alone; a listing of a cut-short image is no good dump.
-  for (const auto& [option, status] : {std::pair{"-l", 1}, std::pair{"-d.", 0}}) {
-    const RunResult result = RunTool(dir, {option, "cut.d88"});
-    EXPECT_EQ(result.status, status) << option;
-    EXPECT_EQ(result.err.rfind(notice, 0), 0u) << option << ": " << result.err;
-  }
+  // A notice leaves a cut's status alone.
+  const RunResult cutting = RunTool(dir, {"-d.", "cut.d88"});
+  EXPECT_EQ(cutting.status, 0);
+  EXPECT_EQ(cutting.err.rfind(notice, 0), 0u) << cutting.err;
+  // A listing of a cut-short image is no good dump, and says so in the disk's own lines; standard
+  // error keeps the errors only.
+  const RunResult listed = RunTool(dir, {"-l", "cut.d88"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.err, "");
+  const std::string missing = std::to_string(whole.size() - cut.size());
+  EXPECT_NE(listed.out.find(", cut short by " + missing + " bytes, game disk; crc32 "),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(
+      listed.out.find("\ncut.d88: not a good dump: image 3 cut short by " + missing + " bytes\n"),
+      std::string::npos)
+      << listed.out;
 }
 
 // A cut writes marked sectors as the dump holds them, and names each file that has them.
@@ -723,17 +746,16 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
       "\"$D88MUSIC\" 2>&1; \"$D88MUSIC\" plain.d88 2>&1; \"$D88MUSIC\" -d nope plain.d88 2>&1; "
       "\"$D88MUSIC\" --help | head -1; \"$D88MUSIC\" -l plain.d88 2>/dev/null | head -1";
   const RunResult japanese = d88test::RunShell(dir, "export LC_ALL=ja_JP.UTF-8; " + commands);
-  const std::string expected = u8"使い方: " + std::string(D88MUSIC_BINARY) +
-                               u8" [オプション]... ディスクイメージ...\n"
-                               u8"d88music: ディスクイメージが指定されていません\n"
-                               u8"詳しくは 'd88music --help' を実行してください。\n"
-                               u8"d88music: plain.d88: 1 "
-                               u8"個のイメージにゲームディスクはありませんでした\n"
-                               u8"d88music: nope: " +
-                               std::string(std::strerror(ENOENT)) + "\n" + u8"使い方: " +
-                               std::string(D88MUSIC_BINARY) +
-                               u8" [オプション]... ディスクイメージ...\n" +
-                               "image 1: \"SAMPLE DATA\", 2D, 348848 bytes at offset 0; crc32 ";
+  const std::string expected =
+      u8"使い方: " + std::string(D88MUSIC_BINARY) +
+      u8" [オプション]... ディスクイメージ...\n"
+      u8"d88music: ディスクイメージが指定されていません\n"
+      u8"詳しくは 'd88music --help' を実行してください。\n"
+      u8"d88music: plain.d88: 1 "
+      u8"個のイメージにゲームディスクはありませんでした\n"
+      u8"d88music: nope: " +
+      std::string(std::strerror(ENOENT)) + "\n" + u8"使い方: " + std::string(D88MUSIC_BINARY) +
+      u8" [オプション]... ディスクイメージ...\n" + "disk: plain.d88, 348848 bytes; crc32 ";
   EXPECT_EQ(japanese.out.rfind(expected, 0), 0u) << japanese.out;
   // LC_ALL comes first, then LC_MESSAGES, then LANG.
   for (const char* environment :

@@ -243,7 +243,7 @@ TEST_F(DiskRun, NoFileCostsMoreThanAFewTimesReadingIt) {
     RunSettings settings;
     settings.extraction.action = action;
     settings.extraction.output = &memory;
-    settings.imageCrc32 = action == Action::kList;
+    settings.fileFacts = action == Action::kList;
     DiskInput input;
     input.path = "many.d88";
     input.bytes = many.data();

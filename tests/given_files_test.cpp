@@ -56,12 +56,16 @@ TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
     const char* name;
     Bytes bytes;
     std::string err;
+    std::string verdict;  // what the listing says of it
   } cases[] = {
       {"games.zip", ZipLike(),
-       "d88music: games.zip: is a zip archive, not a D88 disk image\n" + hint},
+       "d88music: games.zip: is a zip archive, not a D88 disk image\n" + hint,
+       "no disk image: a zip archive"},
       {"cover.png", WithStart(Bytes(5000, 0), "\x89PNG\r\n\x1A\n"),
-       "d88music: cover.png: is a PNG picture, not a D88 disk image\n"},
-      {"notes.txt", TextFile(), "d88music: notes.txt: is not a D88 disk image\n"},
+       "d88music: cover.png: is a PNG picture, not a D88 disk image\n",
+       "no disk image: a PNG picture"},
+      {"notes.txt", TextFile(), "d88music: notes.txt: is not a D88 disk image\n",
+       "no disk image: bytes no D88 writer writes"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -72,7 +76,9 @@ TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
       arguments.push_back(c.name);
       const RunResult result = RunTool(dir, arguments);
       EXPECT_EQ(result.status, 1) << c.name << list;
-      EXPECT_EQ(result.out, "") << c.name << list;
+      const std::string listed =
+          "disk: " + std::string(c.name) + "\n" + c.name + ": " + c.verdict + "\n";
+      EXPECT_EQ(result.out, list[0] != '\0' ? listed : "") << c.name << list;
       EXPECT_EQ(result.err, c.err) << c.name << list;
       EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name}) << c.name << list;
     }
@@ -92,13 +98,14 @@ TEST(GivenFiles, AFileThatIsNoDiskImageAmongSeveralIsThatDisksError) {
   EXPECT_FALSE(dir.Exists("games"));
 }
 
-// The listing's lines but the image line, which tells the formats apart.
+// The listing's file lines and summary: the disk's, image's and verdict's lines tell the files
+// apart.
 std::vector<std::string> FileLines(const std::string& out) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
     const std::string line = out.substr(start, end - start);
-    if (line.rfind("image ", 0) != 0) lines.push_back(line);
+    if (line.rfind("  ", 0) == 0 || line.rfind("images: ", 0) == 0) lines.push_back(line);
     start = end + 1;
   }
   return lines;
@@ -115,7 +122,9 @@ TEST(GivenFiles, RawImageIsCutAndListedAsItsD88ImageIs) {
   const RunResult rawList = RunTool(dir, {"-l", "game.2d"});
   const RunResult backList = RunTool(dir, {"-l", "back.d88"});
   EXPECT_EQ(rawList.status, 0);
-  EXPECT_EQ(rawList.out.rfind("image 1: raw 2D image, 327680 bytes, game disk; crc32 " +
+  // A raw image is the whole file: both have its CRC-32.
+  EXPECT_EQ(rawList.out.rfind("disk: game.2d, 327680 bytes; crc32 " + d88test::Crc32Of(raw) +
+                                  "\nimage 1: raw 2D image, 327680 bytes, game disk; crc32 " +
                                   d88test::Crc32Of(raw) + "\n",
                               0),
             0u)
@@ -144,7 +153,9 @@ TEST(GivenFiles, DiskWhoseReadsFailIsAnErrorNotAnEmptyFile) {
         d88test::RunShell(dir, std::string("\"$D88MUSIC\" ") + list + " - 0>>wo.d88");
     EXPECT_EQ(result.status, 1) << list;
     EXPECT_EQ(result.err, "d88music: standard input: cannot read: Bad file descriptor\n") << list;
-    EXPECT_EQ(result.out, "") << list;
+    const bool listing = std::string(list) == "-l";
+    EXPECT_EQ(result.out, listing ? "disk: -\n-: not read: cannot read: Bad file descriptor\n" : "")
+        << list;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
@@ -159,9 +170,10 @@ TEST(GivenFiles, StandardInputIsReadFromWhereItStands) {
       dir, "{ dd of=/dev/null bs=348848 count=1 2>/dev/null; \"$D88MUSIC\" -l -; } < two.d88");
   const RunResult piped = d88test::RunShell(dir, "tail -c +348849 two.d88 | \"$D88MUSIC\" -l -");
   EXPECT_EQ(standing.status, 0) << standing.err;
-  EXPECT_EQ(
-      standing.out.rfind("image 1: \"SECOND\", 2D, 348848 bytes at offset 0, game disk; crc32 ", 0),
-      0u)
+  EXPECT_EQ(standing.out.rfind("disk: -, 348848 bytes; crc32 ", 0), 0u) << standing.out;
+  EXPECT_NE(
+      standing.out.find("\nimage 1: \"SECOND\", 2D, 348848 bytes at offset 0, game disk; crc32 "),
+      std::string::npos)
       << standing.out;
   EXPECT_EQ(standing.out, piped.out);
   EXPECT_EQ(standing.err, piped.err);
@@ -174,7 +186,7 @@ TEST(GivenFiles, DiskNamesDecodeUnderALowLimitOnOpenFiles) {
   const RunResult result = d88test::RunShell(
       dir, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$D88MUSIC\" -l game.d88");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out.rfind("image 1: \"SAMPLE GAME\", 2D", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("\nimage 1: \"SAMPLE GAME\", 2D"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
 }
 

@@ -69,9 +69,10 @@ TEST(JsonListing, GivesWhatTheTextListingGivesFieldByField) {
        {std::vector<std::string>{"--json", "set.d88"},
         std::vector<std::string>{"-l", "--json", "set.d88"}}) {
     const RunResult result = RunTool(dir, arguments);
-    // The listing's status, and its messages on standard error only.
+    // The listing's status; what it knows of the disk is in the document, and standard error
+    // keeps the errors only.
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("image 4 is cut short"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "");
     const json document = Parse(result);
     EXPECT_EQ(document.at("goodDump"), false);
     ASSERT_EQ(document.at("disks").size(), 1u);
@@ -79,6 +80,22 @@ TEST(JsonListing, GivesWhatTheTextListingGivesFieldByField) {
     EXPECT_EQ(disk.at("path"), "set.d88");
     EXPECT_TRUE(disk.at("error").is_null());
     EXPECT_EQ(disk.at("goodDump"), false);
+    EXPECT_EQ(disk.at("size"), fixture.file.size());
+    EXPECT_EQ(disk.at("crc32"), d88test::Crc32Of(fixture.file));
+    EXPECT_EQ(disk.at("verdict"), "notGoodDump");
+    // In the order the run met them: the files of image 3, then image 4 cut short.
+    std::vector<std::string> reasons;
+    for (const json& reason : disk.at("reasons")) {
+      reasons.push_back(reason.at("kind").get<std::string>() + " " +
+                        std::to_string(reason.at("image").get<int>()) + " " +
+                        (reason.at("file").is_null() ? "" : reason.at("file").get<std::string>()));
+    }
+    EXPECT_EQ(reasons,
+              (std::vector<std::string>{"incomplete 3 MUS15", "incomplete 3 MUS16",
+                                        "marked 3 MUS17", "marked 3 MUS18", "marked 3 MUS19",
+                                        "incomplete 3 MUS20", "cutShort 4 "}));
+    EXPECT_EQ(disk.at("reasons")[6].at("bytes"), fixture.images[3].size - 1000);
+    EXPECT_EQ(disk.at("reasons")[2].at("sectors"), 3);
     const json& images = disk.at("images");
     ASSERT_EQ(images.size(), fixture.images.size());
     for (size_t i = 0; i < images.size(); ++i) {
@@ -97,6 +114,7 @@ TEST(JsonListing, GivesWhatTheTextListingGivesFieldByField) {
       EXPECT_EQ(image.at("size"), expected.size);
       EXPECT_EQ(image.at("offset"), expected.offset);
       EXPECT_EQ(image.at("cutShort"), expected.cutShort);
+      EXPECT_EQ(image.at("missingBytes"), expected.cutShort ? expected.size - 1000 : 0);
       EXPECT_EQ(image.at("raw"), false);
       EXPECT_EQ(image.at("crc32"), expected.crc32);
       EXPECT_EQ(image.at("gameDisk"), expected.gameDisk);
@@ -134,6 +152,78 @@ TEST(JsonListing, SeveralDisksRawImagesAndDisksThatCannotBeRead) {
   EXPECT_TRUE(disks[2].at("images").empty());
   EXPECT_EQ(disks[3].at("error"), "is not a D88 disk image");
   EXPECT_EQ(disks[3].at("goodDump"), false);
+  std::vector<std::string> verdicts;
+  for (const json& disk : disks) verdicts.push_back(disk.at("verdict"));
+  EXPECT_EQ(verdicts, (std::vector<std::string>{"goodDump", "goodDump", "notRead", "noDiskImage"}));
+  EXPECT_EQ(document.at("totals").at("goodDumps"), 2);
+  EXPECT_EQ(document.at("totals").at("notRead"), 1);
+  EXPECT_EQ(document.at("totals").at("noDiskImage"), 1);
+}
+
+// Bytes after the last image are named for what they are, not as an image; a size field shows
+// as the unsigned number the file holds. The file's own CRC-32 is the whole file's.
+TEST(JsonListing, WhatFollowsTheImagesAndSizeFieldsAsTheFileHoldsThem) {
+  ScratchDir dir;
+  d88test::Bytes padded = d88test::BuildImage(d88test::SampleDisk());
+  padded.resize(padded.size() + 2048, 0);
+  dir.Write("padded.d88", padded);
+  d88test::Bytes tail = d88test::BuildImage(d88test::SampleDisk());
+  tail.push_back(0x55);
+  dir.Write("tail.d88", tail);
+  d88test::Image huge = d88test::SampleDisk();
+  huge.sizeField = -1;
+  dir.Write("huge.d88", d88test::BuildImage(huge));
+  const RunResult result = RunTool(dir, {"--json", "padded.d88", "tail.d88", "huge.d88"});
+  const json disks = Parse(result).at("disks");
+  ASSERT_EQ(disks.size(), 3u);
+  const json& first = disks[0];
+  ASSERT_EQ(first.at("images").size(), 1u);
+  EXPECT_EQ(first.at("trailing"), json::parse(R"({"offset":348848,"bytes":2048,"zeros":true})"));
+  EXPECT_EQ(first.at("crc32"), d88test::Crc32Of(padded));
+  EXPECT_EQ(first.at("verdict"), "goodDump");
+  EXPECT_EQ(disks[1].at("trailing"), json::parse(R"({"offset":348848,"bytes":1,"zeros":false})"));
+  EXPECT_EQ(disks[1].at("crc32"), d88test::Crc32Of(tail));
+  const json& image = disks[2].at("images")[0];
+  EXPECT_EQ(image.at("size"), 4294967295U);
+  EXPECT_EQ(image.at("cutShort"), true);
+  EXPECT_EQ(image.at("missingBytes"), 4294967295U - 348848U);
+  EXPECT_EQ(disks[2].at("verdict"), "noGameDisk");
+  EXPECT_TRUE(disks[2].at("trailing").is_null());
+
+  const RunResult text = RunTool(dir, {"-l", "padded.d88", "huge.d88"});
+  EXPECT_NE(text.out.find("\nafter the images: 2048 bytes at offset 348848, all zeros\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find(", 4294967295 bytes at offset 0, cut short by 4294618447 bytes; "),
+            std::string::npos)
+      << text.out;
+}
+
+// JSON Lines: one disk per line, as the document holds it, and the totals last; what a run split
+// by xargs gives can be read line by line.
+TEST(JsonListing, JsonLinesGiveOneDiskPerLine) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const std::vector<std::string> disks = {"game.d88", "missing.d88", "game.d88"};
+  std::vector<std::string> arguments = {"--json-lines"};
+  arguments.insert(arguments.end(), disks.begin(), disks.end());
+  const RunResult lines = RunTool(dir, arguments);
+  arguments[0] = "--json";
+  const json document = Parse(RunTool(dir, arguments));
+  EXPECT_EQ(lines.status, 1);
+  std::vector<json> read;
+  size_t start = 0;
+  for (size_t end = lines.out.find('\n'); end != std::string::npos;
+       end = lines.out.find('\n', start)) {
+    read.push_back(json::parse(lines.out.substr(start, end - start), nullptr, false));
+    EXPECT_FALSE(read.back().is_discarded()) << lines.out.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(start, lines.out.size());
+  ASSERT_EQ(read.size(), disks.size() + 1);
+  for (size_t i = 0; i < disks.size(); ++i) EXPECT_EQ(read[i], document.at("disks")[i]);
+  EXPECT_EQ(read.back().at("totals"), document.at("totals"));
+  EXPECT_EQ(read.back().at("goodDump"), false);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ Totals RunOver(D88Reader& reader, const Bytes& file, Action action) {
   RunSettings settings;
   settings.extraction.action = action;
   settings.extraction.output = &memory;
-  settings.imageCrc32 = action == Action::kList;
+  settings.fileFacts = action == Action::kList;
   DiskInput input;
   input.path = "disk.d88";
   input.bytes = file.data();

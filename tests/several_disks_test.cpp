@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -263,47 +265,85 @@ TEST(SeveralDisks, NoDiskOfTheRunIsReplaced) {
   dir.Write("a/MUS00", later);
   const RunResult result = RunTool(dir, {"-d", ".", "a.d88", "a/MUS00"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "d88music: MUS00: is a disk image of this run; not written\n");
+  EXPECT_EQ(result.err, "d88music: a.d88: MUS00: is a disk image of this run; not written\n");
   EXPECT_EQ(dir.Read("a/MUS00"), later);
   // The later disk is read as the disk it is.
   EXPECT_EQ(dir.Read("MUS00-music/MUS11").back(), 'l');
   EXPECT_EQ(dir.Read("a/MUS01").back(), 'a');
 }
 
-TEST(SeveralDisks, ListingNamesEachDiskAndEndsWithTheRunsLine) {
+// In a run of several disks, a file's warning names the disk it comes from.
+TEST(SeveralDisks, EveryWarningNamesItsDisk) {
+  ScratchDir dir;
+  WriteDisks(dir);
+  Image broken = d88test::SampleDisk();
+  broken.tracks[39].resize(11);  // MUS03 loses R12..R16
+  broken.tracks[41][6].status = 0xB0;
+  dir.Write("broken.d88", d88test::BuildImage(broken));
+  const RunResult result = RunTool(dir, {"a.d88", "broken.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "d88music: broken.d88: MUS03: only 2816 of 3072 bytes could be read (track 39 C19 H1 "
+            "R12 is missing); the rest is written as zeros\n"
+            "d88music: broken.d88: MUS05: marked in the dump: track 41 C20 H1 R7 data CRC error; "
+            "written as the dump holds them\n");
+}
+
+// A shelf with a disk of every verdict: each disk's lines end with its verdict, the run with
+// every verdict counted; quiet, only the disks to look at and the count.
+TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   ScratchDir dir;
   WriteDisks(dir);
   Image broken = d88test::SampleDisk();
   broken.tracks[39].resize(11);  // MUS03 loses R12..R16
   dir.Write("broken.d88", d88test::BuildImage(broken));
+  dir.Write("tiny.d88", Bytes(100, 0));
+  const std::vector<std::string> shelf = {"broken.d88", "missing.d88", "plain.d88",
+                                          "a.d88",      "tiny.d88",    "b.d88"};
   const std::string good =
       "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
-  {
-    const RunResult result = RunTool(dir, {"-l", "a.d88", "b.d88"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out.rfind("disk: a.d88\nimage 1: ", 0), 0u) << result.out;
-    EXPECT_NE(result.out.find(good + "disk: b.d88\nimage 1: "), std::string::npos) << result.out;
-    const std::string end = good + "disks: 2, good dumps: 2, not read: 0\n";
-    EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
+  const std::string verdicts[] = {
+      "broken.d88: not a good dump: MUS03 missing track 39 C19 H1 R12\n",
+      "missing.d88: not read: cannot open: " + std::string(std::strerror(ENOENT)) + "\n",
+      "plain.d88: no game disk (1 image)\n",
+      "a.d88: good dump\n",
+      "tiny.d88: no disk image: shorter than a header (100 bytes)\n",
+      "b.d88: good dump\n",
+  };
+  const std::string totals =
+      "disks: 6, good dumps: 2, not good dumps: 1, no game disk: 1, no disk image: 1, not read: "
+      "1\n";
+  std::vector<std::string> arguments = {"-l"};
+  arguments.insert(arguments.end(), shelf.begin(), shelf.end());
+  const RunResult result = RunTool(dir, arguments);
+  EXPECT_EQ(result.status, 1);
+  size_t at = 0;
+  for (size_t i = 0; i < shelf.size(); ++i) {
+    SCOPED_TRACE(shelf[i]);
+    const size_t disk = result.out.find("disk: " + shelf[i], at);
+    ASSERT_NE(disk, std::string::npos) << result.out;
+    const size_t verdict = result.out.find("\n" + verdicts[i], disk);
+    ASSERT_NE(verdict, std::string::npos) << result.out;
+    at = verdict + 1;
   }
-  {
-    const RunResult result =
-        RunTool(dir, {"-l", "broken.d88", "missing.d88", "plain.d88", "a.d88"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.out.find("images: 1, game disks: 1, files complete: 12 of 13, with marked "
-                              "sectors: 0\ndisk: missing.d88\ndisk: plain.d88\n"),
-              std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("images: 1, game disks: 0, files complete: 0 of 0, with marked "
-                              "sectors: 0\ndisk: a.d88\n"),
-              std::string::npos)
-        << result.out;
-    const std::string end = good + "disks: 4, good dumps: 1, not read: 1\n";
-    EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
-    EXPECT_EQ(result.err.rfind(CannotOpen("missing.d88"), 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("\n" + NoGameDisk("plain.d88")), std::string::npos) << result.err;
-  }
+  EXPECT_NE(result.out.find(good + "a.d88: good dump\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(at + verdicts[5].size()), totals);
+  // Standard error keeps the errors: the missing disk's.
+  EXPECT_EQ(result.err, CannotOpen("missing.d88") + std::strerror(ENOENT) + "\n");
+
+  arguments.insert(arguments.begin(), "-q");
+  const RunResult quiet = RunTool(dir, arguments);
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, verdicts[0] + verdicts[1] + verdicts[4] + totals);
+
+  // Every disk read, a game disk among them and every game disk good: the listing passes.
+  const RunResult passing = RunTool(dir, {"-lq", "a.d88", "plain.d88", "b.d88"});
+  EXPECT_EQ(passing.status, 0) << passing.out;
+  EXPECT_EQ(passing.out,
+            "disks: 3, good dumps: 2, not good dumps: 0, no game disk: 1, no disk image: 0, not "
+            "read: 0\n");
+  // No game disk at all: nothing the listing could call a good dump.
+  EXPECT_EQ(RunTool(dir, {"-l", "plain.d88"}).status, 1);
   EXPECT_FALSE(dir.Exists("a"));
 }
 

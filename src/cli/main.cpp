@@ -45,21 +45,21 @@ d88music::RunTotals RunWith(const d88music::Options& options, const d88music::Ru
 // Runs over every disk, worded by the observer the options ask for.
 d88music::RunTotals RunWorded(const d88music::Options& options,
                               const d88music::RunSettings& settings, bool windowOfItsOwn) {
-  if (options.json) {
+  if (options.json || options.jsonLines) {
     // Large: the document's buffer.
-    static d88music::JsonListing listing;
+    static d88music::JsonListing listing(options.jsonLines);
     listing.Begin();
     const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
     listing.End(totals);
     return totals;
   }
   if (options.list) {
-    d88music::TextListing listing(options.verbose, options.disks.size() > 1);
+    d88music::TextListing listing(options.verbose, options.disks.size() > 1, options.quiet);
     const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
     listing.End(totals);
     return totals;
   }
-  d88music::CutNarration narration(windowOfItsOwn);
+  d88music::CutNarration narration(windowOfItsOwn, options.disks.size() > 1);
   return RunWith(options, settings, narration.Observer());
 }
 
@@ -81,13 +81,13 @@ int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed)
   settings.extraction.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
   settings.extraction.output = &folder;
   settings.inputClosed = inputClosed;
-  settings.imageCrc32 = options.list;
+  settings.fileFacts = options.list;
   const d88music::RunTotals totals = RunWorded(options, settings, windowOfItsOwn && !options.list);
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
     return kExitFailure;
   }
-  const bool passed = options.list ? totals.goodDumps == totals.disks : totals.allClean;
+  const bool passed = options.list ? d88music::ListingPasses(totals) : totals.allClean;
   return passed ? kExitSuccess : kExitFailure;
 }
 

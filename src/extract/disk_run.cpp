@@ -62,33 +62,109 @@ void SelectImage(D88Reader& reader, int32_t index, ImageReport& report) {
   report.raw = reader.GetFileKind() == FileKind::kRaw2D;
 }
 
-// The CRC-32 of the image's bytes as the file holds them: a size field past the end of the
-// file stops at the end, a negative one takes nothing.
-void ImageCrc32(D88Reader& reader, ImageReport& report) {
-  // Small: the file's window already holds the bytes, and a large copy would cost memory.
+// What a walk over bytes of the file gave: their CRC-32, and whether every one was zero.
+struct BytesRead {
+  uint32_t crc32 = 0;
+  bool zeros = true;
+};
+
+// The bytes of the file from `from` up to `to`, read in order.
+BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to) {
+  // Small: the file's blocks already hold the bytes, and a large copy would cost memory.
   static unsigned char chunk[4096];
-  const int64_t end = report.offset + static_cast<int64_t>(report.size);
-  const int64_t last = end < reader.GetFileSize() ? end : reader.GetFileSize();
   uLong crc = crc32(0L, Z_NULL, 0);
-  for (int64_t at = report.offset; at < last;) {
-    const int32_t want = last - at < static_cast<int64_t>(sizeof chunk)
-                             ? static_cast<int32_t>(last - at)
+  BytesRead read;
+  for (int64_t at = from; at < to;) {
+    const int32_t want = to - at < static_cast<int64_t>(sizeof chunk)
+                             ? static_cast<int32_t>(to - at)
                              : static_cast<int32_t>(sizeof chunk);
     const int32_t got = reader.ReadFileBytes(at, chunk, want);
     if (got <= 0) break;
     crc = crc32(crc, chunk, static_cast<uInt>(got));
+    for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
     at += got;
   }
-  report.crc32 = static_cast<uint32_t>(crc);
-  report.crcKnown = !reader.HasReadFailed();
+  read.crc32 = static_cast<uint32_t>(crc);
+  return read;
 }
 
+// The end of the image's bytes as the file holds them: its size field, cut at the end of the
+// file.
+int64_t HeldEnd(const ImageReport& image, int64_t fileSize) {
+  const int64_t end = image.offset + SizeField(image);
+  return end < fileSize ? end : fileSize;
+}
+
+// The CRC-32 of each image's bytes as the file holds them, by index.
+uint32_t imageCrcs[kMaxImages];
+
+// One walk over the whole file, in order, before its images are looked at: the CRC-32 of each
+// image and of the file, and what follows the last image. Images follow one another from offset
+// 0, so each byte is read once; the disk's line can then carry the file's CRC-32 first.
+void TakeFileFacts(D88Reader& reader, DiskReport& report) {
+  const int64_t size = reader.GetFileSize();
+  uLong crc = crc32(0L, Z_NULL, 0);
+  int64_t covered = 0;
+  ImageReport header;
+  for (int32_t i = 0; i < report.images; ++i) {
+    SelectImage(reader, i, header);
+    imageCrcs[i] = crc32(0L, Z_NULL, 0);
+    // Bytes with no image header of their own belong to what follows the images.
+    if (!header.selected || IsSizeBelowHeader(header) || header.offset != covered) continue;
+    const int64_t end = HeldEnd(header, size);
+    imageCrcs[i] = ReadBytes(reader, header.offset, end).crc32;
+    crc = crc32_combine(crc, imageCrcs[i], static_cast<z_off_t>(end - header.offset));
+    covered = end;
+  }
+  if (covered < size) {
+    const BytesRead tail = ReadBytes(reader, covered, size);
+    crc = crc32_combine(crc, tail.crc32, static_cast<z_off_t>(size - covered));
+    report.trailingOffset = covered;
+    report.trailingBytes = size - covered;
+    report.trailingZeros = tail.zeros;
+  }
+  report.fileCrc32 = static_cast<uint32_t>(crc);
+  report.fileCrcKnown = !reader.HasReadFailed();
+}
+
+VerdictReason ReasonFor(ReasonKind kind, int32_t image) {
+  VerdictReason reason;
+  reason.kind = kind;
+  reason.image = image;
+  return reason;
+}
+
+// The reasons a file gives against its dump: where its run stopped, and its marked sectors.
+void AddFileReasons(const FileReport& file, int32_t image, DiskReport& disk) {
+  if (!IsComplete(file)) {
+    VerdictReason reason = ReasonFor(ReasonKind::kIncomplete, image);
+    std::memcpy(reason.file, file.name, sizeof reason.file);
+    reason.end = file.run.end;
+    reason.stop = file.run.stop;
+    reason.held = file.run.stopHeld;
+    reason.step = file.run.stopStep;
+    disk.reasons.push_back(reason);
+  }
+  if (file.run.marked > 0) {
+    VerdictReason reason = ReasonFor(ReasonKind::kMarked, image);
+    std::memcpy(reason.file, file.name, sizeof reason.file);
+    reason.count = file.run.marked;
+    disk.reasons.push_back(reason);
+  }
+}
 void Tally(const ImageReport& image, DiskReport& disk) {
-  if (IsCutShort(image)) disk.anyCutShort = true;
+  if (!IsSizeBelowHeader(image)) ++disk.imagesHeld;
+  if (IsCutShort(image)) {
+    disk.anyCutShort = true;
+    VerdictReason reason = ReasonFor(ReasonKind::kCutShort, image.index);
+    reason.bytes = MissingBytes(image);
+    disk.reasons.push_back(reason);
+  }
   if (!image.gameDisk) return;
   ++disk.gameDisks;
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const FileReport& file = image.files[k];
+    AddFileReasons(file, image.index, disk);
     ++disk.filesListed;
     if (IsComplete(file)) ++disk.filesComplete;
     if (file.run.marked > 0) ++disk.filesMarked;
@@ -124,12 +200,45 @@ DiskOutcome OutcomeOf(const DiskReport& disk, const RunSettings& settings) {
   return disk.filesWritten > 0 ? DiskOutcome::kWritten : DiskOutcome::kNothingWritten;
 }
 
+Verdict VerdictOf(const DiskReport& disk) {
+  if (disk.failure == DiskFailure::kNotD88 || HoldsNoImage(disk)) return Verdict::kNoDiskImage;
+  // A read that failed after a game disk was found speaks against that dump; before, nothing
+  // of the disk is known.
+  if (disk.failure != DiskFailure::kNone && disk.gameDisks == 0) return Verdict::kNotRead;
+  if (IsGoodDump(disk)) return Verdict::kGoodDump;
+  return disk.gameDisks > 0 ? Verdict::kNotGoodDump : Verdict::kNoGameDisk;
+}
+
 void Finish(const RunSettings& settings, const RunObserver& observer, DiskReport& report) {
   if (report.opened && settings.extraction.output != nullptr) {
     report.folder = settings.extraction.output->Folder();
   }
+  if (report.failure != DiskFailure::kNone && report.gameDisks > 0) {
+    report.reasons.push_back(ReasonFor(ReasonKind::kReadFailed, 0));
+  }
   report.outcome = OutcomeOf(report, settings);
+  report.verdict = VerdictOf(report);
   if (observer.finished != nullptr) observer.finished(observer.context, report);
+}
+
+void Count(Verdict verdict, RunTotals& totals) {
+  switch (verdict) {
+    case Verdict::kGoodDump:
+      ++totals.goodDumps;
+      return;
+    case Verdict::kNotGoodDump:
+      ++totals.notGoodDumps;
+      return;
+    case Verdict::kNoGameDisk:
+      ++totals.noGameDisk;
+      return;
+    case Verdict::kNoDiskImage:
+      ++totals.noDiskImage;
+      return;
+    case Verdict::kNotRead:
+      ++totals.notRead;
+      return;
+  }
 }
 
 // Every file the run's disks are read from, so that no disk's output replaces a disk read later:
@@ -172,10 +281,16 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
     extraction.output->StartDisk(report.path, reader.GetFileIdentity());
   }
   int32_t musicCounter = 0;
-  for (int32_t i = 0; i < report.images; ++i) {
+  if (settings.fileFacts) TakeFileFacts(reader, report);
+  if (reader.HasReadFailed()) {
+    report.failure = reader.GetFailure();
+    report.error = reader.GetError();
+    report.filesClean = false;
+  }
+  for (int32_t i = 0; i < report.images && report.failure == DiskFailure::kNone; ++i) {
     SelectImage(reader, i, image);
-    image.crcKnown = false;
-    if (settings.imageCrc32 && image.selected) ImageCrc32(reader, image);
+    image.crcKnown = settings.fileFacts && image.selected && report.fileCrcKnown;
+    image.crc32 = imageCrcs[i];
     RecognizeAndExtract(reader, musicCounter, extraction, image);
     // Nothing read past a failed read can be trusted: the disk ends there.
     if (reader.HasReadFailed()) {
@@ -201,8 +316,7 @@ RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
     input.path = paths[i];
     RunDisk(reader, input, i, settings, observer, disk);
     ++totals.disks;
-    if (disk.failure != DiskFailure::kNone) ++totals.notRead;
-    if (IsGoodDump(disk)) ++totals.goodDumps;
+    Count(disk.verdict, totals);
     totals.allClean &= disk.filesClean;
   }
   // The last disk's file is closed: nothing is held open past the run.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "d88/d88_reader.h"
 #include "extract/music_extract.h"
@@ -30,6 +31,35 @@ enum class DiskOutcome {
   kNothingWritten,  // a game disk, but no file could be read or written whole
 };
 
+// What a listing makes of a disk: the one answer a collector acts on.
+enum class Verdict {
+  kGoodDump,     // a game disk; every file complete, no marked sector, no image cut short
+  kNotGoodDump,  // a game disk, with the reasons below
+  kNoGameDisk,   // read, and holds no game disk: nothing held against the dump
+  kNoDiskImage,  // another format's file, bytes no D88 writer writes, or shorter than a header
+  kNotRead,      // it could not be opened, buffered or read
+};
+
+// Why a game disk is not a good dump.
+enum class ReasonKind {
+  kCutShort,    // `image` lacks `bytes` at the end of the file
+  kIncomplete,  // `file` stopped at `stop` (`end` says how; `held` of `step` bytes there)
+  kMarked,      // `file` holds `count` sectors the dump marks
+  kReadFailed,  // a read of the disk failed: nothing after it was read
+};
+
+struct VerdictReason {
+  ReasonKind kind = ReasonKind::kCutShort;
+  int32_t image = 0;  // from 0
+  char file[platform::kMaxOutputName + 1] = "";
+  int64_t bytes = 0;
+  RunEnd end = RunEnd::kComplete;
+  SectorAddress stop{};
+  int32_t held = 0;
+  int32_t step = 0;
+  int32_t count = 0;
+};
+
 // One disk of the run: how its opening went, and what its images gave so far.
 struct DiskReport {
   const char* path = "";  // as given
@@ -41,7 +71,8 @@ struct DiskReport {
   bool inputTruncated = false;  // a stream went on past anything an image can reach
   int64_t fileSize = 0;         // the bytes read (copied, for a stream)
   bool imagesPastLimit = false;
-  int32_t images = 0;
+  int32_t images = 0;      // as the scan counts them
+  int32_t imagesHeld = 0;  // of them, those with a header of their own (not bytes after them)
   int32_t gameDisks = 0;
   int32_t filesListed = 0;
   int32_t filesComplete = 0;
@@ -51,10 +82,24 @@ struct DiskReport {
   bool filesClean = true;  // every file complete and, cutting, written
   FolderReport folder;     // where a cut puts the disk's files, as it stands now
   DiskOutcome outcome = DiskOutcome::kListed;  // once the disk is finished
+  // A listing's facts of the whole file, once the disk is finished: its CRC-32, and the bytes
+  // after its last image (from `trailingOffset`, -1 for none), whether they are all zeros.
+  bool fileCrcKnown = false;
+  uint32_t fileCrc32 = 0;
+  int64_t trailingOffset = -1;
+  int64_t trailingBytes = 0;
+  bool trailingZeros = false;
+  Verdict verdict = Verdict::kNotRead;  // once the disk is finished
+  std::vector<VerdictReason> reasons;   // for kNotGoodDump, in the order they were met
 };
 
 // A disk the listing passes: a game disk, every file complete and unmarked, no image cut short.
 bool IsGoodDump(const DiskReport& disk);
+
+// True when a disk holds no byte of an image: empty, or shorter than a header.
+inline bool HoldsNoImage(const DiskReport& disk) {
+  return disk.opened && disk.failure == DiskFailure::kNone && disk.images == 0;
+}
 
 // What the front end is told, as it happens, so that each disk's lines come before the next
 // disk's on both streams: each image after its action, with the disk as it stands then, and
@@ -68,16 +113,28 @@ struct RunObserver {
 struct RunSettings {
   Extraction extraction;     // cut or list, and where the files go
   bool inputClosed = false;  // the process was started without standard input
-  bool imageCrc32 = false;   // each image's CRC-32 too, at the cost of reading it whole
+  // The CRC-32 of each image and of the whole file, and what follows the last image, at the
+  // cost of reading the file whole: what a listing shows.
+  bool fileFacts = false;
 };
 
-// The whole run, for the closing line of a listing of several disks and the exit status.
+// The whole run, for the closing line of a listing and the exit status.
 struct RunTotals {
   int32_t disks = 0;
   int32_t goodDumps = 0;
+  int32_t notGoodDumps = 0;
+  int32_t noGameDisk = 0;
+  int32_t noDiskImage = 0;
   int32_t notRead = 0;
   bool allClean = true;  // every disk read, and every file complete and, cutting, written
 };
+
+// A listing passes when every disk was read and is a disk image, at least one game disk was
+// found, and every game disk is a good dump.
+inline bool ListingPasses(const RunTotals& totals) {
+  return totals.notRead == 0 && totals.noDiskImage == 0 && totals.notGoodDumps == 0 &&
+         totals.goodDumps > 0;
+}
 
 // Opens one disk, visits its images in order with the per-image action, numbering the music
 // files from MUS00, and tells `observer` what each step gave. `report` holds the disk's end.

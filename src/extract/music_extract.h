@@ -98,14 +98,26 @@ void RecognizeAndExtract(D88Reader& reader, int32_t& musicCounter, const Extract
 bool CutFile(D88Reader& reader, const Extraction& run, const char* name, const MusicFile& row,
              FileReport& file);
 
-// The size field is below the header's own size: the scan ends with this image.
+// The size field as the file holds it: an unsigned 32-bit number (the reader's offsets take it
+// as signed, so that one past 2 GiB leads to no further image).
+inline int64_t SizeField(const ImageReport& image) {
+  return static_cast<int64_t>(static_cast<uint32_t>(image.size));
+}
+
+// The size field is below the header's own size: no image stands there, only bytes after the
+// last one (zero padding, most often), and the scan ends with it.
 inline bool IsSizeBelowHeader(const ImageReport& image) {
-  return image.selected && image.size < kImageHeaderSize;
+  return image.selected && SizeField(image) < kImageHeaderSize;
 }
 
 // The file ends before the image's size field says it does.
 inline bool IsCutShort(const ImageReport& image) {
-  return image.selected && !IsSizeBelowHeader(image) && image.present < image.size;
+  return image.selected && !IsSizeBelowHeader(image) && image.present < SizeField(image);
+}
+
+// The bytes the image lacks at the end of the file.
+inline int64_t MissingBytes(const ImageReport& image) {
+  return IsCutShort(image) ? SizeField(image) - image.present : 0;
 }
 
 // True when the file took every byte from the disk.

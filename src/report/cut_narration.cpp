@@ -12,7 +12,7 @@ namespace {
 
 void PrintRecognised() { PrintProgress("%s", Text(Say::kRecognised)); }
 
-void ReportWriteFailure(const FileReport& file, const char* folder) {
+void ReportWriteFailure(const char* disk, const FileReport& file, const char* folder) {
   const WriteFailure& failure = file.failure;
   const char* text = failure.error.text;
   const char* further = failure.wholeFolder ? Text(Say::kNoFurtherFile) : "";
@@ -20,7 +20,7 @@ void ReportWriteFailure(const FileReport& file, const char* folder) {
   if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
     char reason[sizeof failure.error.text + 64];
     (void)std::snprintf(reason, sizeof reason, Text(Say::kFolderRefuses), text);
-    Report(folder, "%s%s", reason, further);
+    ReportIn(disk, folder, "%s%s", reason, further);
     return;
   }
   const Say step = failure.step == WriteStep::kCreate  ? Say::kCannotCreate
@@ -29,25 +29,26 @@ void ReportWriteFailure(const FileReport& file, const char* folder) {
   char reason[sizeof failure.error.text + 64];
   (void)std::snprintf(reason, sizeof reason, Text(step), text);
   if (failure.leftBehind[0] == '\0') {
-    Report(file.name, "%s", reason);
+    ReportIn(disk, file.name, "%s", reason);
     return;
   }
   // The folder's path may be long: the message cuts it at its own limit.
   static char left[platform::kMaxConsoleText];
   (void)std::snprintf(left, sizeof left, Text(Say::kLeftBehind), Shown(failure.leftBehind),
                       Shown(folder));
-  Report(file.name, "%s%s%s", reason, left, further);
+  ReportIn(disk, file.name, "%s%s%s", reason, left, further);
 }
 
-void ReportCut(const FileReport& file, const char* folder) {
+// `disk`: the disk the file comes from, named in a run of several; null in a run of one.
+void ReportCut(const char* disk, const FileReport& file, const char* folder) {
   switch (file.outcome) {
     case FileOutcome::kNotWritten: {
       // "its first sector (track 44, C 22, H 0, R 1) holds only 26 of 256 bytes; not written"
       const SectorAddress& at = file.run.stop;
       const bool isShort = file.run.end == RunEnd::kShort;
-      Report(file.name, Text(Say::kFirstSector), static_cast<int>(at.track), static_cast<int>(at.c),
-             static_cast<int>(at.h), static_cast<int>(at.r),
-             isShort ? HoldsOnly(file.run).text : Text(Say::kCannotBeRead));
+      ReportIn(disk, file.name, Text(Say::kFirstSector), static_cast<int>(at.track),
+               static_cast<int>(at.c), static_cast<int>(at.h), static_cast<int>(at.r),
+               isShort ? HoldsOnly(file.run).text : Text(Say::kCannotBeRead));
       return;
     }
     case FileOutcome::kNoFolder:
@@ -64,18 +65,18 @@ void ReportCut(const FileReport& file, const char* folder) {
   }
   PrintProgress("cutting ... %s\n", file.name);
   if (!IsComplete(file)) {
-    Report(file.name, Text(Say::kOnlyRead), static_cast<int>(file.fromDisk),
-           static_cast<int>(file.size), Stop(file.run, Words::kWarning).text);
+    ReportIn(disk, file.name, Text(Say::kOnlyRead), static_cast<int>(file.fromDisk),
+             static_cast<int>(file.size), Stop(file.run, Words::kWarning).text);
   }
   if (file.run.marked > 0) {
-    Report(file.name, Text(Say::kMarked), Marks(file.run, Words::kWarning).text);
+    ReportIn(disk, file.name, Text(Say::kMarked), Marks(file.run, Words::kWarning).text);
   }
   if (file.outcome == FileOutcome::kIsDiskImage) {
-    Report(file.name, "%s", Text(Say::kIsDiskImage));
+    ReportIn(disk, file.name, "%s", Text(Say::kIsDiskImage));
   } else if (file.outcome == FileOutcome::kIsRunDisk) {
-    Report(file.name, "%s", Text(Say::kIsRunDisk));
+    ReportIn(disk, file.name, "%s", Text(Say::kIsRunDisk));
   } else if (file.outcome == FileOutcome::kWriteFailed) {
-    ReportWriteFailure(file, folder);
+    ReportWriteFailure(disk, file, folder);
   }
 }
 
@@ -149,7 +150,8 @@ void CutNarration::OnImage(void* context, const DiskReport& disk, const ImageRep
   PrintRecognised();
   narration.TellFolder(disk.folder);
   const char* folder = disk.folder.writing != nullptr ? disk.folder.writing : ".";
-  for (int32_t k = 0; k < image.fileCount; ++k) ReportCut(image.files[k], folder);
+  const char* named = narration.several ? DiskName(disk.path) : nullptr;
+  for (int32_t k = 0; k < image.fileCount; ++k) ReportCut(named, image.files[k], folder);
 }
 
 void CutNarration::OnFinished(void* context, const DiskReport& disk) {

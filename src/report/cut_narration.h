@@ -9,7 +9,8 @@ namespace d88music {
 class CutNarration {
  public:
   // `drop`: the disks were dropped on the exe, which ends each with a line on what became of it.
-  explicit CutNarration(bool drop) : drop(drop) {}
+  // `several`: the run has more than one disk, so every warning names the disk it comes from.
+  CutNarration(bool drop, bool several) : drop(drop), several(several) {}
   RunObserver Observer();
 
  private:
@@ -18,6 +19,7 @@ class CutNarration {
   void TellFolder(const FolderReport& folder);
 
   bool drop;
+  bool several;
   bool folderTold = false;  // the disk's own folder has been named, or its failure
 };
 

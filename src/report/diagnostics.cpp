@@ -113,7 +113,7 @@ void NoticeSizeBelowHeader(const char* disk, const ImageReport& image) {
 
 void NoticeCutShort(const char* disk, const ImageReport& image) {
   Report(DiskName(disk), Text(Say::kCutShort), static_cast<int>(image.index + 1),
-         static_cast<int>(image.size), static_cast<long long>(image.present));
+         static_cast<long long>(SizeField(image)), static_cast<long long>(image.present));
 }
 
 void NoticeNoGameDisk(const char* disk, int32_t images) {
@@ -141,7 +141,13 @@ void PrintDirectoryTooLong(const char* directory) {
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure) {
     case DiskFailure::kNone:
-      if (outSize > 0) out[0] = '\0';
+      if (HoldsNoImage(disk)) {
+        (void)std::snprintf(out, outSize, "holds no disk image: it is %lld bytes, %s",
+                            static_cast<long long>(disk.fileSize),
+                            disk.fileSize == 0 ? "empty" : "shorter than a header");
+      } else if (outSize > 0) {
+        out[0] = '\0';
+      }
       return;
     case DiskFailure::kCannotBuffer:
       if (disk.fileSize > 0) {
@@ -176,10 +182,15 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   }
 }
 
-const char* DiskFailureKind(DiskFailure failure) {
-  switch (failure) {
+const char* ForeignName(ForeignFormat format) {
+  const Say what = WordsFor(format).what;
+  return what == Say::kCount ? nullptr : English(what);
+}
+
+const char* DiskFailureKind(const DiskReport& disk) {
+  switch (disk.failure) {
     case DiskFailure::kNone:
-      return nullptr;
+      return HoldsNoImage(disk) ? "notDiskImage" : nullptr;
     case DiskFailure::kCannotOpen:
       return "cannotOpen";
     case DiskFailure::kCannotBuffer:

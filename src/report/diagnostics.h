@@ -20,10 +20,13 @@ void PrintBadDirectory(const char* directory, const platform::SystemError& error
 // The output folder (null: the current one) leaves no room in a path for the files' names.
 void PrintDirectoryTooLong(const char* directory);
 
+// The other format a file is in, in the listing's English words ("a zip archive"), null for none.
+const char* ForeignName(ForeignFormat format);
+
 // Why a disk could not be read, as its message gives it after the name, for the JSON listing;
 // and the failure's fixed name for scripts ("cannotOpen", ...), null for none.
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize);
-const char* DiskFailureKind(DiskFailure failure);
+const char* DiskFailureKind(const DiskReport& disk);
 
 // The disk could not be opened, its stream could not be buffered or read, it is standard input
 // and the process was started without one, or it is no disk image.

@@ -16,6 +16,7 @@ void JsonWriter::Put(const char* text, size_t length) {
     const size_t take = length < room ? length : room;
     std::memcpy(buffer + used, text, take);
     used += take;
+    last = text[take - 1];
     text += take;
     length -= take;
   }
@@ -145,8 +146,14 @@ void JsonWriter::HexString(const unsigned char* bytes, size_t length) {
 }
 
 void JsonWriter::Flush() {
-  if (depth == 0 && used > 0 && buffer[used - 1] != '\n' && used < sizeof buffer) {
+  // A complete document ends its line, also when its last byte filled the buffer.
+  if (depth == 0 && last != '\0' && last != '\n') {
+    if (used == sizeof buffer) {
+      PrintUtf8(buffer, used);
+      used = 0;
+    }
     buffer[used++] = '\n';
+    last = '\n';
   }
   PrintUtf8(buffer, used);
   used = 0;

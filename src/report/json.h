@@ -37,6 +37,7 @@ class JsonWriter {
   bool afterKey = false;
   char buffer[1 << 15];
   size_t used = 0;
+  char last = '\0';  // the last byte written, to end a complete document's line
 };
 
 }  // namespace d88music

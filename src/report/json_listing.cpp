@@ -2,9 +2,11 @@
 #include "report/json_listing.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "report/diagnostics.h"
 #include "report/sector_words.h"
+#include "text/characters.h"
 #include "text/disk_name.h"
 
 namespace d88music {
@@ -89,6 +91,142 @@ void File(JsonWriter& json, const FileReport& file) {
   json.EndObject();
 }
 
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kGoodDump:
+      return "goodDump";
+    case Verdict::kNotGoodDump:
+      return "notGoodDump";
+    case Verdict::kNoGameDisk:
+      return "noGameDisk";
+    case Verdict::kNoDiskImage:
+      return "noDiskImage";
+    case Verdict::kNotRead:
+      return "notRead";
+  }
+  return "notRead";
+}
+
+const char* ReasonName(ReasonKind kind) {
+  switch (kind) {
+    case ReasonKind::kCutShort:
+      return "cutShort";
+    case ReasonKind::kIncomplete:
+      return "incomplete";
+    case ReasonKind::kMarked:
+      return "marked";
+    case ReasonKind::kReadFailed:
+      return "readFailed";
+  }
+  return "readFailed";
+}
+
+bool IsUtf8(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != '\0') {
+    uint32_t c = 0;
+    const size_t length = Utf8CharacterLength(p, c);
+    if (length == 0) return false;
+    p += length;
+  }
+  return true;
+}
+
+void Reason(JsonWriter& json, const VerdictReason& reason) {
+  json.BeginObject();
+  json.Key("kind");
+  json.String(ReasonName(reason.kind));
+  json.Key("image");
+  if (reason.kind == ReasonKind::kReadFailed) {
+    json.Null();
+  } else {
+    json.Number(reason.image + 1);
+  }
+  json.Key("file");
+  if (reason.file[0] != '\0') {
+    json.String(reason.file);
+  } else {
+    json.Null();
+  }
+  json.Key("bytes");
+  json.Number(reason.kind == ReasonKind::kIncomplete ? reason.held : reason.bytes);
+  json.Key("sectors");
+  json.Number(reason.count);
+  json.Key("stop");
+  if (reason.kind == ReasonKind::kIncomplete) {
+    json.BeginObject();
+    Place(json, reason.stop);
+    json.Key("kind");
+    json.String(reason.end == RunEnd::kShort ? "short" : "missing");
+    json.Key("bytes");
+    json.Number(reason.held);
+    json.Key("of");
+    json.Number(reason.step);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+}
+
+void Reasons(JsonWriter& json, const DiskReport& disk) {
+  json.Key("reasons");
+  json.BeginArray();
+  for (const VerdictReason& reason : disk.reasons) Reason(json, reason);
+  json.EndArray();
+}
+
+// The whole file as software lists and DAT files name it, and what follows its images.
+void FileFacts(JsonWriter& json, const DiskReport& disk) {
+  json.Key("size");
+  if (disk.opened) {
+    json.Number(disk.fileSize);
+  } else {
+    json.Null();
+  }
+  json.Key("crc32");
+  if (disk.fileCrcKnown) {
+    Crc(json, disk.fileCrc32);
+  } else {
+    json.Null();
+  }
+  json.Key("inputTruncated");
+  json.Bool(disk.inputTruncated);
+  json.Key("imagesPastLimit");
+  json.Bool(disk.imagesPastLimit);
+  json.Key("trailing");
+  if (disk.trailingOffset >= 0) {
+    json.BeginObject();
+    json.Key("offset");
+    json.Number(disk.trailingOffset);
+    json.Key("bytes");
+    json.Number(disk.trailingBytes);
+    json.Key("zeros");
+    json.Bool(disk.trailingZeros);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+}
+
+void Totals(JsonWriter& json, const RunTotals& totals) {
+  json.Key("totals");
+  json.BeginObject();
+  json.Key("disks");
+  json.Number(totals.disks);
+  json.Key("goodDumps");
+  json.Number(totals.goodDumps);
+  json.Key("notGoodDumps");
+  json.Number(totals.notGoodDumps);
+  json.Key("noGameDisk");
+  json.Number(totals.noGameDisk);
+  json.Key("noDiskImage");
+  json.Number(totals.noDiskImage);
+  json.Key("notRead");
+  json.Number(totals.notRead);
+  json.EndObject();
+}
+
 }  // namespace
 
 RunObserver JsonListing::Observer() {
@@ -99,29 +237,24 @@ RunObserver JsonListing::Observer() {
   return observer;
 }
 
-// The notices go to standard error as the disk is read; the document holds the rest.
+// Standard error keeps the errors; the listing holds every fact of the disk.
 void JsonListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
   JsonListing& listing = *static_cast<JsonListing*>(context);
-  if (image.index == 0) {
-    listing.BeginDisk(disk);
-    TellDiskOpening(disk);
-  }
-  TellImageNotices(disk, image);
-  listing.Image(image);
+  if (image.index == 0) listing.BeginDisk(disk);
+  // Bytes with no header after the images are the disk's `trailing`, not an image.
+  if (!IsSizeBelowHeader(image)) listing.Image(image);
 }
 
 void JsonListing::OnFinished(void* context, const DiskReport& disk) {
   JsonListing& listing = *static_cast<JsonListing*>(context);
-  if (!HadImages(disk)) {
-    listing.BeginDisk(disk);
-    TellDiskOpening(disk);
-  }
+  if (!disk.opened) PrintOpenFailure(disk);
   TellReadFailure(disk);
+  if (!HadImages(disk)) listing.BeginDisk(disk);
   listing.EndDisk(disk);
-  TellNoGameDisk(disk);
 }
 
 void JsonListing::Begin() {
+  if (lines) return;
   json.BeginObject();
   json.Key("disks");
   json.BeginArray();
@@ -131,6 +264,13 @@ void JsonListing::BeginDisk(const DiskReport& disk) {
   json.BeginObject();
   json.Key("path");
   json.String(disk.path);
+  // A path that is no UTF-8 cannot be given back from the string: its bytes can.
+  json.Key("pathBytes");
+  if (IsUtf8(disk.path)) {
+    json.Null();
+  } else {
+    json.HexString(reinterpret_cast<const unsigned char*>(disk.path), std::strlen(disk.path));
+  }
   json.Key("images");
   json.BeginArray();
 }
@@ -161,11 +301,13 @@ void JsonListing::Image(const ImageReport& image) {
     json.Null();
   }
   json.Key("size");
-  json.Number(image.size);
+  json.Number(SizeField(image));
   json.Key("offset");
   json.Number(image.offset);
   json.Key("cutShort");
   json.Bool(IsCutShort(image));
+  json.Key("missingBytes");
+  json.Number(MissingBytes(image));
   json.Key("raw");
   json.Bool(image.raw);
   json.Key("crc32");
@@ -185,30 +327,41 @@ void JsonListing::Image(const ImageReport& image) {
 
 void JsonListing::EndDisk(const DiskReport& disk) {
   json.EndArray();
+  FileFacts(json, disk);
   json.Key("error");
-  if (disk.failure == DiskFailure::kNone) {
+  char error[1024];
+  DiskErrorText(disk, error, sizeof error);
+  if (error[0] == '\0') {
     json.Null();
   } else {
-    char error[1024];
-    DiskErrorText(disk, error, sizeof error);
     json.String(error);
   }
   json.Key("errorKind");
-  const char* kind = DiskFailureKind(disk.failure);
+  const char* kind = DiskFailureKind(disk);
   if (kind != nullptr) {
     json.String(kind);
   } else {
     json.Null();
   }
+  json.Key("verdict");
+  json.String(VerdictName(disk.verdict));
+  Reasons(json, disk);
   json.Key("goodDump");
-  json.Bool(IsGoodDump(disk));
+  json.Bool(disk.verdict == Verdict::kGoodDump);
   json.EndObject();
+  // One object per line: what a split run (xargs, find -exec {} +) can still read.
+  if (lines) json.Flush();
 }
 
 void JsonListing::End(const RunTotals& totals) {
-  json.EndArray();
+  if (lines) {
+    json.BeginObject();
+  } else {
+    json.EndArray();
+  }
+  Totals(json, totals);
   json.Key("goodDump");
-  json.Bool(totals.goodDumps == totals.disks);
+  json.Bool(ListingPasses(totals));
   json.EndObject();
   json.Flush();
 }

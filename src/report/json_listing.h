@@ -9,10 +9,12 @@
 
 namespace d88music {
 
-// Words a run as JSON on standard output, the notices on standard error: Begin, then the
-// run with Observer(), then End.
+// Words a run as JSON on standard output, its errors on standard error: Begin, then the run
+// with Observer(), then End. One document; or JSON Lines, one object per disk per line and the
+// run's totals last.
 class JsonListing {
  public:
+  explicit JsonListing(bool lines) : lines(lines) {}
   void Begin();
   RunObserver Observer();
   void End(const RunTotals& totals);
@@ -24,6 +26,7 @@ class JsonListing {
   void Image(const ImageReport& image);
   void EndDisk(const DiskReport& disk);
 
+  bool lines;
   JsonWriter json;
 };
 

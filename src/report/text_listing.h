@@ -9,18 +9,19 @@ namespace d88music {
 class TextListing {
  public:
   // `verbose`: every marked sector on a line of its own. `several`: the run has more than one
-  // disk, so each disk's lines start with its path and the run ends with its own line.
-  TextListing(bool verbose, bool several) : verbose(verbose), several(several) {}
+  // disk, so it ends with a line of its own. `quiet`: only the verdicts of the disks that are
+  // no good dumps, then the run's line.
+  TextListing(bool verbose, bool several, bool quiet)
+      : verbose(verbose), several(several), quiet(quiet) {}
   RunObserver Observer();
   void End(const RunTotals& totals) const;
 
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
   static void OnFinished(void* context, const DiskReport& disk);
-  void BeginDisk(const DiskReport& disk) const;
-
   bool verbose;
   bool several;
+  bool quiet;
 };
 
 }  // namespace d88music

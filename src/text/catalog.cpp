@@ -166,9 +166,9 @@ constexpr CatalogEntry kEntries[] = {
      u8"イメージ %d: サイズ欄 (%d) が %d バイトのヘッダーより小さいため、後にイメージは"
      u8"続きません。ここで読み取りを終えます"},
     {Say::kCutShort,
-     "image %d is cut short: its size field says %d bytes, but the file holds only %lld of "
+     "image %d is cut short: its size field says %lld bytes, but the file holds only %lld of "
      "them; it is read as far as the file goes",
-     u8"イメージ %d は途中で切れています: サイズ欄は %d バイトですが、ファイルにはそのうち "
+     u8"イメージ %d は途中で切れています: サイズ欄は %lld バイトですが、ファイルにはそのうち "
      u8"%lld バイトしかありません。ファイルの終わりまで読み込みます"},
     {Say::kNoGameDiskOne, "no game disk found in %d image",
      u8"%d 個のイメージにゲームディスクはありませんでした"},

@@ -168,6 +168,16 @@ void Report(const char* name, const char* format, ...) {
   Write(stderr, message, EndLine(length));
 }
 
+void ReportIn(const char* disk, const char* name, const char* format, ...) {
+  size_t length = disk != nullptr ? AppendText(0, "d88music: %s: %s: ", Shown(disk), Shown(name))
+                                  : AppendText(0, "d88music: %s: ", Shown(name));
+  va_list args;
+  va_start(args, format);
+  length = Append(length, format, args);
+  va_end(args);
+  Write(stderr, message, EndLine(length));
+}
+
 void ShowDiskName(const char* name, char* out, size_t outSize) {
   DiskNameText(name, ConsoleCharset(), out, outSize);
 }

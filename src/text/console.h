@@ -30,6 +30,11 @@ const char* Shown(const char* text);
 // "d88music: NAME: reason", with NAME shown as Shown shows it.
 void Report(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Report for `name` within the disk `disk`: "d88music: DISK: NAME: reason"; as Report when
+// `disk` is null (a run of one disk).
+void ReportIn(const char* disk, const char* name, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // The disk name bytes of an image header as the console shows them (see DiskNameText).
 void ShowDiskName(const char* name, char* out, size_t outSize);
 
