@@ -51,13 +51,6 @@ bool Matches(const Signature& signature, const unsigned char* head, int32_t leng
   return true;
 }
 
-ForeignFormat SignatureOf(const unsigned char* head, int32_t length) {
-  for (const Signature& signature : kSignatures) {
-    if (Matches(signature, head, length)) return signature.format;
-  }
-  return ForeignFormat::kNone;
-}
-
 bool IsKnownMediaType(int type) {
   return type == 0x00 || type == 0x10 || type == 0x20 || type == 0x30 || type == 0x40;
 }
@@ -67,6 +60,13 @@ bool SizeFieldFits(int32_t size, int64_t fileSize) {
 }
 
 }  // namespace
+
+ForeignFormat SignatureOf(const unsigned char* head, int32_t length) {
+  for (const Signature& signature : kSignatures) {
+    if (Matches(signature, head, length)) return signature.format;
+  }
+  return ForeignFormat::kNone;
+}
 
 FileKind KindOfFile(const unsigned char* head, int32_t length, int64_t fileSize,
                     ForeignFormat& format) {
