@@ -28,10 +28,10 @@ ArchiveFormat KindOfArchive(const unsigned char* head, int32_t length);
 class ArchiveReader {
  public:
   // Opens `stream` (read at any offset: the archive file, or the copy of a pipe; the caller
-  // keeps and closes it) as an archive in `format`. `fileName` (UTF-8, a path is fine, or
+  // keeps and closes it) as an archive of `kind`. `fileName` (UTF-8, a path is fine, or
   // null) names a gzip file's one member: the name without ".gz". kMember when the walk can
   // start, kFailed (with Failure()) when the archive cannot be read at all.
-  Step Open(std::FILE* stream, ArchiveFormat format, const char* fileName);
+  Step Open(std::FILE* stream, ArchiveFormat kind, const char* fileName);
 
   // Moves to the next member, whose description Current() then gives. kEnd after the last;
   // kFailed when the archive is broken from here on (Failure() says how): the members before

@@ -2,6 +2,7 @@
 // the member the whole file makes.
 #include "archive/gzip_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -90,10 +91,11 @@ Step GzipReader::Next(Member& member, Result& /*failure*/) {
     if (tgz) length -= 4;
     unsigned char name[kMaxRawName + 4];
     const size_t kept = length < kMaxRawName ? length : kMaxRawName;
-    std::memcpy(name, base, kept);
+    std::copy(base, base + kept, name);
     int32_t total = static_cast<int32_t>(kept);
     if (tgz) {
-      std::memcpy(name + total, ".tar", 4);
+      const char tar[] = ".tar";
+      std::copy(tar, tar + 4, name + total);
       total += 4;
     }
     SetMemberName(name, total, NameEncoding::kUtf8, member);

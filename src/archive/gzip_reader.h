@@ -12,9 +12,9 @@ namespace d88music::archive {
 
 class GzipReader {
  public:
-  // `fileName`: the archive's name as the caller knows it (UTF-8; a path is fine), or null
+  // `name`: the archive's name as the caller knows it (UTF-8; a path is fine), or null
   // when there is none (standard input).
-  Step Open(Source& source, Inflater& inflater, const char* fileName, Result& failure);
+  Step Open(Source& input, Inflater& inflate, const char* name, Result& failure);
   Step Next(Member& member, Result& failure);
   void Extract(Sink& sink, Result& result);
 

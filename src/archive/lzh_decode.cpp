@@ -77,7 +77,7 @@ uint32_t LzhDecoder::GetBits(int32_t count) {
     bitCount += 8;
   }
   bitCount -= count;
-  return (bitBuffer >> bitCount) & ((1u << count) - 1);
+  return (bitBuffer >> bitCount) & ((1U << count) - 1);
 }
 
 int32_t LzhDecoder::Decode(const HuffmanTable& table) {
@@ -174,6 +174,24 @@ bool LzhDecoder::Put(unsigned char byte) {
   return windowPos < kWindowSize || FlushWindow();
 }
 
+// A match of `length` bytes at the distance the position code gives, after `done` of `size`
+// bytes: it must reach back no further than the start and forward no further than the end.
+bool LzhDecoder::CopyMatch(int32_t length, int64_t done, int64_t size) {
+  auto distance = static_cast<int64_t>(Decode(positionTable));
+  if (distance > 1) {
+    const auto extra = static_cast<int32_t>(distance - 1);
+    distance = (int64_t{1} << extra) + GetBits(extra);
+  }
+  ++distance;
+  if (distance <= 0 || distance > done || length > size - done || overrun) return false;
+  int32_t from = (windowPos - static_cast<int32_t>(distance)) & (kWindowSize - 1);
+  for (int32_t k = 0; k < length && !sinkFailed; ++k) {
+    (void)Put(window[from]);
+    from = (from + 1) & (kWindowSize - 1);
+  }
+  return true;
+}
+
 void LzhDecoder::Run(Source& input, int64_t offset, int64_t packedSize, int64_t size,
                      int32_t dictionaryBits, Sink& output, Result& result) {
   source = &input;
@@ -205,21 +223,7 @@ void LzhDecoder::Run(Source& input, int64_t offset, int64_t packedSize, int64_t 
       ++done;
     } else {
       const int32_t length = c - kMatchBase;
-      auto distance = static_cast<int64_t>(Decode(positionTable));
-      if (distance > 1) {
-        const auto extra = static_cast<int32_t>(distance - 1);
-        distance = (int64_t{1} << extra) + GetBits(extra);
-      }
-      ++distance;
-      if (distance <= 0 || distance > done || length > size - done || overrun) {
-        broken = true;
-        continue;
-      }
-      int32_t from = (windowPos - static_cast<int32_t>(distance)) & (kWindowSize - 1);
-      for (int32_t k = 0; k < length && !sinkFailed; ++k) {
-        (void)Put(window[from]);
-        from = (from + 1) & (kWindowSize - 1);
-      }
+      broken = !CopyMatch(length, done, size);
       done += length;
     }
   }

@@ -33,8 +33,8 @@ class LzhDecoder {
   // Decodes the `packedSize` bytes at `offset` into `size` bytes for the sink; `dictionaryBits`
   // is 13, 15 or 16. Any code that reads past the packed bytes, a tree that cannot be, or a
   // match that reaches before the start or past the end is damage.
-  void Run(Source& source, int64_t offset, int64_t packedSize, int64_t size, int32_t dictionaryBits,
-           Sink& sink, Result& result);
+  void Run(Source& input, int64_t offset, int64_t packedSize, int64_t size, int32_t dictionaryBits,
+           Sink& output, Result& result);
 
  private:
   uint32_t GetBits(int32_t count);
@@ -43,6 +43,7 @@ class LzhDecoder {
   bool ReadLengthTree(int32_t symbols, int32_t countBits, int32_t special, HuffmanTable& table);
   bool ReadCodeTree();
   bool ReadBlockTrees(int32_t dictionaryBits);
+  bool CopyMatch(int32_t length, int64_t done, int64_t size);
   bool Put(unsigned char byte);
   bool FlushWindow();
 

@@ -226,23 +226,7 @@ void LzhReader::Extract(Sink& sink, Result& result) {
       result.damage = Damage::kSizes;
       return;
     }
-    unsigned char chunk[8192];
-    for (int64_t done = 0; done < packed;) {
-      const int64_t left = packed - done;
-      const int32_t take =
-          left < static_cast<int64_t>(sizeof chunk) ? static_cast<int32_t>(left) : sizeof chunk;
-      if (!source->ReadExact(dataAt + done, chunk, take)) {
-        source->FailWith(Damage::kSizes, result);
-        result.written = sink.Written();
-        return;
-      }
-      if (!sink.Put(chunk, static_cast<size_t>(take))) {
-        sink.Fail(result);
-        return;
-      }
-      done += take;
-    }
-    result.written = sink.Written();
+    if (!CopyStored(*source, dataAt, packed, sink, result)) return;
   } else {
     decoder.Run(*source, dataAt, packed, size, bits, sink, result);
     if (result.outcome != Outcome::kWritten) return;

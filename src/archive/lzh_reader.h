@@ -12,7 +12,7 @@ namespace d88music::archive {
 
 class LzhReader {
  public:
-  Step Open(Source& source, Result& failure);
+  Step Open(Source& input, Result& failure);
   Step Next(Member& member, Result& failure);
   void Extract(Sink& sink, Result& result);
 

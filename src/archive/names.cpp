@@ -19,22 +19,22 @@ int32_t Utf8SequenceLength(const unsigned char* text, int32_t left) {
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     least = 0x80;
-    code = lead & 0x1Fu;
+    code = lead & 0x1FU;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     least = 0x800;
-    code = lead & 0x0Fu;
+    code = lead & 0x0FU;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     least = 0x10000;
-    code = lead & 0x07u;
+    code = lead & 0x07U;
   } else {
     return 0;
   }
   if (length > left) return 0;
   for (int32_t i = 1; i < length; ++i) {
     if ((text[i] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (text[i] & 0x3Fu);
+    code = (code << 6) | (text[i] & 0x3FU);
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
   return code < least || code > 0x10FFFF || surrogate ? 0 : length;

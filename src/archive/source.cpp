@@ -113,4 +113,25 @@ void Sink::Fail(Result& result) const {
   }
 }
 
+bool CopyStored(Source& source, int64_t at, int64_t length, Sink& sink, Result& result) {
+  constexpr int32_t kChunk = 8192;
+  unsigned char chunk[kChunk];
+  for (int64_t done = 0; done < length;) {
+    const int64_t left = length - done;
+    const int32_t take = left < kChunk ? static_cast<int32_t>(left) : kChunk;
+    if (!source.ReadExact(at + done, chunk, take)) {
+      source.FailWith(Damage::kSizes, result);
+      result.written = sink.Written();
+      return false;
+    }
+    if (!sink.Put(chunk, static_cast<size_t>(take))) {
+      sink.Fail(result);
+      return false;
+    }
+    done += take;
+  }
+  result.written = sink.Written();
+  return true;
+}
+
 }  // namespace d88music::archive

@@ -13,7 +13,7 @@ class Source {
  public:
   // Takes a stream that can be read at any offset; its bytes from where it stands now to its
   // end are the archive. False, with the reason, when its extent cannot be had.
-  bool Open(std::FILE* stream, Result& failure);
+  bool Open(std::FILE* input, Result& failure);
 
   // Reads `count` bytes at `offset` of the archive. False when they are not all there: past
   // the end (Failed() false) or because the read failed (Failed() true, reason in `error`).
@@ -66,6 +66,9 @@ class Sink {
   bool writeFailed = false;
   platform::SystemError error;
 };
+
+// Copies the `length` stored bytes at `at` to the sink; false with the reason in `result`.
+bool CopyStored(Source& source, int64_t at, int64_t length, Sink& sink, Result& result);
 
 // LHA's CRC-16: the ARC polynomial 0x8005, reflected (0xA001), starting at 0.
 uint32_t UpdateCrc16(uint32_t crc, const unsigned char* data, size_t length);

@@ -124,6 +124,19 @@ constexpr MethodName kMethodNames[] = {
     {99, "AES"},
 };
 
+// The end record among the last `span` bytes: the last whose comment reaches exactly to the
+// end, else (some writers miscount the comment, or tools append bytes) the last that fits.
+int32_t FindEndRecord(const unsigned char* tail, int32_t span) {
+  int32_t loose = -1;
+  for (int32_t i = span - kEndSize; i >= 0; --i) {
+    if (Le32(tail + i) != kEndSignature) continue;
+    const int32_t reach = i + kEndSize + Le16(tail + i + kEndCommentLength);
+    if (reach == span) return i;
+    if (loose < 0 && reach <= span) loose = i;
+  }
+  return loose;
+}
+
 }  // namespace
 
 void NameZipMethod(uint16_t method, char* out, int32_t size) {
@@ -144,8 +157,7 @@ Step ZipReader::Open(Source& input, Inflater& inflate, Result& failure) {
   return FindEnd(failure) ? Step::kMember : Step::kFailed;
 }
 
-// Searched from the end backwards: the last record whose comment reaches exactly to the end
-// of the file is the one, as a signature can also turn up inside a comment.
+// Searched from the end backwards, as a signature can also turn up inside a comment.
 bool ZipReader::FindEnd(Result& failure) {
   const int64_t fileSize = source->Size();
   const int32_t span = fileSize < kZipEndSearch ? static_cast<int32_t>(fileSize) : kZipEndSearch;
@@ -154,16 +166,7 @@ bool ZipReader::FindEnd(Result& failure) {
     source->FailWith(Damage::kLayout, failure);
     return false;
   }
-  int32_t found = -1;
-  int32_t loose = -1;
-  for (int32_t i = span - kEndSize; i >= 0 && found < 0; --i) {
-    if (Le32(tail + i) != kEndSignature) continue;
-    const int32_t reach = i + kEndSize + Le16(tail + i + kEndCommentLength);
-    if (reach == span) found = i;
-    // Some writers miscount the comment, or tools append bytes: the last record still counts.
-    if (loose < 0 && reach <= span) loose = i;
-  }
-  if (found < 0) found = loose;
+  const int32_t found = FindEndRecord(tail, span);
   if (found < 0) {
     source->FailWith(Damage::kLayout, failure);
     return false;
@@ -359,22 +362,7 @@ void ZipReader::Extract(const Member& member, Sink& sink, Result& result) {
       result.damage = Damage::kSizes;
       return;
     }
-    unsigned char chunk[8192];
-    for (uint64_t done = 0; done < packed;) {
-      const uint64_t left = packed - done;
-      const int32_t take = left < sizeof chunk ? static_cast<int32_t>(left) : sizeof chunk;
-      if (!source->ReadExact(dataAt + static_cast<int64_t>(done), chunk, take)) {
-        source->FailWith(Damage::kSizes, result);
-        result.written = sink.Written();
-        return;
-      }
-      if (!sink.Put(chunk, static_cast<size_t>(take))) {
-        sink.Fail(result);
-        return;
-      }
-      done += static_cast<uint64_t>(take);
-    }
-    result.written = sink.Written();
+    if (!CopyStored(*source, dataAt, static_cast<int64_t>(packed), sink, result)) return;
   } else {
     inflater->Run(*source, dataAt, static_cast<int64_t>(packed), Framing::kRawDeflate, sink,
                   result);

@@ -19,7 +19,7 @@ void NameZipMethod(uint16_t method, char* out, int32_t size);
 
 class ZipReader {
  public:
-  Step Open(Source& source, Inflater& inflater, Result& failure);
+  Step Open(Source& input, Inflater& inflate, Result& failure);
   Step Next(Member& member, Result& failure);
   void Extract(const Member& member, Sink& sink, Result& result);
 
