@@ -291,6 +291,37 @@ TEST_F(ArchiveTest, ZipProgramArchivesReadBack) {
   std::system(("rm -rf '" + folder + "'").c_str());
 }
 
+// A full disk under the output: the write error with the system's text, never "written".
+TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  const Bytes data = d88test::SampleData(100000, 17);
+  const struct {
+    ArchiveFormat format;
+    Bytes archive;
+  } cases[] = {
+      {ArchiveFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}})},
+      {ArchiveFormat::kGzip, d88test::Gzip(data)},
+      {ArchiveFormat::kLzh, d88test::BuildLzh({{"A.D88", data, "-lh5-", 1}})},
+  };
+  static ArchiveReader reader;
+  for (const auto& c : cases) {
+    std::FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fwrite(c.archive.data(), 1, c.archive.size(), input);
+    std::rewind(input);
+    ASSERT_EQ(reader.Open(input, c.format, "a.gz"), Step::kMember);
+    ASSERT_EQ(reader.Next(), Step::kMember);
+    const Result result = reader.Extract(full, 1 << 20);
+    EXPECT_EQ(result.outcome, Outcome::kWriteError) << static_cast<int>(c.format);
+    EXPECT_STRNE(result.error.text, "") << static_cast<int>(c.format);
+    std::clearerr(full);
+    reader.Close();
+    std::fclose(input);
+  }
+  std::fclose(full);
+}
+
 TEST_F(ArchiveTest, GzipIsOneMemberNamedAfterTheFile) {
   const Bytes data = d88test::SampleData(100000, 6);
   const Bytes gz = d88test::Gzip(data, "stored-name.d88");

@@ -255,7 +255,11 @@ TEST_F(LzhTest, BrokenStreamsEndInAnError) {
 
 // lha (lhasa on Debian) as the independent reader of the tests' encoder.
 TEST_F(LzhTest, LhaDecodesTheTestEncoder) {
-  if (!d88test::HaveProgram("lha")) GTEST_SKIP() << "no lha program";
+  // Debian's lhasa installs itself as lhasa, and as lha where no other lha is chosen.
+  const std::string lha = d88test::HaveProgram("lha")     ? "lha"
+                          : d88test::HaveProgram("lhasa") ? "lhasa"
+                                                          : "";
+  if (lha.empty()) GTEST_SKIP() << "no lha program";
   const std::string folder = d88test::TemporaryFolder();
   const Bytes data = d88test::SampleData(120000, 16);
   int number = 0;
@@ -264,11 +268,11 @@ TEST_F(LzhTest, LhaDecodesTheTestEncoder) {
       const std::string name = "M" + std::to_string(number++) + ".D88";
       const Bytes archive = d88test::BuildLzh({{name, data, method, level}});
       d88test::WriteFile(folder + "/a.lzh", archive);
-      const std::string command = "cd '" + folder + "' && lha pq a.lzh > out.bin";
+      const std::string command = "cd '" + folder + "' && " + lha + " pq a.lzh > out.bin";
       const std::string what = std::string(method) + " level " + std::to_string(level);
       ASSERT_EQ(std::system(command.c_str()), 0) << what;
       EXPECT_EQ(d88test::ReadFile(folder + "/out.bin"), data) << what;
-      const std::string test = "cd '" + folder + "' && lha tq a.lzh";
+      const std::string test = "cd '" + folder + "' && " + lha + " tq a.lzh";
       EXPECT_EQ(std::system(test.c_str()), 0) << what;
     }
   }
