@@ -43,7 +43,7 @@ class ArchiveReader {
 
   // Copies the current member's bytes to `output` from where it stands, at most `limit`
   // bytes. kWritten only when every byte arrived and its CRC and size matched; any other
-  // outcome leaves a part in `output` that the caller must not use. A member whose stated
+  // outcome leaves bytes in `output` that the caller must not use. A member whose stated
   // size passes `limit` is refused before a byte is written. The walk can go on after any
   // outcome but kReadError.
   Result Extract(std::FILE* output, int64_t limit);

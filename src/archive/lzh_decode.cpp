@@ -19,11 +19,11 @@ namespace {
 
 constexpr int32_t kBlockCountBits = 16;
 constexpr int32_t kLengthCountBits = 5;
-constexpr int32_t kLengthSpecial = 3;
+constexpr int32_t kLengthZerosAfter = 3;
 constexpr int32_t kCodeCountBits = 9;
 constexpr int32_t kShortLengthBits = 3;
 constexpr uint32_t kLongLength = 7;
-constexpr int32_t kSpecialZeroBits = 2;
+constexpr int32_t kZerosAfterBits = 2;
 constexpr int32_t kShortZeroRunBits = 4;
 constexpr int32_t kShortZeroRunBase = 3;
 constexpr int32_t kLongZeroRunBase = 20;
@@ -96,7 +96,7 @@ int32_t LzhDecoder::Decode(const HuffmanTable& table) {
   return -1;
 }
 
-bool LzhDecoder::ReadLengthTree(int32_t symbols, int32_t countBits, int32_t special,
+bool LzhDecoder::ReadLengthTree(int32_t symbols, int32_t countBits, int32_t zerosAfter,
                                 HuffmanTable& table) {
   const auto n = static_cast<int32_t>(GetBits(countBits));
   if (n == 0) {
@@ -116,9 +116,9 @@ bool LzhDecoder::ReadLengthTree(int32_t symbols, int32_t countBits, int32_t spec
       }
     }
     lengths[i++] = static_cast<uint8_t>(length);
-    if (i == special) {
+    if (i == zerosAfter) {
       // LHA's writer may count zeros past the last length: they are zeros anyway.
-      const auto zeros = static_cast<int32_t>(GetBits(kSpecialZeroBits));
+      const auto zeros = static_cast<int32_t>(GetBits(kZerosAfterBits));
       if (i + zeros > symbols) return false;
       i += zeros;
     }
@@ -156,7 +156,7 @@ bool LzhDecoder::ReadCodeTree() {
 bool LzhDecoder::ReadBlockTrees(int32_t dictionaryBits) {
   const int32_t positions = dictionaryBits + 1;
   const int32_t positionBits = dictionaryBits == 13 ? 4 : 5;
-  return ReadLengthTree(kLzhLengthCodes, kLengthCountBits, kLengthSpecial, lengthTable) &&
+  return ReadLengthTree(kLzhLengthCodes, kLengthCountBits, kLengthZerosAfter, lengthTable) &&
          ReadCodeTree() && ReadLengthTree(positions, positionBits, -1, positionTable);
 }
 

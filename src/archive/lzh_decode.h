@@ -40,7 +40,7 @@ class LzhDecoder {
   uint32_t GetBits(int32_t count);
   uint32_t NextByte();
   int32_t Decode(const HuffmanTable& table);
-  bool ReadLengthTree(int32_t symbols, int32_t countBits, int32_t special, HuffmanTable& table);
+  bool ReadLengthTree(int32_t symbols, int32_t countBits, int32_t zerosAfter, HuffmanTable& table);
   bool ReadCodeTree();
   bool ReadBlockTrees(int32_t dictionaryBits);
   bool CopyMatch(int32_t length, int64_t done, int64_t size);

@@ -30,7 +30,7 @@ class LzhReader {
   int64_t packed = 0;
   int64_t size = 0;
   uint16_t crc = 0;
-  // Its name as the headers give it: a folder part (level 1 and 2 extensions) and the name.
+  // Its name as the headers give it: the folder (level 1 and 2 extensions) and the name.
   unsigned char folder[kMaxRawName] = {};
   int32_t folderLength = 0;
   unsigned char name[kMaxRawName] = {};

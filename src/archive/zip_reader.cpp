@@ -196,7 +196,7 @@ bool ZipReader::FindEnd(Result& failure) {
     }
   }
   directoryEnd = directoryAt + directorySize;
-  // The directory lies before the end record; every entry takes at least its fixed part.
+  // The directory lies before the end record; every entry takes at least its 46 fixed bytes.
   if (directoryAt < 0 || directorySize < 0 || directoryEnd > endAt ||
       entries > static_cast<uint64_t>(directorySize / kCentralSize)) {
     source->FailWith(Damage::kLayout, failure);

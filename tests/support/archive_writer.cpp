@@ -279,7 +279,7 @@ void PutSymbol(BitWriter& bits, const Tree& tree, int symbol) {
 
 // A length tree: its count, its lengths in 3 bits (7 and up in unary), and after the third a
 // 2-bit count of zeros, as LHA's writer counts them.
-void PutLengthTree(BitWriter& bits, const Tree& tree, int countBits, int special) {
+void PutLengthTree(BitWriter& bits, const Tree& tree, int countBits, int zerosAfter) {
   if (tree.only >= 0) {
     bits.Put(countBits, 0);
     bits.Put(countBits, static_cast<uint32_t>(tree.only));
@@ -296,7 +296,7 @@ void PutLengthTree(BitWriter& bits, const Tree& tree, int countBits, int special
     } else {
       bits.Put(k - 3, (1u << (k - 3)) - 2);
     }
-    if (i == special) {
+    if (i == zerosAfter) {
       while (i < 6 && i < static_cast<int>(tree.length.size()) && tree.length[i] == 0) ++i;
       bits.Put(2, static_cast<uint32_t>(i - 3));
     }
