@@ -84,27 +84,13 @@ TEST_F(LzhTest, EveryMethodAndLevelComesBackWhole) {
 
 TEST_F(LzhTest, ManySmallBlocksDecode) {
   const Bytes data = d88test::SampleData(60000, 12);
-  for (int bits : {13, 15, 16}) {
-    LzhMember member{"a", data, "-lh5-", 1};
-    Bytes archive = d88test::BuildLzh({member});
-    // The same member, its data in blocks of 7 codes each.
-    const Bytes packed = d88test::EncodeLzh(data, 13, 7);
-    LzhMember stored{"a", packed, "-lh0-", 0};
-    Bytes raw = d88test::BuildLzh({stored});
-    // Rewrite the stored member as -lh5- with the original size and CRC.
-    raw[2 + 3] = '5';
-    for (int i = 0; i < 4; ++i) raw[11 + i] = static_cast<uint8_t>(data.size() >> (8 * i));
-    const uint16_t crc = d88test::Crc16(data);
-    raw[22 + 1] = static_cast<uint8_t>(crc);
-    raw[22 + 2] = static_cast<uint8_t>(crc >> 8);
-    unsigned sum = 0;
-    for (int i = 2; i < raw[0] + 2; ++i) sum += raw[i];
-    raw[1] = static_cast<uint8_t>(sum);
-    const Walk walk = WalkArchive(raw, ArchiveFormat::kLzh);
-    ASSERT_EQ(walk.members.size(), 1U) << bits;
-    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << bits;
-    EXPECT_EQ(walk.members[0].data, data) << bits;
-    (void)archive;
+  for (const char* method : {"-lh5-", "-lh6-", "-lh7-"}) {
+    LzhMember member{"A", data, method, 1};
+    member.blockCodes = 7;
+    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ArchiveFormat::kLzh);
+    ASSERT_EQ(walk.members.size(), 1U) << method;
+    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << method;
+    EXPECT_EQ(walk.members[0].data, data) << method;
   }
 }
 
@@ -235,14 +221,10 @@ TEST_F(LzhTest, BrokenStreamsEndInAnError) {
   int tried = 0;
   for (size_t at = 0; at < packed.size(); at += 3) {
     for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
-      Bytes broken = packed;
-      broken[at] ^= flip;
-      Bytes archive = d88test::BuildLzh({{"A", broken, "-lh0-", 2}});
-      archive[2 + 3] = '7';
-      for (int i = 0; i < 4; ++i) archive[11 + i] = static_cast<uint8_t>(data.size() >> (8 * i));
-      const uint16_t crc = d88test::Crc16(data);
-      archive[21] = static_cast<uint8_t>(crc);
-      archive[22] = static_cast<uint8_t>(crc >> 8);
+      LzhMember member{"A", data, "-lh7-", 2};
+      member.packed = packed;
+      member.packed[at] ^= flip;
+      const Bytes archive = d88test::BuildLzh({member});
       const Walk walk = WalkArchive(archive, ArchiveFormat::kLzh);
       ASSERT_EQ(walk.members.size(), 1U);
       ++tried;

@@ -446,9 +446,10 @@ Bytes EncodeLzh(const Bytes& data, int dictionaryBits, int blockCodes) {
 namespace {
 
 Bytes PackLzh(const LzhMember& m) {
-  if (m.method == "-lh5-") return EncodeLzh(m.data, 13);
-  if (m.method == "-lh6-") return EncodeLzh(m.data, 15);
-  if (m.method == "-lh7-") return EncodeLzh(m.data, 16);
+  if (!m.packed.empty()) return m.packed;
+  if (m.method == "-lh5-") return EncodeLzh(m.data, 13, m.blockCodes);
+  if (m.method == "-lh6-") return EncodeLzh(m.data, 15, m.blockCodes);
+  if (m.method == "-lh7-") return EncodeLzh(m.data, 16, m.blockCodes);
   return m.data;
 }
 

@@ -55,9 +55,11 @@ struct LzhMember {
   Bytes data;
   std::string method = "-lh0-";  // -lh0-, -lh5-, -lh6-, -lh7- are packed; others store `data`
   int level = 0;
-  std::string folder;    // levels 1 and 2: a folder extension ('/' written as 0xFF)
-  uint16_t crcFlip = 0;  // xored into the CRC field
-  int64_t sizeLie = 0;   // added to the original size field
+  std::string folder;      // levels 1 and 2: a folder extension ('/' written as 0xFF)
+  uint16_t crcFlip = 0;    // xored into the CRC field
+  int64_t sizeLie = 0;     // added to the original size field
+  int blockCodes = 16384;  // the most codes the encoder puts in one block
+  Bytes packed;            // when not empty, the packed data written in place of the encoder's
 };
 
 Bytes BuildLzh(const std::vector<LzhMember>& members);
