@@ -1,29 +1,31 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a bounded time: run_fuzz.sh [SECONDS] [RUNS] [TARGET...]
-# (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name, fuzz_dat). Each stops at
-# whichever bound comes first and fails on any crash, hang or sanitizer finding. A target's corpus, its
-# log and the input behind a finding stay in build/fuzz/runs/TARGET/ between runs; libFuzzer
-# runs there, so its own files (the -jobs logs among them) land there too.
+# (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name, fuzz_dat, fuzz_archive).
+# Each stops at whichever bound comes first and fails on any crash, hang or sanitizer finding. A
+# target's corpus, its log and the input behind a finding stay in build/fuzz/runs/TARGET/ between
+# runs; libFuzzer runs there, so its own files (the -jobs logs among them) land there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 runs=${2:-200000}
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_d88 fuzz_options fuzz_disk_name fuzz_dat)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_d88 fuzz_options fuzz_disk_name fuzz_dat fuzz_archive)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 build=$PWD/build/fuzz
 
 # Seeds for each target, made afresh: the fixture writer's disks, a few command lines, a few
-# disk names (the first byte picks the encoding and the buffer), a few clrmamepro DATs.
+# disk names (the first byte picks the encoding and the buffer), a few clrmamepro DATs, the
+# tests' archives (the first byte picks the reader).
 make_seeds() {
   local target=$1 seeds=$2
   rm -rf "$seeds"
   mkdir -p "$seeds"
   case $target in
     fuzz_d88) "$build/fuzz/make_fuzz_seeds" "$seeds" ;;
+    fuzz_archive) "$build/fuzz/make_archive_seeds" "$seeds" ;;
     fuzz_options)
       printf 'd88music\0game.d88' >"$seeds/plain"
       printf 'd88music\0-l\0-d\0out\0--\0-' >"$seeds/short"
@@ -53,6 +55,7 @@ for target in "${targets[@]}"; do
   dict=()
   [ "$target" = fuzz_d88 ] && dict=(-dict="$PWD/fuzz/d88.dict" -max_len=131072)
   [ "$target" = fuzz_dat ] && dict=(-dict="$PWD/fuzz/dat.dict" -max_len=8192)
+  [ "$target" = fuzz_archive ] && dict=(-dict="$PWD/fuzz/archive.dict" -max_len=65536)
   echo "== $target: ${seconds} s or $runs runs; log in $work/fuzz.log"
   status=0
   # close_fd_mask=3 silences the tool's own output; libFuzzer's report goes to the log.

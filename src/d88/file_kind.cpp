@@ -51,13 +51,6 @@ bool Matches(const Signature& signature, const unsigned char* head, int32_t leng
   return true;
 }
 
-ForeignFormat SignatureOf(const unsigned char* head, int32_t length) {
-  for (const Signature& signature : kSignatures) {
-    if (Matches(signature, head, length)) return signature.format;
-  }
-  return ForeignFormat::kNone;
-}
-
 bool IsKnownMediaType(int type) { return MediaTypeName(type) != nullptr; }
 
 bool SizeFieldFits(int32_t size, int64_t fileSize) {
@@ -103,6 +96,13 @@ bool IsWritersHeader(const unsigned char* header) {
 int32_t ChainedImageSize(const unsigned char* header) {
   const int32_t size = ReadLe32(header + kImageSizeOffset);
   return IsKnownMediaType(header[kMediaTypeOffset]) && size >= kImageHeaderSize ? size : -1;
+}
+
+ForeignFormat SignatureOf(const unsigned char* head, int32_t length) {
+  for (const Signature& signature : kSignatures) {
+    if (Matches(signature, head, length)) return signature.format;
+  }
+  return ForeignFormat::kNone;
 }
 
 FileKind KindOfFile(const unsigned char* head, int32_t length, int64_t fileSize,

@@ -45,6 +45,10 @@ enum class ForeignFormat {
   kElf,
 };
 
+// The other format whose signature `head` (the file's first `length` bytes) starts with, or
+// kNone.
+ForeignFormat SignatureOf(const unsigned char* head, int32_t length);
+
 // The bytes of the file's start that KindOfFile looks at: a whole image header.
 inline constexpr int32_t kKindProbeBytes = kImageHeaderSize;
 

@@ -1,0 +1,58 @@
+// Writes the archive fuzzer's seeds with the tests' archive writers: a zip of stored and
+// deflated members (and a zip64 one), a gzip file of two members, and LZH archives of every
+// header level and method. Each seed's first byte picks its reader. Usage: make_archive_seeds DIR
+#include <cstdio>
+#include <string>
+
+#include "archive_writer.h"
+
+namespace {
+
+using d88test::Bytes;
+
+void Seed(const std::string& path, uint8_t pick, const Bytes& archive) {
+  Bytes bytes{pick};
+  bytes.insert(bytes.end(), archive.begin(), archive.end());
+  d88test::WriteFile(path, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "Usage: make_archive_seeds DIR\n");
+    return 1;
+  }
+  const std::string dir = argv[1];
+  const Bytes small = d88test::SampleData(3000, 1);
+  const Bytes tiny(small.begin(), small.begin() + 300);
+
+  d88test::ZipMember streamed("b.d88", tiny, 8);
+  streamed.descriptor = true;
+  Seed(dir + "/zip", 0,
+       d88test::BuildZip({{"a.d88", small, 8},
+                          {"\x83\x51\x81\x5B\x83\x80.d88", tiny, 0},
+                          streamed,
+                          {"folder/", {}, 0}}));
+  d88test::ZipMember big("c.d88", tiny, 8);
+  big.zip64 = true;
+  Seed(dir + "/zip64", 0, d88test::BuildZip({big}, {true, "comment"}));
+
+  Bytes gz = d88test::Gzip(small, "disk.d88");
+  const Bytes more = d88test::Gzip(tiny);
+  gz.insert(gz.end(), more.begin(), more.end());
+  Seed(dir + "/gzip", 1, gz);
+  Seed(dir + "/gzip-named", 0x81, d88test::Gzip(tiny));
+
+  int number = 0;
+  for (const char* method : {"-lh0-", "-lh5-", "-lh6-", "-lh7-"}) {
+    std::vector<d88test::LzhMember> members;
+    for (int level = 0; level <= 2; ++level) {
+      members.emplace_back("M" + std::to_string(level) + ".D88", small, method, level,
+                           level > 0 ? "GAMES" : "");
+    }
+    members.emplace_back("DIR", Bytes{}, "-lhd-", 2);
+    Seed(dir + "/lzh" + std::to_string(number++), 2, d88test::BuildLzh(members));
+  }
+  return 0;
+}

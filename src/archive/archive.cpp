@@ -1,0 +1,116 @@
+// The one interface over the three readers: the format picks the reader, and the checks every
+// member meets before its bytes are read (folder, encryption, method, limit) are made here.
+#include "archive/archive.h"
+
+#include "d88/file_kind.h"
+
+namespace d88music::archive {
+
+ArchiveFormat KindOfArchive(const unsigned char* head, int32_t length) {
+  switch (SignatureOf(head, length)) {
+    case ForeignFormat::kZip:
+      return ArchiveFormat::kZip;
+    case ForeignFormat::kGzip:
+      return ArchiveFormat::kGzip;
+    case ForeignFormat::kLzh:
+      return ArchiveFormat::kLzh;
+    default:
+      return ArchiveFormat::kNone;
+  }
+}
+
+Step ArchiveReader::Open(std::FILE* stream, ArchiveFormat kind, const char* fileName) {
+  format = kind;
+  atMember = false;
+  member = Member{};
+  failure = Result{};
+  if (!source.Open(stream, failure)) return Step::kFailed;
+  switch (kind) {
+    case ArchiveFormat::kZip:
+      return zip.Open(source, inflater, failure);
+    case ArchiveFormat::kGzip:
+      return gzip.Open(source, inflater, fileName, failure);
+    case ArchiveFormat::kLzh:
+      return lzh.Open(source, failure);
+    case ArchiveFormat::kNone:
+      break;
+  }
+  failure.outcome = Outcome::kDamaged;
+  failure.damage = Damage::kLayout;
+  return Step::kFailed;
+}
+
+Step ArchiveReader::Next() {
+  atMember = false;
+  Step step = Step::kFailed;
+  switch (format) {
+    case ArchiveFormat::kZip:
+      step = zip.Next(member, failure);
+      break;
+    case ArchiveFormat::kGzip:
+      step = gzip.Next(member, failure);
+      break;
+    case ArchiveFormat::kLzh:
+      step = lzh.Next(member, failure);
+      break;
+    case ArchiveFormat::kNone:
+      return Step::kFailed;
+  }
+  atMember = step == Step::kMember;
+  return step;
+}
+
+Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
+  Result result;
+  if (!atMember) {
+    result.outcome = Outcome::kDamaged;
+    result.damage = Damage::kLayout;
+    return result;
+  }
+  if (member.folder) {
+    result.outcome = Outcome::kFolder;
+  } else if (member.encrypted) {
+    result.outcome = Outcome::kEncrypted;
+  } else if (!member.methodRead) {
+    result.outcome = Outcome::kUnsupported;
+  } else if (member.size > limit) {
+    result.outcome = Outcome::kTooLarge;
+  }
+  if (result.outcome != Outcome::kWritten) return result;
+  // zip checks CRC-32 itself, LHA CRC-16; zlib checks gzip's CRC-32 and ISIZE.
+  const Check check = format == ArchiveFormat::kZip   ? Check::kCrc32
+                      : format == ArchiveFormat::kLzh ? Check::kCrc16
+                                                      : Check::kNone;
+  Sink sink(output, limit, check);
+  switch (format) {
+    case ArchiveFormat::kZip:
+      zip.Extract(member, sink, result);
+      break;
+    case ArchiveFormat::kGzip:
+      gzip.Extract(sink, result);
+      break;
+    case ArchiveFormat::kLzh:
+      lzh.Extract(sink, result);
+      break;
+    case ArchiveFormat::kNone:
+      break;
+  }
+  // Every byte must be in the output before the caller reads it back.
+  if (result.outcome == Outcome::kWritten) {
+    platform::ClearStreamError();
+    if (std::fflush(output) != 0 || std::ferror(output) != 0) {
+      result.outcome = Outcome::kWriteError;
+      platform::DescribeStreamError(result.error);
+    }
+  }
+  return result;
+}
+
+void ArchiveReader::Close() {
+  format = ArchiveFormat::kNone;
+  atMember = false;
+  member = Member{};
+  failure = Result{};
+}
+
+}  // namespace d88music::archive

@@ -1,0 +1,65 @@
+// One interface over the archives disk images travel in: zip, LZH and gzip. A reader walks an
+// archive's members in order, tells each one's name, method and sizes, and copies the current
+// member's bytes into a file the caller gives, checked against the archive's CRC. Nothing here
+// prints or allocates: every result is data, and the memory is the reader's own, the same for
+// any archive.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "archive/gzip_reader.h"
+#include "archive/inflater.h"
+#include "archive/lzh_reader.h"
+#include "archive/member.h"
+#include "archive/source.h"
+#include "archive/zip_reader.h"
+
+namespace d88music::archive {
+
+enum class ArchiveFormat { kNone, kZip, kGzip, kLzh };
+
+// The archive format a file's first `length` bytes start with (the signatures of
+// d88/file_kind), or kNone.
+ArchiveFormat KindOfArchive(const unsigned char* head, int32_t length);
+
+// Reads one archive at a time. It is large (the LZH dictionary, zip's end search, inflate's
+// buffers): keep one for the run, not one per disk on the stack.
+class ArchiveReader {
+ public:
+  // Opens `stream` (read at any offset: the archive file, or the copy of a pipe; the caller
+  // keeps and closes it) as an archive of `kind`. `fileName` (UTF-8, a path is fine, or
+  // null) names a gzip file's one member: the name without ".gz". kMember when the walk can
+  // start, kFailed (with Failure()) when the archive cannot be read at all.
+  Step Open(std::FILE* stream, ArchiveFormat kind, const char* fileName);
+
+  // Moves to the next member, whose description Current() then gives. kEnd after the last;
+  // kFailed when the archive is broken from here on (Failure() says how): the members before
+  // stay as they were read.
+  Step Next();
+
+  const Member& Current() const { return member; }
+  const Result& Failure() const { return failure; }
+
+  // Copies the current member's bytes to `output` from where it stands, at most `limit`
+  // bytes. kWritten only when every byte arrived and its CRC and size matched; any other
+  // outcome leaves bytes in `output` that the caller must not use. A member whose stated
+  // size passes `limit` is refused before a byte is written. The walk can go on after any
+  // outcome but kReadError.
+  Result Extract(std::FILE* output, int64_t limit);
+
+  void Close();
+
+ private:
+  ArchiveFormat format = ArchiveFormat::kNone;
+  bool atMember = false;
+  Source source;
+  Member member;
+  Result failure;
+  Inflater inflater;
+  ZipReader zip;
+  GzipReader gzip;
+  LzhReader lzh;
+};
+
+}  // namespace d88music::archive

@@ -1,0 +1,42 @@
+// The LZH reader: headers of levels 0, 1 and 2 walked one after another; -lh0- (and LArc's
+// -lz4-) stored, -lh5-, -lh6- and -lh7- decoded, every other method named and refused.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/lzh_decode.h"
+#include "archive/member.h"
+#include "archive/source.h"
+
+namespace d88music::archive {
+
+class LzhReader {
+ public:
+  Step Open(Source& input, Result& failure);
+  Step Next(Member& member, Result& failure);
+  void Extract(Sink& sink, Result& result);
+
+ private:
+  bool ReadLevel0Or1(int32_t level, Result& failure);
+  bool ReadLevel2(Result& failure);
+  bool ReadExtensions(int64_t at, int64_t limit, uint32_t firstSize, int64_t& total);
+  void Describe(Member& member);
+
+  Source* source = nullptr;
+  int64_t cursor = 0;
+  // The current member.
+  char method[6] = "";
+  int64_t dataAt = 0;
+  int64_t packed = 0;
+  int64_t size = 0;
+  uint16_t crc = 0;
+  // Its name as the headers give it: the folder (level 1 and 2 extensions) and the name.
+  unsigned char folder[kMaxRawName] = {};
+  int32_t folderLength = 0;
+  unsigned char name[kMaxRawName] = {};
+  int32_t nameLength = 0;
+  bool cut = false;
+  LzhDecoder decoder;
+};
+
+}  // namespace d88music::archive

@@ -1,0 +1,23 @@
+// Member names as archives store them, turned into UTF-8 for the run: UTF-8 where the archive
+// says so, else code page 932 (Shift_JIS as the Japanese archivers of the time wrote it).
+#pragma once
+
+#include <cstdint>
+
+#include "archive/member.h"
+
+namespace d88music::archive {
+
+enum class NameEncoding { kUtf8, kCp932 };
+
+// Keeps the first kMaxRawName bytes of `raw` in the member (`nameCut` when there were more) and
+// decodes them into its `name`. A byte that is no character of the encoding (and a character
+// cut by the end) becomes U+FFFD, so the name is always valid UTF-8; `rawName` keeps the bytes
+// themselves for anyone who needs them exact. Code page 932 decodes only after
+// platform::PrepareCp932Decoder; without it every byte above 0x7F becomes U+FFFD.
+void SetMemberName(const unsigned char* raw, int32_t length, NameEncoding encoding, Member& member);
+
+// True when `length` bytes at `text` are well-formed UTF-8 (shortest forms, no surrogates).
+bool IsUtf8(const unsigned char* text, int32_t length);
+
+}  // namespace d88music::archive

@@ -1,0 +1,50 @@
+// The zip reader: the central directory first, then each member's local header checked
+// against it; stored and deflated members read, every other method and encryption named.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/inflater.h"
+#include "archive/member.h"
+#include "archive/source.h"
+
+namespace d88music::archive {
+
+// The end of central directory record lies within its own size and the longest comment from
+// the end of the file.
+inline constexpr int32_t kZipEndSearch = 65535 + 22;
+
+// The common name of zip method `method` ("stored", "deflated", "bzip2", ...), or "method N".
+void NameZipMethod(uint16_t method, char* out, int32_t size);
+
+class ZipReader {
+ public:
+  Step Open(Source& input, Inflater& inflate, Result& failure);
+  Step Next(Member& member, Result& failure);
+  void Extract(const Member& member, Sink& sink, Result& result);
+
+ private:
+  bool FindEnd(Result& failure);
+  bool ReadZip64End(int64_t locatorAt, Result& failure);
+  bool ReadZip64Extra(int64_t at, int32_t length, bool wantSize, bool wantPacked, bool wantOffset);
+  bool CheckLocalHeader(const Member& member, int64_t& dataAt, Result& result);
+
+  Source* source = nullptr;
+  Inflater* inflater = nullptr;
+  uint64_t entries = 0;
+  uint64_t entriesRead = 0;
+  int64_t directoryAt = 0;
+  int64_t directoryEnd = 0;
+  int64_t cursor = 0;
+  // The current member, as its central directory entry gives it.
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint16_t nameLength = 0;
+  uint32_t crc = 0;
+  uint64_t packed = 0;
+  uint64_t size = 0;
+  uint64_t localAt = 0;
+  unsigned char tail[kZipEndSearch] = {};
+};
+
+}  // namespace d88music::archive

@@ -1,0 +1,417 @@
+// The zip and gzip readers behind the archive interface: round trips through zlib and the
+// `zip` and `gzip` programs, names in UTF-8 and Shift_JIS, and damaged archives, each given up
+// with its reason.
+#include "archive/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "archive_walk.h"
+#include "archive_writer.h"
+#include "platform/platform.h"
+
+namespace d88music::archive {
+namespace {
+
+using d88test::Bytes;
+using d88test::Walk;
+using d88test::WalkArchive;
+using d88test::ZipMember;
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::SystemError error;
+    ASSERT_TRUE(platform::PrepareCp932Decoder(error)) << error.text;
+  }
+};
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void Patch32(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Where the central directory starts, from the end record at the file's end.
+size_t DirectoryAt(const Bytes& zip) {
+  const size_t end = zip.size() - 22;
+  return zip[end + 16] | (zip[end + 17] << 8) | (zip[end + 18] << 16) |
+         (static_cast<size_t>(zip[end + 19]) << 24);
+}
+
+TEST_F(ArchiveTest, KindOfArchiveTellsTheThreeFormats) {
+  const struct {
+    std::string head;
+    ArchiveFormat format;
+  } cases[] = {
+      {std::string("PK\x03\x04", 4), ArchiveFormat::kZip},
+      {std::string("PK\x05\x06", 4), ArchiveFormat::kZip},
+      {std::string("\x1F\x8B\x08", 3), ArchiveFormat::kGzip},
+      {std::string("\x2A\x5C-lh5-", 7), ArchiveFormat::kLzh},
+      {std::string("\x2A\x5C-lz5-", 7), ArchiveFormat::kLzh},
+      {std::string("BZh9", 4), ArchiveFormat::kNone},
+      {std::string("PK", 2), ArchiveFormat::kNone},
+  };
+  for (const auto& c : cases) {
+    const Bytes head = TextBytes(c.head);
+    EXPECT_EQ(KindOfArchive(head.data(), static_cast<int32_t>(head.size())), c.format) << c.head;
+  }
+}
+
+TEST_F(ArchiveTest, ZipMembersOfEveryLayoutComeBackWhole) {
+  const Bytes big = d88test::SampleData(300000, 1);
+  ZipMember stored{"a.d88", big, 0};
+  ZipMember deflated{"a.d88", big, 8};
+  ZipMember empty{"empty.d88", {}, 0};
+  ZipMember descriptor = deflated;
+  descriptor.descriptor = true;
+  ZipMember zip64 = deflated;
+  zip64.zip64 = true;
+  const struct {
+    const char* what;
+    ZipMember member;
+    d88test::ZipOptions options;
+  } cases[] = {
+      {"stored", stored, {}},
+      {"deflated", deflated, {}},
+      {"empty", empty, {}},
+      {"data descriptor", descriptor, {}},
+      {"zip64 extra fields", zip64, {}},
+      {"zip64 end record", stored, {true, ""}},
+      {"a comment with a signature in it", deflated, {false, std::string("PK\x05\x06 no end", 12)}},
+  };
+  for (const auto& c : cases) {
+    const Bytes zip = d88test::BuildZip({c.member, {"second.d88", TextBytes("two"), 8}}, c.options);
+    const Walk walk = WalkArchive(zip, ArchiveFormat::kZip);
+    ASSERT_EQ(walk.end, Step::kEnd) << c.what;
+    ASSERT_EQ(walk.members.size(), 2U) << c.what;
+    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << c.what;
+    EXPECT_EQ(walk.members[0].data, c.member.data) << c.what;
+    EXPECT_EQ(walk.members[0].member.size, static_cast<int64_t>(c.member.data.size())) << c.what;
+    EXPECT_STREQ(walk.members[0].member.method, c.member.method == 0 ? "stored" : "deflated");
+    EXPECT_STREQ(walk.members[1].member.name, "second.d88") << c.what;
+    EXPECT_EQ(walk.members[1].data, TextBytes("two")) << c.what;
+  }
+}
+
+TEST_F(ArchiveTest, AZipInsideAZipIsAMemberLikeAnyOther) {
+  const Bytes inner = d88test::BuildZip({{"disk.d88", d88test::SampleData(5000, 2), 8}});
+  const Bytes outer = d88test::BuildZip({{"inner.zip", inner, 8}, {"folder/", {}, 0}});
+  const Walk walk = WalkArchive(outer, ArchiveFormat::kZip);
+  ASSERT_EQ(walk.members.size(), 2U);
+  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten);
+  EXPECT_EQ(walk.members[0].data, inner);
+  EXPECT_TRUE(walk.members[1].member.folder);
+  EXPECT_EQ(walk.members[1].result.outcome, Outcome::kFolder);
+}
+
+// The tool's own run will open the members as disks; what it must be told of each.
+TEST_F(ArchiveTest, DamagedOrUnreadableZipMembersSayWhy) {
+  const Bytes data = d88test::SampleData(20000, 3);
+  ZipMember plain{"a.d88", data, 8};
+  ZipMember badCrc = plain;
+  badCrc.crcFlip = 1;
+  ZipMember longer = plain;
+  longer.sizeLie = 5;
+  ZipMember shorter = plain;
+  shorter.sizeLie = -5;
+  ZipMember streamedShorter = shorter;  // only the central directory gives the size
+  streamedShorter.descriptor = true;
+  ZipMember storedLie{"a.d88", data, 0};
+  storedLie.sizeLie = -1;
+  ZipMember otherName = plain;
+  otherName.localName = "b.d88";
+  ZipMember encrypted = plain;
+  encrypted.flags = 0x0001;
+  ZipMember bzip2{"a.d88", data, 12};
+  ZipMember zstd{"a.d88", data, 93};
+  ZipMember aes{"a.d88", data, 99};
+  aes.flags = 0x0001;
+  ZipMember unknown{"a.d88", data, 77};
+  ZipMember garbage{"a.d88", data, 8};
+  const struct {
+    const char* what;
+    ZipMember member;
+    int64_t limit;
+    Outcome outcome;
+    Damage damage;
+    const char* method;
+  } cases[] = {
+      {"a wrong CRC", badCrc, 1 << 20, Outcome::kDamaged, Damage::kCrc, "deflated"},
+      {"a size too large", longer, 1 << 20, Outcome::kDamaged, Damage::kSizes, "deflated"},
+      {"a size too small", shorter, 1 << 20, Outcome::kDamaged, Damage::kSizes, "deflated"},
+      {"stored sizes that differ", storedLie, 1 << 20, Outcome::kDamaged, Damage::kSizes, "stored"},
+      {"another name in the local header", otherName, 1 << 20, Outcome::kDamaged, Damage::kLayout,
+       "deflated"},
+      {"past the limit", plain, 19999, Outcome::kTooLarge, Damage::kNone, "deflated"},
+      {"a streamed size too small", streamedShorter, 1 << 20, Outcome::kDamaged, Damage::kSizes,
+       "deflated"},
+      {"a small size that inflates past the limit", streamedShorter, 19996, Outcome::kTooLarge,
+       Damage::kNone, "deflated"},
+      {"encrypted", encrypted, 1 << 20, Outcome::kEncrypted, Damage::kNone, "deflated"},
+      {"bzip2", bzip2, 1 << 20, Outcome::kUnsupported, Damage::kNone, "bzip2"},
+      {"zstd", zstd, 1 << 20, Outcome::kUnsupported, Damage::kNone, "zstd"},
+      {"AES", aes, 1 << 20, Outcome::kEncrypted, Damage::kNone, "AES"},
+      {"an unknown method", unknown, 1 << 20, Outcome::kUnsupported, Damage::kNone, "method 77"},
+  };
+  for (const auto& c : cases) {
+    const Bytes zip = d88test::BuildZip({c.member, {"next.d88", TextBytes("next"), 0}});
+    const Walk walk = WalkArchive(zip, ArchiveFormat::kZip, nullptr, c.limit);
+    ASSERT_EQ(walk.members.size(), 2U) << c.what;
+    const d88test::WalkedMember& first = walk.members[0];
+    EXPECT_EQ(first.result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(first.result.damage, c.damage) << c.what;
+    EXPECT_STREQ(first.member.method, c.method) << c.what;
+    EXPECT_STREQ(first.member.name, "a.d88") << c.what;
+    if (c.outcome == Outcome::kTooLarge) {
+      EXPECT_LE(first.result.written, c.limit) << c.what;
+    }
+    // One broken member does not stop the walk.
+    EXPECT_EQ(walk.members[1].result.outcome, Outcome::kWritten) << c.what;
+    EXPECT_EQ(walk.end, Step::kEnd) << c.what;
+  }
+  // A deflate stream that does not decode.
+  Bytes zip = d88test::BuildZip({garbage});
+  for (size_t i = 40; i < 80; ++i) zip[i] = 0xFF;
+  const Walk walk = WalkArchive(zip, ArchiveFormat::kZip);
+  ASSERT_EQ(walk.members.size(), 1U);
+  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kDamaged);
+}
+
+TEST_F(ArchiveTest, ABrokenZipLayoutGivesUpTheArchive) {
+  const Bytes data = d88test::SampleData(3000, 4);
+  const Bytes whole = d88test::BuildZip({{"a.d88", data, 8}, {"b.d88", data, 0}});
+  const size_t directory = DirectoryAt(whole);
+  Bytes cutInTheDirectory(whole.begin(), whole.begin() + static_cast<long>(directory) + 60);
+  Bytes shortDirectory = whole;  // the end record says there are more entries than there are
+  shortDirectory[shortDirectory.size() - 22 + 8] = 3;
+  shortDirectory[shortDirectory.size() - 22 + 10] = 3;
+  Bytes pastTheEnd = whole;  // the second member's local header lies past the end of the file
+  const size_t second = directory + 46 + 5;
+  Patch32(pastTheEnd, second + 42, 0x7FFFFFF0);
+  Bytes directoryPastTheEnd = whole;
+  Patch32(directoryPastTheEnd, whole.size() - 22 + 16, 0x7FFFFFF0);
+  Bytes hugeMember = whole;  // a packed size that reaches past the file
+  Patch32(hugeMember, directory + 20, 0x7FFFFFF0);
+  Bytes noEnd = whole;
+  noEnd.resize(noEnd.size() - 22);
+  const struct {
+    const char* what;
+    Bytes zip;
+    size_t membersBefore;
+    Step open;
+  } cases[] = {
+      {"a cut central directory", cutInTheDirectory, 0, Step::kFailed},
+      {"more entries than the directory holds", shortDirectory, 0, Step::kFailed},
+      {"a local header past the end", pastTheEnd, 1, Step::kMember},
+      {"a directory past the end", directoryPastTheEnd, 0, Step::kFailed},
+      {"a member larger than the file", hugeMember, 0, Step::kMember},
+      {"no end record", noEnd, 0, Step::kFailed},
+      {"nothing", {}, 0, Step::kFailed},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(c.zip, ArchiveFormat::kZip);
+    EXPECT_EQ(walk.open, c.open) << c.what;
+    EXPECT_EQ(walk.members.size(), c.membersBefore) << c.what;
+    if (c.open == Step::kMember) {
+      EXPECT_EQ(walk.end, Step::kFailed) << c.what;
+    }
+    EXPECT_EQ(walk.failure.outcome, Outcome::kDamaged) << c.what;
+  }
+}
+
+TEST_F(ArchiveTest, ZipNamesAreUtf8WhenFlaggedAndShiftJisOtherwise) {
+  const struct {
+    const char* what;
+    std::string raw;
+    uint16_t flags;
+    const char* name;
+  } cases[] = {
+      {"UTF-8", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88", 0x0800,
+       "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88"},
+      {"Shift_JIS", "\x83\x51\x81\x5B\x83\x80.d88", 0, "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88"},
+      {"half-width katakana", "\xB9\xDE\xB0\xD1", 0,
+       "\xEF\xBD\xB9\xEF\xBE\x9E\xEF\xBD\xB0\xEF\xBE\x91"},
+      {"a trail byte that is a backslash", "\x83\x5C.d88", 0, "\xE3\x82\xBD.d88"},
+      {"a lead byte at the end", "disk\x83", 0, "disk\xEF\xBF\xBD"},
+      {"broken UTF-8", "disk\xFF.d88", 0x0800, "disk\xEF\xBF\xBD.d88"},
+      {"plain ASCII", "DISK 1.D88", 0, "DISK 1.D88"},
+  };
+  for (const auto& c : cases) {
+    ZipMember member{c.raw, TextBytes("x"), 0, c.flags};
+    const Walk walk = WalkArchive(d88test::BuildZip({member}), ArchiveFormat::kZip);
+    ASSERT_EQ(walk.members.size(), 1U) << c.what;
+    EXPECT_STREQ(walk.members[0].member.name, c.name) << c.what;
+    const Member& m = walk.members[0].member;
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(m.rawName), static_cast<size_t>(m.rawNameLength)),
+        c.raw)
+        << c.what;
+  }
+}
+
+TEST_F(ArchiveTest, ALongNameIsCutAndSaysSo) {
+  const std::string name(3000, 'a');
+  const Walk walk =
+      WalkArchive(d88test::BuildZip({{name, TextBytes("x"), 0}}), ArchiveFormat::kZip);
+  ASSERT_EQ(walk.members.size(), 1U);
+  EXPECT_TRUE(walk.members[0].member.nameCut);
+  EXPECT_EQ(std::strlen(walk.members[0].member.name), static_cast<size_t>(kMaxRawName));
+  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten);
+}
+
+// The `zip` program as an independent writer: stored, deflated, and streamed from a pipe
+// (a data descriptor, and zip64 extra fields for a size it cannot know).
+TEST_F(ArchiveTest, ZipProgramArchivesReadBack) {
+  if (!d88test::HaveProgram("zip")) GTEST_SKIP() << "no zip program";
+  const std::string folder = d88test::TemporaryFolder();
+  const Bytes disk = d88test::SampleData(200000, 5);
+  d88test::WriteFile(folder + "/disk.d88", disk);
+  d88test::WriteFile(folder + "/note.txt", TextBytes("a note\n"));
+  const struct {
+    const char* what;
+    const char* command;
+  } cases[] = {
+      {"deflated", "zip -q -X a.zip disk.d88 note.txt"},
+      {"stored", "zip -q -X -0 a.zip disk.d88 note.txt"},
+      {"streamed", "cat disk.d88 | zip -q -X - - > a.zip"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "cd '" + folder + "' && rm -f a.zip && " + c.command;
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.what;
+    const Walk walk = WalkArchive(d88test::ReadFile(folder + "/a.zip"), ArchiveFormat::kZip);
+    ASSERT_EQ(walk.end, Step::kEnd) << c.what;
+    ASSERT_GE(walk.members.size(), 1U) << c.what;
+    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << c.what;
+    EXPECT_EQ(walk.members[0].data, disk) << c.what;
+  }
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// A full disk under the output: the write error with the system's text, never "written".
+TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  const Bytes data = d88test::SampleData(100000, 17);
+  const struct {
+    ArchiveFormat format;
+    Bytes archive;
+  } cases[] = {
+      {ArchiveFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}})},
+      {ArchiveFormat::kGzip, d88test::Gzip(data)},
+      {ArchiveFormat::kLzh, d88test::BuildLzh({{"A.D88", data, "-lh5-", 1}})},
+  };
+  static ArchiveReader reader;
+  for (const auto& c : cases) {
+    std::FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fwrite(c.archive.data(), 1, c.archive.size(), input);
+    std::rewind(input);
+    ASSERT_EQ(reader.Open(input, c.format, "a.gz"), Step::kMember);
+    ASSERT_EQ(reader.Next(), Step::kMember);
+    const Result result = reader.Extract(full, 1 << 20);
+    EXPECT_EQ(result.outcome, Outcome::kWriteError) << static_cast<int>(c.format);
+    EXPECT_STRNE(result.error.text, "") << static_cast<int>(c.format);
+    std::clearerr(full);
+    reader.Close();
+    std::fclose(input);
+  }
+  std::fclose(full);
+}
+
+TEST_F(ArchiveTest, GzipIsOneMemberNamedAfterTheFile) {
+  const Bytes data = d88test::SampleData(100000, 6);
+  const Bytes gz = d88test::Gzip(data, "stored-name.d88");
+  const struct {
+    const char* fileName;
+    const char* name;
+  } cases[] = {
+      {"game.d88.gz", "game.d88"},  {"some/folder/GAME.D88.GZ", "GAME.D88"},
+      {"disks.tgz", "disks.tar"},   {"plain", "plain"},
+      {nullptr, "stored-name.d88"}, {"", "stored-name.d88"},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(gz, ArchiveFormat::kGzip, c.fileName);
+    ASSERT_EQ(walk.members.size(), 1U) << c.name;
+    EXPECT_STREQ(walk.members[0].member.name, c.name);
+    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << c.name;
+    EXPECT_EQ(walk.members[0].data, data) << c.name;
+    EXPECT_EQ(walk.end, Step::kEnd) << c.name;
+  }
+  // No name anywhere: an empty one, for the run to name after the archive.
+  const Walk nameless = WalkArchive(d88test::Gzip(data), ArchiveFormat::kGzip, nullptr);
+  ASSERT_EQ(nameless.members.size(), 1U);
+  EXPECT_STREQ(nameless.members[0].member.name, "");
+}
+
+TEST_F(ArchiveTest, ConcatenatedGzipMembersReadAsOneStream) {
+  const Bytes first = d88test::SampleData(70000, 7);
+  const Bytes second = d88test::SampleData(30000, 8);
+  Bytes gz = d88test::Gzip(first, "one");
+  const Bytes more = d88test::Gzip(second);
+  gz.insert(gz.end(), more.begin(), more.end());
+  Bytes expected = first;
+  expected.insert(expected.end(), second.begin(), second.end());
+  const Walk walk = WalkArchive(gz, ArchiveFormat::kGzip, "x.gz");
+  ASSERT_EQ(walk.members.size(), 1U);
+  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten);
+  EXPECT_EQ(walk.members[0].data, expected);
+}
+
+TEST_F(ArchiveTest, DamagedGzipStreamsAreDamagedArchives) {
+  const Bytes data = d88test::SampleData(50000, 9);
+  const Bytes good = d88test::Gzip(data);
+  Bytes badCrc = good;
+  badCrc[badCrc.size() - 8] ^= 1;
+  Bytes badLength = good;
+  badLength[badLength.size() - 4] ^= 1;
+  Bytes cut(good.begin(), good.end() - 100);
+  Bytes secondBroken = good;
+  const Bytes another = d88test::Gzip(data);
+  secondBroken.insert(secondBroken.end(), another.begin(), another.end() - 3);
+  Bytes trailingZeros = good;  // as tape blocks pad them: ignored, as gunzip ignores them
+  trailingZeros.resize(good.size() + 512, 0);
+  const struct {
+    const char* what;
+    Bytes gz;
+    Outcome outcome;
+  } cases[] = {
+      {"a wrong CRC", badCrc, Outcome::kDamaged},
+      {"a wrong length", badLength, Outcome::kDamaged},
+      {"a cut stream", cut, Outcome::kDamaged},
+      {"a cut second member", secondBroken, Outcome::kDamaged},
+      {"trailing zeros", trailingZeros, Outcome::kWritten},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(c.gz, ArchiveFormat::kGzip, "x.gz");
+    ASSERT_EQ(walk.members.size(), 1U) << c.what;
+    EXPECT_EQ(walk.members[0].result.outcome, c.outcome) << c.what;
+  }
+  const Walk tooLarge = WalkArchive(good, ArchiveFormat::kGzip, "x.gz", 49999);
+  ASSERT_EQ(tooLarge.members.size(), 1U);
+  EXPECT_EQ(tooLarge.members[0].result.outcome, Outcome::kTooLarge);
+  EXPECT_LE(tooLarge.members[0].result.written, 49999);
+  const Walk notGzip = WalkArchive(TextBytes("\x1F\x8B\x07 not deflate"), ArchiveFormat::kGzip);
+  EXPECT_EQ(notGzip.open, Step::kFailed);
+}
+
+TEST_F(ArchiveTest, GzipProgramFilesReadBack) {
+  if (!d88test::HaveProgram("gzip")) GTEST_SKIP() << "no gzip program";
+  const std::string folder = d88test::TemporaryFolder();
+  const Bytes disk = d88test::SampleData(150000, 10);
+  d88test::WriteFile(folder + "/disk.d88", disk);
+  const std::string command = "cd '" + folder + "' && gzip -9 disk.d88";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Walk walk =
+      WalkArchive(d88test::ReadFile(folder + "/disk.d88.gz"), ArchiveFormat::kGzip, nullptr);
+  ASSERT_EQ(walk.members.size(), 1U);
+  EXPECT_STREQ(walk.members[0].member.name, "disk.d88");
+  EXPECT_EQ(walk.members[0].data, disk);
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+}  // namespace
+}  // namespace d88music::archive

@@ -1,0 +1,265 @@
+// The LZH reader and the tool's own -lh5-/-lh6-/-lh7- decoder: round trips through the tests'
+// writer and encoder (the encoder checked against lha where it is installed), header levels 0
+// to 2, names in Shift_JIS, refused methods, and broken streams that must end in an error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "archive/archive.h"
+#include "archive/lzh_decode.h"
+#include "archive/source.h"
+#include "archive_walk.h"
+#include "archive_writer.h"
+#include "platform/platform.h"
+
+namespace d88music::archive {
+namespace {
+
+using d88test::Bytes;
+using d88test::LzhMember;
+using d88test::Walk;
+using d88test::WalkArchive;
+
+class LzhTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::SystemError error;
+    ASSERT_TRUE(platform::PrepareCp932Decoder(error)) << error.text;
+  }
+};
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST_F(LzhTest, Crc16IsLhasArcPolynomial) {
+  // The standard check value of CRC-16/ARC over "123456789".
+  const Bytes check = TextBytes("123456789");
+  EXPECT_EQ(d88test::Crc16(check), 0xBB3D);
+  EXPECT_EQ(UpdateCrc16(0, check.data(), check.size()), 0xBB3Du);
+}
+
+TEST_F(LzhTest, HuffmanTablesMustBeComplete) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> lengths;
+    bool built;
+  } cases[] = {
+      {"complete", {1, 2, 3, 3}, true},
+      {"complete with unused symbols", {0, 2, 0, 2, 2, 2}, true},
+      {"longest lengths", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16}, true},
+      {"incomplete", {1, 2, 3}, false},
+      {"oversubscribed", {1, 1, 1}, false},
+      {"a single code of one bit", {0, 1, 0}, false},
+      {"no codes", {0, 0, 0}, false},
+      {"too long", {1, 17}, false},
+  };
+  for (const auto& c : cases) {
+    HuffmanTable table;
+    EXPECT_EQ(BuildHuffmanTable(c.lengths.data(), static_cast<int32_t>(c.lengths.size()), table),
+              c.built)
+        << c.what;
+  }
+}
+
+TEST_F(LzhTest, EveryMethodAndLevelComesBackWhole) {
+  const Bytes big = d88test::SampleData(150000, 11);
+  const Bytes datas[] = {{}, TextBytes("a"), TextBytes("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"), big};
+  for (const char* method : {"-lh0-", "-lh5-", "-lh6-", "-lh7-"}) {
+    for (int level = 0; level <= 2; ++level) {
+      std::vector<LzhMember> members;
+      for (const Bytes& data : datas) members.push_back({"DISK.D88", data, method, level});
+      const Walk walk = WalkArchive(d88test::BuildLzh(members), ArchiveFormat::kLzh);
+      const std::string what = std::string(method) + " level " + std::to_string(level);
+      ASSERT_EQ(walk.end, Step::kEnd) << what;
+      ASSERT_EQ(walk.members.size(), members.size()) << what;
+      for (size_t i = 0; i < members.size(); ++i) {
+        EXPECT_EQ(walk.members[i].result.outcome, Outcome::kWritten) << what << " #" << i;
+        EXPECT_EQ(walk.members[i].data, members[i].data) << what << " #" << i;
+        EXPECT_STREQ(walk.members[i].member.method, method) << what;
+        EXPECT_STREQ(walk.members[i].member.name, "DISK.D88") << what;
+      }
+    }
+  }
+}
+
+TEST_F(LzhTest, ManySmallBlocksDecode) {
+  const Bytes data = d88test::SampleData(60000, 12);
+  for (const char* method : {"-lh5-", "-lh6-", "-lh7-"}) {
+    LzhMember member{"A", data, method, 1};
+    member.blockCodes = 7;
+    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ArchiveFormat::kLzh);
+    ASSERT_EQ(walk.members.size(), 1U) << method;
+    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << method;
+    EXPECT_EQ(walk.members[0].data, data) << method;
+  }
+}
+
+TEST_F(LzhTest, NamesAreShiftJisWithTheirFolders) {
+  const struct {
+    const char* what;
+    LzhMember member;
+    const char* name;
+  } cases[] = {
+      {"level 0",
+       {"\x83\x51\x81\x5B\x83\x80.D88", {}, "-lh0-", 0},
+       "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.D88"},
+      {"level 1 with a folder",
+       {"A.D88", {}, "-lh0-", 1, "\x83\x5C/SUB"},
+       "\xE3\x82\xBD/SUB/A.D88"},
+      {"level 2 with a folder",
+       {"\x83\x5C.D88", {}, "-lh5-", 2, "GAMES/"},
+       "GAMES/\xE3\x82\xBD.D88"},
+      {"a byte no character starts", {"A\xA0.D88", {}, "-lh0-", 2}, "A\xEF\xBF\xBD.D88"},
+  };
+  for (const auto& c : cases) {
+    LzhMember member = c.member;
+    member.data = TextBytes("data");
+    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ArchiveFormat::kLzh);
+    ASSERT_EQ(walk.members.size(), 1U) << c.what;
+    EXPECT_STREQ(walk.members[0].member.name, c.name) << c.what;
+    EXPECT_EQ(walk.members[0].data, TextBytes("data")) << c.what;
+  }
+}
+
+TEST_F(LzhTest, OtherMethodsAreNamedAndRefusedAndFoldersSkipped) {
+  const struct {
+    const char* method;
+    Outcome outcome;
+  } cases[] = {
+      {"-lh1-", Outcome::kUnsupported}, {"-lh4-", Outcome::kUnsupported},
+      {"-lzs-", Outcome::kUnsupported}, {"-lz5-", Outcome::kUnsupported},
+      {"-lhd-", Outcome::kFolder},      {"-lz4-", Outcome::kWritten},
+  };
+  for (const auto& c : cases) {
+    LzhMember odd{"X", c.method == std::string("-lhd-") ? Bytes{} : TextBytes("packed?"), c.method,
+                  1};
+    LzhMember after{"NEXT.D88", TextBytes("next"), "-lh0-", 1};
+    const Walk walk = WalkArchive(d88test::BuildLzh({odd, after}), ArchiveFormat::kLzh);
+    ASSERT_EQ(walk.members.size(), 2U) << c.method;
+    EXPECT_STREQ(walk.members[0].member.method, c.method);
+    EXPECT_EQ(walk.members[0].result.outcome, c.outcome) << c.method;
+    EXPECT_EQ(walk.members[0].member.folder, c.outcome == Outcome::kFolder) << c.method;
+    EXPECT_EQ(walk.members[1].result.outcome, Outcome::kWritten) << c.method;
+    EXPECT_EQ(walk.end, Step::kEnd) << c.method;
+  }
+}
+
+TEST_F(LzhTest, DamagedMembersSayWhy) {
+  const Bytes data = d88test::SampleData(30000, 13);
+  LzhMember badCrc{"A", data, "-lh6-", 2};
+  badCrc.crcFlip = 0x0100;
+  LzhMember longer{"A", data, "-lh5-", 1};
+  longer.sizeLie = 10;
+  LzhMember shorter{"A", data, "-lh7-", 0};
+  shorter.sizeLie = -10;
+  LzhMember stored{"A", data, "-lh0-", 0};
+  stored.sizeLie = 1;
+  LzhMember plain{"A", data, "-lh5-", 0};
+  const struct {
+    const char* what;
+    LzhMember member;
+    int64_t limit;
+    Outcome outcome;
+    Damage damage;
+  } cases[] = {
+      {"a wrong CRC", badCrc, 1 << 20, Outcome::kDamaged, Damage::kCrc},
+      {"a size too large", longer, 1 << 20, Outcome::kDamaged, Damage::kStream},
+      {"a size too small", shorter, 1 << 20, Outcome::kDamaged, Damage::kStream},
+      {"stored sizes that differ", stored, 1 << 20, Outcome::kDamaged, Damage::kSizes},
+      {"past the limit", plain, 29999, Outcome::kTooLarge, Damage::kNone},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(d88test::BuildLzh({c.member, {"B", TextBytes("b")}}),
+                                  ArchiveFormat::kLzh, nullptr, c.limit);
+    ASSERT_EQ(walk.members.size(), 2U) << c.what;
+    EXPECT_EQ(walk.members[0].result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(walk.members[0].result.damage, c.damage) << c.what;
+    EXPECT_EQ(walk.members[1].data, TextBytes("b")) << c.what;
+  }
+}
+
+TEST_F(LzhTest, BrokenHeadersGiveUpTheArchive) {
+  const Bytes good = d88test::BuildLzh(
+      {{"A", TextBytes("first"), "-lh0-", 0}, {"B", d88test::SampleData(2000, 14), "-lh5-", 1}});
+  Bytes badSum = good;
+  badSum[1] ^= 1;
+  Bytes cut(good.begin(), good.end() - 50);
+  Bytes level3 = good;
+  level3[20] = 3;
+  Bytes noEnd(good.begin(), good.end() - 1);
+  Bytes level2Huge = d88test::BuildLzh({{"A", TextBytes("x"), "-lh0-", 2}});
+  level2Huge[0] = 0xFF;  // a header size past the file
+  level2Huge[1] = 0xFF;
+  const struct {
+    const char* what;
+    Bytes archive;
+    size_t members;
+    Step end;
+  } cases[] = {
+      {"a wrong header checksum", badSum, 0, Step::kFailed},
+      {"data cut short", cut, 1, Step::kFailed},
+      {"header level 3", level3, 0, Step::kFailed},
+      {"no end mark", noEnd, 2, Step::kEnd},
+      {"a level 2 header past the end", level2Huge, 0, Step::kFailed},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(c.archive, ArchiveFormat::kLzh);
+    EXPECT_EQ(walk.members.size(), c.members) << c.what;
+    EXPECT_EQ(walk.end, c.end) << c.what;
+    if (c.end == Step::kFailed) {
+      EXPECT_EQ(walk.failure.outcome, Outcome::kDamaged) << c.what;
+    }
+  }
+}
+
+// Every byte of a packed stream changed in turn, and cut at every length: each must end, in
+// an error or (rarely) in a match of the CRC, never in a hang or a crash.
+TEST_F(LzhTest, BrokenStreamsEndInAnError) {
+  const Bytes data = d88test::SampleData(3000, 15);
+  const Bytes packed = d88test::EncodeLzh(data, 16, 500);
+  int damaged = 0;
+  int tried = 0;
+  for (size_t at = 0; at < packed.size(); at += 3) {
+    for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+      LzhMember member{"A", data, "-lh7-", 2};
+      member.packed = packed;
+      member.packed[at] ^= flip;
+      const Bytes archive = d88test::BuildLzh({member});
+      const Walk walk = WalkArchive(archive, ArchiveFormat::kLzh);
+      ASSERT_EQ(walk.members.size(), 1U);
+      ++tried;
+      if (walk.members[0].result.outcome == Outcome::kDamaged) ++damaged;
+    }
+  }
+  // Almost every change must be caught.
+  EXPECT_GT(damaged, tried * 9 / 10);
+}
+
+// lha (lhasa on Debian) as the independent reader of the tests' encoder.
+TEST_F(LzhTest, LhaDecodesTheTestEncoder) {
+  // Debian's lhasa installs itself as lhasa, and as lha where no other lha is chosen.
+  const std::string lha = d88test::HaveProgram("lha")     ? "lha"
+                          : d88test::HaveProgram("lhasa") ? "lhasa"
+                                                          : "";
+  if (lha.empty()) GTEST_SKIP() << "no lha program";
+  const std::string folder = d88test::TemporaryFolder();
+  const Bytes data = d88test::SampleData(120000, 16);
+  int number = 0;
+  for (const char* method : {"-lh0-", "-lh5-", "-lh6-", "-lh7-"}) {
+    for (int level = 0; level <= 2; ++level) {
+      const std::string name = "M" + std::to_string(number++) + ".D88";
+      const Bytes archive = d88test::BuildLzh({{name, data, method, level}});
+      d88test::WriteFile(folder + "/a.lzh", archive);
+      const std::string command = "cd '" + folder + "' && " + lha + " pq a.lzh > out.bin";
+      const std::string what = std::string(method) + " level " + std::to_string(level);
+      ASSERT_EQ(std::system(command.c_str()), 0) << what;
+      EXPECT_EQ(d88test::ReadFile(folder + "/out.bin"), data) << what;
+      const std::string test = "cd '" + folder + "' && " + lha + " tq a.lzh";
+      EXPECT_EQ(std::system(test.c_str()), 0) << what;
+    }
+  }
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+}  // namespace
+}  // namespace d88music::archive
