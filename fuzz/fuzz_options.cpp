@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (parsed.command) {
     case d88music::Command::kUnknownOption:
     case d88music::Command::kMissingValue:
+    case d88music::Command::kMissingFile:
     case d88music::Command::kUnwantedValue:
     case d88music::Command::kNeedsListing: {
       // A short option by its letter, in an argument of options; a long one as given.

@@ -1,9 +1,12 @@
 // d88music: the command line, the run over every image of the D88 file, and the exit status.
 #include <cstdint>
+#include <utility>
 
 #include "cli/options.h"
 #include "cli/usage.h"
 #include "d88/d88_reader.h"
+#include "dat/dat_file.h"
+#include "dat/dat_index.h"
 #include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
@@ -36,6 +39,24 @@ d88music::FolderPlan PlanFolders(const d88music::Options& options, bool windowOf
   return single ? d88music::FolderPlan::kOutputFolder : d88music::FolderPlan::kOwnFolder;
 }
 
+// The lists every disk is matched against, read whole before any disk is: one that cannot be
+// used stops the run there. Null when none is given.
+const d88music::dat::Index* ReadLists(const d88music::Options& options, bool& failed) {
+  failed = false;
+  if (options.dats.empty()) return nullptr;
+  d88music::dat::Set set;
+  for (const char* path : options.dats) {
+    d88music::dat::Error error;
+    if (!d88music::dat::ReadDatFile(path, set, error)) {
+      d88music::PrintDatError(error);
+      failed = true;
+      return nullptr;
+    }
+  }
+  static d88music::dat::Index lists(std::move(set));
+  return &lists;
+}
+
 d88music::RunTotals RunWith(const d88music::Options& options, const d88music::RunSettings& settings,
                             const d88music::RunObserver& observer) {
   return d88music::RunDisks(reader, options.disks.data(),
@@ -47,14 +68,15 @@ d88music::RunTotals RunWorded(const d88music::Options& options,
                               const d88music::RunSettings& settings, bool windowOfItsOwn) {
   if (options.json || options.jsonLines) {
     // Large: the document's buffer.
-    static d88music::JsonListing listing(options.jsonLines);
+    static d88music::JsonListing listing(options.jsonLines, settings.lists);
     listing.Begin();
     const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
     listing.End(totals);
     return totals;
   }
   if (options.list) {
-    d88music::TextListing listing(options.verbose, options.disks.size() > 1, options.quiet);
+    d88music::TextListing listing(options.verbose, options.disks.size() > 1, options.quiet,
+                                  settings.lists);
     const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
     listing.End(totals);
     return totals;
@@ -82,6 +104,12 @@ int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed)
   settings.extraction.output = &folder;
   settings.inputClosed = inputClosed;
   settings.fileFacts = options.list;
+  bool listsFailed = false;
+  settings.lists = ReadLists(options, listsFailed);
+  if (listsFailed) return kExitFailure;
+  // What shows a SHA-1 or matches one: a listing computes none otherwise, and keeps its speed.
+  settings.sha1 = options.json || options.jsonLines || options.verbose || settings.lists != nullptr;
+  settings.extraction.sha1 = settings.sha1;
   const d88music::RunTotals totals = RunWorded(options, settings, windowOfItsOwn && !options.list);
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
@@ -112,6 +140,7 @@ int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool 
       [[fallthrough]];
     case d88music::Command::kUnknownOption:
     case d88music::Command::kMissingValue:
+    case d88music::Command::kMissingFile:
     case d88music::Command::kUnwantedValue:
     case d88music::Command::kNeedsListing:
     case d88music::Command::kStandardInputTwice:

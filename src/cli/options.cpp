@@ -19,13 +19,14 @@ enum class Option {
   kJsonLines,
   kVerbose,
   kQuiet,
-  kDirectory
+  kDirectory,
+  kDat,
 };
 
 struct LongOption {
   const char* name;
   Option option;
-  bool takesFolder;
+  bool takesValue;  // a folder, or a file for --dat
 };
 
 constexpr LongOption kLongOptions[] = {
@@ -37,6 +38,7 @@ constexpr LongOption kLongOptions[] = {
     {"verbose", Option::kVerbose, false},
     {"quiet", Option::kQuiet, false},
     {"directory", Option::kDirectory, true},
+    {"dat", Option::kDat, true},
 };
 
 Option ShortOption(char letter) {
@@ -107,6 +109,11 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
     case Option::kDirectory:
       parsed.options.directory = folder;
       return true;
+    case Option::kDat:
+      // Matching against a list is a listing's.
+      parsed.options.list = true;
+      parsed.options.dats.push_back(folder);
+      return true;
     case Option::kNone:
       break;
   }
@@ -139,18 +146,20 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
     listing.problem = argument;
     listing.length = shown;
   }
-  if (equals != nullptr && !option->takesFolder) {
+  if (equals != nullptr && !option->takesValue) {
     return Fail(parsed, Command::kUnwantedValue, argument, shown);
   }
   const char* folder = nullptr;
-  if (option->takesFolder) {
+  if (option->takesValue) {
     if (equals != nullptr) {
       folder = equals + 1;
     } else if (index + 1 < argc) {
       folder = argv[++index];
     }
     if (folder == nullptr || folder[0] == '\0') {
-      return Fail(parsed, Command::kMissingValue, argument, shown);
+      return Fail(parsed,
+                  option->option == Option::kDat ? Command::kMissingFile : Command::kMissingValue,
+                  argument, shown);
     }
   }
   return Apply(option->option, folder, parsed);

@@ -13,6 +13,8 @@ struct Options {
   bool verbose = false;             // every marked sector on a line of its own
   bool quiet = false;               // only the verdicts of the disks that are no good dumps
   const char* directory = nullptr;  // null: the current directory
+  // The software lists and DAT files every disk is matched against (--dat, as many as given).
+  std::vector<const char*> dats;
   // The disk arguments as given, in their order; "-" is standard input.
   std::vector<const char*> disks;
 };
@@ -23,6 +25,7 @@ enum class Command {
   kVersion,             // -V, --version
   kUnknownOption,       // `problem` is the option as given
   kMissingValue,        // `problem` is the option that needs a folder, and got none or an empty one
+  kMissingFile,         // `problem` is --dat, given no file
   kUnwantedValue,       // `problem` is an option that takes no value, given one
   kNoDisk,              // no disk argument
   kStandardInputTwice,  // "-" among the disk arguments more than once

@@ -50,6 +50,9 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
     case Command::kMissingValue:
       PrintError(Text(Say::kNeedsFolder), option);
       break;
+    case Command::kMissingFile:
+      PrintError(Text(Say::kNeedsFile), option);
+      break;
     case Command::kUnwantedValue:
       PrintError(Text(Say::kTakesNoValue), option);
       break;

@@ -68,8 +68,14 @@ struct BytesRead {
   bool zeros = true;
 };
 
+// The SHA-1s a walk feeds, when they are asked for: the image's and the whole file's.
+struct Hashes {
+  platform::Sha1* image = nullptr;
+  platform::Sha1* file = nullptr;
+};
+
 // The bytes of the file from `from` up to `to`, read in order.
-BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to) {
+BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to, const Hashes& hashes = {}) {
   // Small: the file's blocks already hold the bytes, and a large copy would cost memory.
   static unsigned char chunk[4096];
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -81,6 +87,8 @@ BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to) {
     const int32_t got = reader.ReadFileBytes(at, chunk, want);
     if (got <= 0) break;
     crc = crc32(crc, chunk, static_cast<uInt>(got));
+    if (hashes.image != nullptr) hashes.image->Update(chunk, static_cast<size_t>(got));
+    if (hashes.file != nullptr) hashes.file->Update(chunk, static_cast<size_t>(got));
     for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
     at += got;
   }
@@ -95,36 +103,72 @@ int64_t HeldEnd(const ImageReport& image, int64_t fileSize) {
   return end < fileSize ? end : fileSize;
 }
 
-// The CRC-32 of each image's bytes as the file holds them, by index.
+// The CRC-32 and the SHA-1 of each image's bytes as the file holds them, by index, and how many
+// bytes that is.
 uint32_t imageCrcs[kMaxImages];
+uint8_t imageSha1s[kMaxImages][platform::kSha1Size];
+int64_t imageHeld[kMaxImages];
 
-// One walk over the whole file, in order, before its images are looked at: the CRC-32 of each
-// image and of the file, and what follows the last image. Images follow one another from offset
-// 0, so each byte is read once; the disk's line can then carry the file's CRC-32 first.
-void TakeFileFacts(D88Reader& reader, DiskReport& report) {
+platform::Sha1 imageHash;
+platform::Sha1 fileHash;
+
+// One walk over the whole file, in order, before its images are looked at: the CRC-32 (and the
+// SHA-1 when asked for) of each image and of the file, and what follows the last image. Images
+// follow one another from offset 0, so each byte is read once; the disk's line can then carry
+// the file's hashes first.
+void TakeFileFacts(D88Reader& reader, bool sha1, DiskReport& report) {
   const int64_t size = reader.GetFileSize();
   uLong crc = crc32(0L, Z_NULL, 0);
   int64_t covered = 0;
+  fileHash.Start();
+  Hashes hashes;
+  hashes.image = sha1 ? &imageHash : nullptr;
+  hashes.file = sha1 ? &fileHash : nullptr;
   ImageReport header;
   for (int32_t i = 0; i < report.images; ++i) {
     SelectImage(reader, i, header);
     imageCrcs[i] = crc32(0L, Z_NULL, 0);
+    imageHeld[i] = -1;
     // Bytes with no image header of their own belong to what follows the images.
     if (!header.selected || IsSizeBelowHeader(header) || header.offset != covered) continue;
     const int64_t end = HeldEnd(header, size);
-    imageCrcs[i] = ReadBytes(reader, header.offset, end).crc32;
+    imageHash.Start();
+    imageCrcs[i] = ReadBytes(reader, header.offset, end, hashes).crc32;
+    if (sha1) (void)imageHash.Finish(imageSha1s[i]);
+    imageHeld[i] = end - header.offset;
     crc = crc32_combine(crc, imageCrcs[i], static_cast<z_off_t>(end - header.offset));
     covered = end;
   }
   if (covered < size) {
-    const BytesRead tail = ReadBytes(reader, covered, size);
-    crc = crc32_combine(crc, tail.crc32, static_cast<z_off_t>(size - covered));
+    Hashes tail;
+    tail.file = hashes.file;
+    const BytesRead read = ReadBytes(reader, covered, size, tail);
+    crc = crc32_combine(crc, read.crc32, static_cast<z_off_t>(size - covered));
     report.trailingOffset = covered;
     report.trailingBytes = size - covered;
-    report.trailingZeros = tail.zeros;
+    report.trailingZeros = read.zeros;
   }
   report.fileCrc32 = static_cast<uint32_t>(crc);
   report.fileCrcKnown = !reader.HasReadFailed();
+  report.fileSha1Known = sha1 && fileHash.Finish(report.fileSha1) && report.fileCrcKnown;
+}
+
+// Every entry of the lists the whole file, then each image on its own, matches.
+void MatchLists(const dat::Index& lists, DiskReport& report) {
+  if (!report.fileCrcKnown) return;
+  const uint8_t* sha1 = report.fileSha1Known ? report.fileSha1 : nullptr;
+  for (const dat::Match& match :
+       lists.Matches(static_cast<uint64_t>(report.fileSize), report.fileCrc32, sha1)) {
+    report.matches.push_back(ListMatch{-1, match.entry, match.by});
+  }
+  for (int32_t i = 0; i < report.images; ++i) {
+    // A file of one image is matched whole already.
+    if (imageHeld[i] < 0 || imageHeld[i] == report.fileSize) continue;
+    for (const dat::Match& match : lists.Matches(static_cast<uint64_t>(imageHeld[i]), imageCrcs[i],
+                                                 report.fileSha1Known ? imageSha1s[i] : nullptr)) {
+      report.matches.push_back(ListMatch{i, match.entry, match.by});
+    }
+  }
 }
 
 VerdictReason ReasonFor(ReasonKind kind, int32_t image) {
@@ -209,6 +253,28 @@ Verdict VerdictOf(const DiskReport& disk) {
   return disk.gameDisks > 0 ? Verdict::kNotGoodDump : Verdict::kNoGameDisk;
 }
 
+// A match with an entry the list calls good (or says nothing of): the known dump.
+bool IsGoodEntry(const dat::Entry& entry) {
+  return entry.status == dat::Status::kNone || entry.status == dat::Status::kGood ||
+         entry.status == dat::Status::kVerified;
+}
+
+// With lists, the lists decide: a disk matching a good entry is a good dump, one matching only
+// bad entries is none however whole its sectors, and a game disk matching nothing is not in the
+// lists. What its sectors say stays beside.
+Verdict ListVerdictOf(DiskReport& report) {
+  const Verdict sectors = report.sectorVerdict;
+  if (sectors == Verdict::kNoDiskImage || sectors == Verdict::kNotRead) return sectors;
+  bool good = false;
+  for (const ListMatch& match : report.matches) good |= IsGoodEntry(*match.entry);
+  if (good) return Verdict::kGoodDump;
+  if (!report.matches.empty()) {
+    report.reasons.push_back(ReasonFor(ReasonKind::kBadInList, report.matches.front().image));
+    return Verdict::kNotGoodDump;
+  }
+  return report.gameDisks > 0 ? Verdict::kNotInLists : sectors;
+}
+
 void Finish(const RunSettings& settings, const RunObserver& observer, DiskReport& report) {
   if (report.opened && settings.extraction.output != nullptr) {
     report.folder = settings.extraction.output->Folder();
@@ -217,7 +283,12 @@ void Finish(const RunSettings& settings, const RunObserver& observer, DiskReport
     report.reasons.push_back(ReasonFor(ReasonKind::kReadFailed, 0));
   }
   report.outcome = OutcomeOf(report, settings);
-  report.verdict = VerdictOf(report);
+  report.sectorVerdict = VerdictOf(report);
+  report.verdict = report.sectorVerdict;
+  if (settings.lists != nullptr) {
+    if (report.opened && report.failure == DiskFailure::kNone) MatchLists(*settings.lists, report);
+    report.verdict = ListVerdictOf(report);
+  }
   if (observer.finished != nullptr) observer.finished(observer.context, report);
 }
 
@@ -237,6 +308,9 @@ void Count(Verdict verdict, RunTotals& totals) {
       return;
     case Verdict::kNotRead:
       ++totals.notRead;
+      return;
+    case Verdict::kNotInLists:
+      ++totals.notInLists;
       return;
   }
 }
@@ -281,7 +355,7 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
     extraction.output->StartDisk(report.path, reader.GetFileIdentity());
   }
   int32_t musicCounter = 0;
-  if (settings.fileFacts) TakeFileFacts(reader, report);
+  if (settings.fileFacts) TakeFileFacts(reader, settings.sha1, report);
   if (reader.HasReadFailed()) {
     report.failure = reader.GetFailure();
     report.error = reader.GetError();
@@ -291,6 +365,8 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
     SelectImage(reader, i, image);
     image.crcKnown = settings.fileFacts && image.selected && report.fileCrcKnown;
     image.crc32 = imageCrcs[i];
+    image.sha1Known = image.crcKnown && report.fileSha1Known;
+    if (image.sha1Known) std::memcpy(image.sha1, imageSha1s[i], sizeof image.sha1);
     RecognizeAndExtract(reader, musicCounter, extraction, image);
     // Nothing read past a failed read can be trusted: the disk ends there.
     if (reader.HasReadFailed()) {
@@ -310,6 +386,7 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
 RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
                    const RunSettings& settings, const RunObserver& observer) {
   RunTotals totals;
+  totals.listsGiven = settings.lists != nullptr;
   KeepRunDisks(paths, count, settings);
   for (int32_t i = 0; i < count; ++i) {
     DiskInput input;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "d88/d88_reader.h"
+#include "dat/dat_index.h"
 #include "extract/music_extract.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
@@ -38,6 +39,7 @@ enum class Verdict {
   kNoGameDisk,   // read, and holds no game disk: nothing held against the dump
   kNoDiskImage,  // another format's file, bytes no D88 writer writes, or shorter than a header
   kNotRead,      // it could not be opened, buffered or read
+  kNotInLists,   // with lists: a game disk that matches no entry (its sectors' verdict kept)
 };
 
 // Why a game disk is not a good dump.
@@ -46,6 +48,7 @@ enum class ReasonKind {
   kIncomplete,  // `file` stopped at `stop` (`end` says how; `held` of `step` bytes there)
   kMarked,      // `file` holds `count` sectors the dump marks
   kReadFailed,  // a read of the disk failed: nothing after it was read
+  kBadInList,   // a list's entry it matches calls it a bad dump (or no dump)
 };
 
 struct VerdictReason {
@@ -58,6 +61,13 @@ struct VerdictReason {
   int32_t held = 0;
   int32_t step = 0;
   int32_t count = 0;
+};
+
+// An entry of the lists that the whole file (`image` -1) or one of its images matches.
+struct ListMatch {
+  int32_t image = -1;  // from 0
+  const dat::Entry* entry = nullptr;
+  dat::MatchedBy by = dat::MatchedBy::kCrc32;
 };
 
 // One disk of the run: how its opening went, and what its images gave so far.
@@ -86,11 +96,15 @@ struct DiskReport {
   // after its last image (from `trailingOffset`, -1 for none), whether they are all zeros.
   bool fileCrcKnown = false;
   uint32_t fileCrc32 = 0;
+  bool fileSha1Known = false;  // when hashes are asked for
+  uint8_t fileSha1[platform::kSha1Size] = {};
   int64_t trailingOffset = -1;
   int64_t trailingBytes = 0;
   bool trailingZeros = false;
-  Verdict verdict = Verdict::kNotRead;  // once the disk is finished
-  std::vector<VerdictReason> reasons;   // for kNotGoodDump, in the order they were met
+  Verdict verdict = Verdict::kNotRead;        // once the disk is finished
+  Verdict sectorVerdict = Verdict::kNotRead;  // what its sectors alone say, with lists
+  std::vector<VerdictReason> reasons;         // for kNotGoodDump, in the order they were met
+  std::vector<ListMatch> matches;             // with lists: the whole file's, then each image's
 };
 
 // A disk the listing passes: a game disk, every file complete and unmarked, no image cut short.
@@ -113,6 +127,10 @@ struct RunObserver {
 struct RunSettings {
   Extraction extraction;     // cut or list, and where the files go
   bool inputClosed = false;  // the process was started without standard input
+  // The SHA-1 of the file, of each image and of each file a cut would write: asked for by what
+  // shows them or matches them, so that a listing that does neither computes none.
+  bool sha1 = false;
+  const dat::Index* lists = nullptr;  // the lists every disk is matched against, if any
   // The CRC-32 of each image and of the whole file, and what follows the last image, at the
   // cost of reading the file whole: what a listing shows.
   bool fileFacts = false;
@@ -126,14 +144,16 @@ struct RunTotals {
   int32_t noGameDisk = 0;
   int32_t noDiskImage = 0;
   int32_t notRead = 0;
-  bool allClean = true;  // every disk read, and every file complete and, cutting, written
+  int32_t notInLists = 0;
+  bool listsGiven = false;  // the disks were matched against lists
+  bool allClean = true;     // every disk read, and every file complete and, cutting, written
 };
 
 // A listing passes when every disk was read and is a disk image, at least one game disk was
 // found, and every game disk is a good dump.
 inline bool ListingPasses(const RunTotals& totals) {
   return totals.notRead == 0 && totals.noDiskImage == 0 && totals.notGoodDumps == 0 &&
-         totals.goodDumps > 0;
+         totals.notInLists == 0 && totals.goodDumps > 0;
 }
 
 // Opens one disk, visits its images in order with the per-image action, numbering the music

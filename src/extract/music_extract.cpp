@@ -106,6 +106,12 @@ bool CutFile(D88Reader& reader, const Extraction& run, const char* name, const M
   // The short sector's bytes stay; never let data of an earlier read stand in for the rest.
   std::memset(transferBuffer + file.fromDisk, 0, static_cast<size_t>(file.size - file.fromDisk));
   file.crc32 = Crc32(transferBuffer, file.size);
+  if (run.sha1) {
+    static platform::Sha1 hash;
+    hash.Start();
+    hash.Update(transferBuffer, static_cast<size_t>(file.size));
+    file.sha1Known = hash.Finish(file.sha1);
+  }
   if (run.action == Action::kList) {
     file.outcome = FileOutcome::kListed;
   } else {

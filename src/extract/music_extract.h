@@ -53,8 +53,10 @@ struct FileReport {
   // Bytes the file takes from the disk, the short sector's included; 0 when no file would be
   // written. Complete when it equals `size`.
   int32_t fromDisk = 0;
-  SectorRun run;       // where the run stopped and why, and its marked sectors
-  uint32_t crc32 = 0;  // of the `size` bytes a cut writes, when one would be written
+  SectorRun run;           // where the run stopped and why, and its marked sectors
+  uint32_t crc32 = 0;      // of the `size` bytes a cut writes, when one would be written
+  bool sha1Known = false;  // when the run asks for SHA-1s
+  uint8_t sha1[platform::kSha1Size] = {};
   FileOutcome outcome = FileOutcome::kNotWritten;
   WriteFailure failure;  // for kWriteFailed
 };
@@ -74,6 +76,8 @@ struct ImageReport {
   // field, cut at the end of the file: what software lists name a dump by (when asked for).
   bool crcKnown = false;
   uint32_t crc32 = 0;
+  bool sha1Known = false;
+  uint8_t sha1[platform::kSha1Size] = {};
   bool gameDisk = false;
   int32_t fileCount = 0;
   FileReport files[kGameDiskFiles];
@@ -82,6 +86,7 @@ struct ImageReport {
 struct Extraction {
   Action action = Action::kCut;
   OutputSink* output = nullptr;  // where a cut writes its files
+  bool sha1 = false;             // each file's SHA-1 beside its CRC-32
 };
 
 // The per-image action: when the selected image is the game disk, cuts DRIVER and the music

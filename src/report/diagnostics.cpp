@@ -287,6 +287,61 @@ void PrintFolderFailure(const FolderReport& folder) {
   }
 }
 
+namespace {
+
+Say DatFaultWords(dat::Fault fault) {
+  switch (fault) {
+    case dat::Fault::kNone:
+    case dat::Fault::kCannotOpen:
+      return Say::kDatCannotOpen;
+    case dat::Fault::kCannotRead:
+      return Say::kDatCannotRead;
+    case dat::Fault::kXml:
+      return Say::kDatXml;
+    case dat::Fault::kNotADat:
+      return Say::kDatNotADat;
+    case dat::Fault::kUnclosedString:
+      return Say::kDatUnclosedString;
+    case dat::Fault::kUnclosedBlock:
+      return Say::kDatUnclosedBlock;
+    case dat::Fault::kStrayParenthesis:
+      return Say::kDatStrayParenthesis;
+    case dat::Fault::kMissingValue:
+      return Say::kDatMissingValue;
+    case dat::Fault::kBadSize:
+      return Say::kDatBadSize;
+    case dat::Fault::kBadCrc32:
+      return Say::kDatBadCrc32;
+    case dat::Fault::kBadSha1:
+      return Say::kDatBadSha1;
+    case dat::Fault::kBadStatus:
+      return Say::kDatBadStatus;
+    case dat::Fault::kTooLarge:
+      return Say::kDatTooLarge;
+  }
+  return Say::kDatCannotOpen;
+}
+
+// The faults whose words take no detail of the file's: their %s stays empty.
+bool TakesNoDetail(dat::Fault fault) {
+  return fault == dat::Fault::kUnclosedString || fault == dat::Fault::kUnclosedBlock ||
+         fault == dat::Fault::kStrayParenthesis || fault == dat::Fault::kTooLarge;
+}
+
+}  // namespace
+
+void PrintDatError(const dat::Error& error) {
+  char what[1024];
+  const char* detail = TakesNoDetail(error.fault) ? "" : Shown(error.detail.c_str());
+  (void)std::snprintf(what, sizeof what, Text(DatFaultWords(error.fault)), detail);
+  if (error.line > 0) {
+    Report(error.file.c_str(), Text(Say::kDatAtLine), static_cast<unsigned long long>(error.line),
+           what);
+  } else {
+    Report(error.file.c_str(), "%s", what);
+  }
+}
+
 void PrintStandardOutputFailure() {
   Report(Text(Say::kStandardOutput), "%s", Text(Say::kCannotWriteProgress));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dat/dat_set.h"
 #include "extract/disk_run.h"
 #include "extract/music_extract.h"
 #include "extract/output_file.h"
@@ -49,6 +50,9 @@ void PrintNoDiskNameDecoder(const platform::SystemError& error);
 // A disk's own folder: made, where the files go; or why it could not be.
 void PrintWritingInto(const char* folder);
 void PrintFolderFailure(const FolderReport& folder);
+
+// A software list or DAT file that cannot be used, with its line when it has one.
+void PrintDatError(const dat::Error& error);
 
 // Standard output could not be written.
 void PrintStandardOutputFailure();

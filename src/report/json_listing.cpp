@@ -19,6 +19,16 @@ void Crc(JsonWriter& json, uint32_t crc) {
   json.String(text);
 }
 
+// A SHA-1 as 40 lowercase hex digits, or null when none was taken.
+void Sha1(JsonWriter& json, bool known, const uint8_t* digest) {
+  json.Key("sha1");
+  if (known) {
+    json.HexString(digest, platform::kSha1Size);
+  } else {
+    json.Null();
+  }
+}
+
 void Place(JsonWriter& json, const SectorAddress& at) {
   json.Key("track");
   json.Number(at.track);
@@ -86,6 +96,7 @@ void File(JsonWriter& json, const FileReport& file) {
   } else {
     json.Null();
   }
+  Sha1(json, file.sha1Known && file.run.delivered > 0, file.sha1);
   Stop(json, file);
   Marks(json, file.run);
   json.EndObject();
@@ -103,6 +114,8 @@ const char* VerdictName(Verdict verdict) {
       return "noDiskImage";
     case Verdict::kNotRead:
       return "notRead";
+    case Verdict::kNotInLists:
+      return "notInLists";
   }
   return "notRead";
 }
@@ -117,6 +130,8 @@ const char* ReasonName(ReasonKind kind) {
       return "marked";
     case ReasonKind::kReadFailed:
       return "readFailed";
+    case ReasonKind::kBadInList:
+      return "badInList";
   }
   return "readFailed";
 }
@@ -190,6 +205,7 @@ void FileFacts(JsonWriter& json, const DiskReport& disk) {
   } else {
     json.Null();
   }
+  Sha1(json, disk.fileSha1Known, disk.fileSha1);
   json.Key("inputTruncated");
   json.Bool(disk.inputTruncated);
   json.Key("imagesPastLimit");
@@ -209,6 +225,46 @@ void FileFacts(JsonWriter& json, const DiskReport& disk) {
   }
 }
 
+// Every entry of the lists the disk matches: which list, software and rom, its status, which
+// hash decided, and whether the whole file or one image matched.
+void Matches(JsonWriter& json, const DiskReport& disk, const dat::Index* lists) {
+  json.Key("matches");
+  if (lists == nullptr) {
+    json.Null();
+    return;
+  }
+  json.BeginArray();
+  for (const ListMatch& match : disk.matches) {
+    const dat::Entry& entry = *match.entry;
+    json.BeginObject();
+    json.Key("image");
+    if (match.image >= 0) {
+      json.Number(match.image + 1);
+    } else {
+      json.Null();
+    }
+    json.Key("list");
+    json.String(lists->Text(entry.list));
+    json.Key("software");
+    json.String(lists->Text(entry.software));
+    json.Key("description");
+    json.String(lists->Text(entry.description));
+    json.Key("rom");
+    json.String(lists->Text(entry.rom));
+    json.Key("status");
+    const char* status = dat::StatusName(entry.status);
+    if (status[0] != '\0') {
+      json.String(status);
+    } else {
+      json.Null();
+    }
+    json.Key("by");
+    json.String(dat::MatchedByName(match.by));
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 void Totals(JsonWriter& json, const RunTotals& totals) {
   json.Key("totals");
   json.BeginObject();
@@ -224,6 +280,12 @@ void Totals(JsonWriter& json, const RunTotals& totals) {
   json.Number(totals.noDiskImage);
   json.Key("notRead");
   json.Number(totals.notRead);
+  json.Key("notInLists");
+  if (totals.listsGiven) {
+    json.Number(totals.notInLists);
+  } else {
+    json.Null();
+  }
   json.EndObject();
 }
 
@@ -316,6 +378,7 @@ void JsonListing::Image(const ImageReport& image) {
   } else {
     json.Null();
   }
+  Sha1(json, image.sha1Known, image.sha1);
   json.Key("gameDisk");
   json.Bool(image.gameDisk);
   json.Key("files");
@@ -345,7 +408,10 @@ void JsonListing::EndDisk(const DiskReport& disk) {
   }
   json.Key("verdict");
   json.String(VerdictName(disk.verdict));
+  json.Key("sectorVerdict");
+  json.String(VerdictName(disk.sectorVerdict));
   Reasons(json, disk);
+  Matches(json, disk, lists);
   json.Key("goodDump");
   json.Bool(disk.verdict == Verdict::kGoodDump);
   json.EndObject();

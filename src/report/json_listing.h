@@ -14,7 +14,8 @@ namespace d88music {
 // run's totals last.
 class JsonListing {
  public:
-  explicit JsonListing(bool lines) : lines(lines) {}
+  // `lists`: the lists the disks are matched against, or null.
+  JsonListing(bool lines, const dat::Index* lists) : lines(lines), lists(lists) {}
   void Begin();
   RunObserver Observer();
   void End(const RunTotals& totals);
@@ -27,6 +28,7 @@ class JsonListing {
   void EndDisk(const DiskReport& disk);
 
   bool lines;
+  const dat::Index* lists;
   JsonWriter json;
 };
 

@@ -32,7 +32,19 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
 
 // "disk: PATH, N bytes; crc32 xxxxxxxx": the whole file, as software lists and DAT files name a
 // dump; only the path when it could not be opened.
-void ListDisk(const DiskReport& disk) {
+// "; sha1 <40 hex digits>" when the SHA-1 was taken: on the lines of -v only, which may be long.
+FixedText<48> Sha1Text(bool known, const uint8_t* digest) {
+  FixedText<48> text{};
+  if (!known) return text;
+  size_t used = static_cast<size_t>(std::snprintf(text.text, sizeof text.text, "; sha1 "));
+  for (size_t i = 0; i < platform::kSha1Size && used + 2 < sizeof text.text; ++i) {
+    used += static_cast<size_t>(std::snprintf(text.text + used, sizeof text.text - used, "%02x",
+                                              static_cast<unsigned>(digest[i])));
+  }
+  return text;
+}
+
+void ListDisk(const DiskReport& disk, bool verbose) {
   if (!disk.opened) {
     PrintProgress("disk: %s\n", Shown(disk.path));
     return;
@@ -42,8 +54,9 @@ void ListDisk(const DiskReport& disk) {
     (void)std::snprintf(crc, sizeof crc, "; crc32 %08x", static_cast<unsigned>(disk.fileCrc32));
   }
   const char* stream = disk.inputTruncated ? " (the input goes on past them, unread)" : "";
-  PrintProgress("disk: %s, %lld bytes%s%s\n", Shown(disk.path),
-                static_cast<long long>(disk.fileSize), stream, crc);
+  PrintProgress("disk: %s, %lld bytes%s%s%s\n", Shown(disk.path),
+                static_cast<long long>(disk.fileSize), stream, crc,
+                Sha1Text(verbose && disk.fileSha1Known, disk.fileSha1).text);
 }
 
 // ", cut short by N bytes" when the file ends before the image does.
@@ -56,21 +69,22 @@ SectorText CutShort(const ImageReport& image) {
   return text;
 }
 
-void ListImage(const ImageReport& image) {
+void ListImage(const ImageReport& image, bool verbose) {
+  const auto sha1 = Sha1Text(verbose && image.sha1Known, image.sha1);
   if (image.raw) {
-    PrintProgress("image %d: raw 2D image, %lld bytes%s%s\n", static_cast<int>(image.index + 1),
+    PrintProgress("image %d: raw 2D image, %lld bytes%s%s%s\n", static_cast<int>(image.index + 1),
                   static_cast<long long>(SizeField(image)), image.gameDisk ? ", game disk" : "",
-                  ImageCrc(image).text);
+                  ImageCrc(image).text, sha1.text);
     return;
   }
   char name[kMaxShownDiskName];
   ShowDiskName(image.name, name, sizeof name);
   char media[16];
-  PrintProgress("image %d: \"%s\", %s, %lld bytes at offset %d%s%s%s\n",
-                static_cast<int>(image.index + 1), name,
-                MediaName(image.mediaType, media, sizeof media),
-                static_cast<long long>(SizeField(image)), static_cast<int>(image.offset),
-                CutShort(image).text, image.gameDisk ? ", game disk" : "", ImageCrc(image).text);
+  PrintProgress(
+      "image %d: \"%s\", %s, %lld bytes at offset %d%s%s%s%s\n", static_cast<int>(image.index + 1),
+      name, MediaName(image.mediaType, media, sizeof media),
+      static_cast<long long>(SizeField(image)), static_cast<int>(image.offset),
+      CutShort(image).text, image.gameDisk ? ", game disk" : "", ImageCrc(image).text, sha1.text);
 }
 
 void ListFile(const FileReport& file, bool verbose) {
@@ -89,9 +103,10 @@ void ListFile(const FileReport& file, bool verbose) {
   if (file.run.delivered > 0) {
     (void)std::snprintf(crc, sizeof crc, "; crc32 %08x", static_cast<unsigned>(file.crc32));
   }
-  PrintProgress("  %-6s %5d bytes from track %d R%d: %s%s%s\n", file.name,
+  PrintProgress("  %-6s %5d bytes from track %d R%d: %s%s%s%s\n", file.name,
                 static_cast<int>(file.size), static_cast<int>(file.start.track),
-                static_cast<int>(file.start.r), state, marks, crc);
+                static_cast<int>(file.start.r), state, marks, crc,
+                Sha1Text(verbose && file.sha1Known && file.run.delivered > 0, file.sha1).text);
   if (!verbose) return;
   for (int32_t k = 0; k < KeptMarks(file.run); ++k) {
     char status[16];
@@ -124,7 +139,12 @@ void ListSummary(const DiskReport& disk) {
 // The reasons a verdict names at most; more are counted.
 constexpr size_t kShownReasons = 8;
 
-// One reason against a dump, in the listing's words, appended at `used` of `line`.
+// The first entry a disk matches, for a reason that names it.
+const ListMatch* FirstMatch(const DiskReport& disk) {
+  return disk.matches.empty() ? nullptr : &disk.matches.front();
+}
+
+// One reason against a dump, in the listing's words.
 int Reason(const VerdictReason& reason, const DiskReport& disk, char* out, size_t size) {
   switch (reason.kind) {
     case ReasonKind::kCutShort:
@@ -147,77 +167,131 @@ int Reason(const VerdictReason& reason, const DiskReport& disk, char* out, size_
       DiskErrorText(disk, error, sizeof error);
       return std::snprintf(out, size, "%s", error);
     }
+    case ReasonKind::kBadInList: {
+      const ListMatch* match = FirstMatch(disk);
+      return std::snprintf(out, size, "the list calls it %s",
+                           match != nullptr ? dat::StatusName(match->entry->status) : "bad");
+    }
   }
   return 0;
 }
 
-// "PATH: good dump", or what else the disk is, and why.
-void ListVerdict(const DiskReport& disk) {
-  static char line[4096];
-  const char* path = Shown(disk.path);
-  switch (disk.verdict) {
+// The reasons against a dump, "; " between two, the first kShownReasons of them.
+void Reasons(const DiskReport& disk, char* line, size_t size) {
+  size_t used = 0;
+  for (size_t k = 0; k < disk.reasons.size() && k < kShownReasons; ++k) {
+    if (k > 0 && used + 2 < size) {
+      line[used++] = ';';
+      line[used++] = ' ';
+    }
+    const int length = Reason(disk.reasons[k], disk, line + used, size - used);
+    if (length > 0) used += static_cast<size_t>(length);
+    if (used >= size) used = size - 1;
+  }
+  line[used] = '\0';
+  const size_t more = disk.reasons.size() > kShownReasons ? disk.reasons.size() - kShownReasons : 0;
+  if (more > 0 && used < size) {
+    (void)std::snprintf(line + used, size - used, "; and %d more", static_cast<int>(more));
+  }
+}
+
+// What a verdict says, and why.
+void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
+  switch (verdict) {
     case Verdict::kGoodDump:
-      PrintProgress("%s: good dump\n", path);
+      (void)std::snprintf(out, size, "good dump");
       return;
     case Verdict::kNoGameDisk:
-      PrintProgress("%s: no game disk (%d image%s)\n", path, static_cast<int>(disk.imagesHeld),
-                    disk.imagesHeld == 1 ? "" : "s");
+      (void)std::snprintf(out, size, "no game disk (%d image%s)", static_cast<int>(disk.imagesHeld),
+                          disk.imagesHeld == 1 ? "" : "s");
       return;
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
       if (foreign != nullptr) {
-        PrintProgress("%s: no disk image: %s\n", path, foreign);
+        (void)std::snprintf(out, size, "no disk image: %s", foreign);
       } else if (disk.failure == DiskFailure::kNotD88) {
-        PrintProgress("%s: no disk image: bytes no D88 writer writes\n", path);
+        (void)std::snprintf(out, size, "no disk image: bytes no D88 writer writes");
       } else if (disk.fileSize == 0) {
-        PrintProgress("%s: no disk image: empty\n", path);
+        (void)std::snprintf(out, size, "no disk image: empty");
       } else {
-        PrintProgress("%s: no disk image: shorter than a header (%lld bytes)\n", path,
-                      static_cast<long long>(disk.fileSize));
+        (void)std::snprintf(out, size, "no disk image: shorter than a header (%lld bytes)",
+                            static_cast<long long>(disk.fileSize));
       }
       return;
     }
     case Verdict::kNotRead: {
       char error[600];
       DiskErrorText(disk, error, sizeof error);
-      PrintProgress("%s: not read: %s\n", path, error);
+      (void)std::snprintf(out, size, "not read: %s", error);
       return;
     }
-    case Verdict::kNotGoodDump:
-      break;
-  }
-  size_t used = 0;
-  for (size_t k = 0; k < disk.reasons.size() && k < kShownReasons; ++k) {
-    if (k > 0 && used + 2 < sizeof line) {
-      line[used++] = ';';
-      line[used++] = ' ';
+    case Verdict::kNotGoodDump: {
+      static char reasons[4096];
+      Reasons(disk, reasons, sizeof reasons);
+      (void)std::snprintf(out, size, "not a good dump: %s", reasons);
+      return;
     }
-    const int length = Reason(disk.reasons[k], disk, line + used, sizeof line - used);
-    if (length > 0) used += static_cast<size_t>(length);
-    if (used >= sizeof line) used = sizeof line - 1;
+    case Verdict::kNotInLists: {
+      // What its sectors alone say stays beside.
+      static char sectors[4200];
+      VerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
+      (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
+      return;
+    }
   }
-  line[used] = '\0';
-  const size_t more = disk.reasons.size() > kShownReasons ? disk.reasons.size() - kShownReasons : 0;
-  if (more > 0) {
-    PrintProgress("%s: not a good dump: %s; and %d more\n", path, line, static_cast<int>(more));
-  } else {
-    PrintProgress("%s: not a good dump: %s\n", path, line);
+}
+
+// "PATH: good dump", or what else the disk is, and why.
+void ListVerdict(const DiskReport& disk) {
+  static char words[8192];
+  VerdictWords(disk, disk.verdict, words, sizeof words);
+  PrintProgress("%s: %s\n", Shown(disk.path), words);
+}
+
+// What the lists know of the disk: every entry it matches, whole or image by image.
+void ListMatches(const DiskReport& disk, const dat::Index& lists) {
+  if (disk.matches.empty()) {
+    PrintProgress("matches nothing in the lists\n");
+    return;
+  }
+  for (const ListMatch& match : disk.matches) {
+    char image[32] = "";
+    if (match.image >= 0) {
+      (void)std::snprintf(image, sizeof image, "image %d ", static_cast<int>(match.image + 1));
+    }
+    const dat::Entry& entry = *match.entry;
+    const char* status = dat::StatusName(entry.status);
+    PrintProgress("%smatches \"%s\" (%s) in %s%s%s, by %s\n", image,
+                  Shown(lists.Text(entry.software)), Shown(lists.Text(entry.rom)),
+                  Shown(lists.Text(entry.list)), status[0] != '\0' ? ", " : "", status,
+                  dat::MatchedByName(match.by));
   }
 }
 
 // What a collector must look at: a dump that is not good, or no dump at all.
 bool NeedsLooking(const DiskReport& disk) {
   return disk.verdict == Verdict::kNotGoodDump || disk.verdict == Verdict::kNoDiskImage ||
-         disk.verdict == Verdict::kNotRead;
+         disk.verdict == Verdict::kNotRead || disk.verdict == Verdict::kNotInLists;
+}
+
+// ", not in the lists: N", when lists were given.
+SectorText NotInLists(const RunTotals& totals) {
+  SectorText text{};
+  if (totals.listsGiven) {
+    (void)std::snprintf(text.text, sizeof text.text, ", not in the lists: %d",
+                        static_cast<int>(totals.notInLists));
+  }
+  return text;
 }
 
 void ListRunSummary(const RunTotals& totals) {
   PrintProgress(
       "disks: %d, good dumps: %d, not good dumps: %d, no game disk: %d, no disk image: %d, not "
-      "read: %d\n",
+      "read: %d%s\n",
       static_cast<int>(totals.disks), static_cast<int>(totals.goodDumps),
       static_cast<int>(totals.notGoodDumps), static_cast<int>(totals.noGameDisk),
-      static_cast<int>(totals.noDiskImage), static_cast<int>(totals.notRead));
+      static_cast<int>(totals.noDiskImage), static_cast<int>(totals.notRead),
+      NotInLists(totals).text);
 }
 
 }  // namespace
@@ -237,10 +311,10 @@ void TextListing::End(const RunTotals& totals) const {
 void TextListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
   const TextListing& listing = *static_cast<const TextListing*>(context);
   if (listing.quiet) return;
-  if (image.index == 0) ListDisk(disk);
+  if (image.index == 0) ListDisk(disk, listing.verbose);
   // Bytes with no header after the images are said once the disk is read.
   if (IsSizeBelowHeader(image)) return;
-  ListImage(image);
+  ListImage(image, listing.verbose);
   for (int32_t k = 0; k < image.fileCount; ++k) ListFile(image.files[k], listing.verbose);
 }
 
@@ -253,9 +327,12 @@ void TextListing::OnFinished(void* context, const DiskReport& disk) {
     if (NeedsLooking(disk)) ListVerdict(disk);
     return;
   }
-  if (!HadImages(disk)) ListDisk(disk);
+  if (!HadImages(disk)) ListDisk(disk, listing.verbose);
   if (disk.opened) ListAfterImages(disk);
   if (disk.failure == DiskFailure::kNone) ListSummary(disk);
+  if (listing.lists != nullptr && disk.opened && disk.failure == DiskFailure::kNone) {
+    ListMatches(disk, *listing.lists);
+  }
   ListVerdict(disk);
 }
 

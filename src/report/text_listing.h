@@ -11,8 +11,9 @@ class TextListing {
   // `verbose`: every marked sector on a line of its own. `several`: the run has more than one
   // disk, so it ends with a line of its own. `quiet`: only the verdicts of the disks that are
   // no good dumps, then the run's line.
-  TextListing(bool verbose, bool several, bool quiet)
-      : verbose(verbose), several(several), quiet(quiet) {}
+  // `lists`: the lists the disks are matched against, or null.
+  TextListing(bool verbose, bool several, bool quiet, const dat::Index* lists)
+      : verbose(verbose), several(several), quiet(quiet), lists(lists) {}
   RunObserver Observer();
   void End(const RunTotals& totals) const;
 
@@ -22,6 +23,7 @@ class TextListing {
   bool verbose;
   bool several;
   bool quiet;
+  const dat::Index* lists;
 };
 
 }  // namespace d88music

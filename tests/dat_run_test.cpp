@@ -1,0 +1,205 @@
+// Disks held against software lists and DAT files end to end: each format written by the test
+// around disks written by the test, the whole file and each image matched, the verdicts and the
+// status the lists give, and a list that cannot be used stopping the run before any disk.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "listing_fixture.h"
+#include "platform/platform.h"
+#include "tool_runner.h"
+
+namespace {
+
+using d88test::Bytes;
+using d88test::RunResult;
+using d88test::RunTool;
+using d88test::ScratchDir;
+
+std::string Sha1Of(const Bytes& bytes) {
+  d88music::platform::Sha1 hash;
+  hash.Start();
+  hash.Update(bytes.data(), bytes.size());
+  uint8_t digest[d88music::platform::kSha1Size];
+  EXPECT_TRUE(hash.Finish(digest));
+  std::string hex;
+  char pair[3];
+  for (uint8_t byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
+
+// One rom of a list: its name, the bytes it stands for (size and hashes taken from them), the
+// SHA-1 written instead when `sha1` is set, and its status.
+struct Rom {
+  std::string software;
+  std::string name;
+  Bytes bytes;
+  std::string sha1;  // "" to take it from the bytes, "-" for none
+  std::string status;
+};
+
+std::string Sha1Field(const Rom& rom) {
+  if (rom.sha1 == "-") return "";
+  return rom.sha1.empty() ? Sha1Of(rom.bytes) : rom.sha1;
+}
+
+std::string ClrMamePro(const std::vector<Rom>& roms) {
+  std::string text = "clrmamepro (\n\tname \"Test list\"\n)\n";
+  for (const Rom& rom : roms) {
+    text += "game (\n\tname \"" + rom.software + "\"\n\trom ( name \"" + rom.name + "\" size " +
+            std::to_string(rom.bytes.size()) + " crc " + d88test::Crc32Of(rom.bytes);
+    const std::string sha1 = Sha1Field(rom);
+    if (!sha1.empty()) text += " sha1 " + sha1;
+    if (!rom.status.empty()) text += " status " + rom.status;
+    text += " )\n)\n";
+  }
+  return text;
+}
+
+// A Logiqx DAT, with an entity in a name and a comment, as such files have them.
+std::string Logiqx(const std::vector<Rom>& roms) {
+  std::string text =
+      "<?xml version=\"1.0\"?>\n<!-- written by the test -->\n<datafile>\n"
+      "<header><name>Test list</name></header>\n";
+  for (const Rom& rom : roms) {
+    text += "<game name=\"" + rom.software + "\"><description>" + rom.software +
+            " &amp; co</description><rom name=\"" + rom.name + "\" size=\"" +
+            std::to_string(rom.bytes.size()) + "\" crc=\"" + d88test::Crc32Of(rom.bytes) + "\"";
+    const std::string sha1 = Sha1Field(rom);
+    if (!sha1.empty()) text += " sha1=\"" + sha1 + "\"";
+    if (!rom.status.empty()) text += " status=\"" + rom.status + "\"";
+    text += "/></game>\n";
+  }
+  return text + "</datafile>\n";
+}
+
+// A software list: one part per disk, its rom in a dataarea.
+std::string SoftwareList(const std::vector<Rom>& roms) {
+  std::string text = "<?xml version=\"1.0\"?>\n<softwarelist name=\"test_flop\">\n";
+  for (const Rom& rom : roms) {
+    text += "<software name=\"" + rom.software + "\"><description>" + rom.software +
+            "</description><part name=\"flop1\" interface=\"floppy_5_25\"><dataarea "
+            "name=\"flop\" size=\"" +
+            std::to_string(rom.bytes.size()) + "\"><rom name=\"" + rom.name + "\" size=\"" +
+            std::to_string(rom.bytes.size()) + "\" crc=\"" + d88test::Crc32Of(rom.bytes) + "\"";
+    const std::string sha1 = Sha1Field(rom);
+    if (!sha1.empty()) text += " sha1=\"" + sha1 + "\"";
+    if (!rom.status.empty()) text += " status=\"" + rom.status + "\"";
+    text += "/></dataarea></part></software>\n";
+  }
+  return text + "</softwarelist>\n";
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(DatRun, EveryFormatMatchesWholeFilesAndImages) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes plain = d88test::BuildImage(d88test::SampleDisk(false));
+  d88test::Image cut = d88test::SampleDisk();
+  cut.name = "CUT";
+  Bytes shortGame = d88test::BuildImage(cut);
+  shortGame.resize(300000);
+  d88test::Image bad = d88test::SampleDisk();
+  bad.name = "BAD";
+  const Bytes badGame = d88test::BuildImage(bad);
+  d88test::Image other = d88test::SampleDisk();
+  other.name = "OTHER";
+  const Bytes otherGame = d88test::BuildImage(other);
+  // A set of three images, whose second is "Disk 2 of 3" in the lists.
+  Bytes set = plain;
+  set.insert(set.end(), game.begin(), game.end());
+  set.insert(set.end(), plain.begin(), plain.end());
+  const std::vector<Rom> roms = {
+      {"Game", "game.d88", game, "", ""},
+      {"Game (Disk 2 of 3)", "disk2.d88", game, "", "good"},
+      {"Cut dump", "short.d88", shortGame, "", "good"},
+      {"Known bad", "bad.d88", badGame, "", "baddump"},
+      // The same size and CRC-32 as the other disk, another SHA-1: no match.
+      {"Decoy", "other.d88", otherGame, std::string(40, '0'), ""},
+  };
+  const struct {
+    const char* format;
+    std::string text;
+  } lists[] = {
+      {"clrmamepro", ClrMamePro(roms)},
+      {"Logiqx", Logiqx(roms)},
+      {"software list", SoftwareList(roms)},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.format);
+    ScratchDir dir;
+    dir.Write("list.dat", Text(list.text));
+    dir.Write("game.d88", game);
+    dir.Write("set.d88", set);
+    dir.Write("short.d88", shortGame);
+    dir.Write("bad.d88", badGame);
+    dir.Write("other.d88", otherGame);
+    const RunResult result = RunTool(dir, {"--dat", "list.dat", "-q", "game.d88", "set.d88",
+                                           "short.d88", "bad.d88", "other.d88"});
+    // The cut-short dump is the known dump: the list decides. The bad one is no good dump
+    // however whole its sectors; the decoy is in no list.
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "bad.d88: not a good dump: the list calls it baddump\n"
+              "other.d88: not in the lists; its sectors: good dump\n"
+              "disks: 5, good dumps: 3, not good dumps: 1, no game disk: 0, no disk image: 0, "
+              "not read: 0, not in the lists: 1\n");
+    const RunResult listed = RunTool(dir, {"-l", "--dat=list.dat", "set.d88", "game.d88"});
+    EXPECT_EQ(listed.status, 0) << listed.out;
+    EXPECT_NE(listed.out.find("\nimage 2 matches \"Game\" (game.d88) in "), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find(" (disk2.d88) in "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\nmatches \"Game\" (game.d88) in "), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find(", by sha1\n"), std::string::npos) << listed.out;
+  }
+}
+
+// An entry without a SHA-1 is matched by its CRC-32 and size; a CRC-32 of another size is none.
+TEST(DatRun, Crc32DecidesOnlyWhereTheEntryHasNoSha1) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  Bytes longer = game;
+  longer.push_back(0);
+  ScratchDir dir;
+  dir.Write("game.d88", game);
+  dir.Write("list.dat", Text(ClrMamePro({{"Game", "game.d88", game, "-", ""}})));
+  const RunResult result = RunTool(dir, {"-l", "--dat", "list.dat", "game.d88"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("matches \"Game\" (game.d88) in Test list, by crc32\n"),
+            std::string::npos)
+      << result.out;
+  Rom sized{"Game", "game.d88", game, "-", ""};
+  std::string text = ClrMamePro({sized});
+  text.replace(text.find("size 348848"), 11, "size 348849");
+  dir.Write("list.dat", Text(text));
+  const RunResult other = RunTool(dir, {"-l", "--dat", "list.dat", "game.d88"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.out.find("matches nothing in the lists\n"), std::string::npos) << other.out;
+}
+
+// A list that cannot be used is named with its line, and no disk is read.
+TEST(DatRun, AListThatCannotBeUsedStopsTheRunFirst) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  dir.Write("broken.dat", Text("game ( name g\n rom ( name r size 1 crc 12345 ) )\n"));
+  const RunResult result = RunTool(dir, {"--dat", "broken.dat", "game.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "d88music: broken.dat: line 2: malformed CRC-32 '12345' (8 hexadecimal digits are "
+            "needed); no disk is read\n");
+  const RunResult missing = RunTool(dir, {"--dat", "nope.dat", "game.d88"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err.rfind("d88music: nope.dat: cannot open: ", 0), 0u) << missing.err;
+  EXPECT_EQ(RunTool(dir, {"game.d88", "--dat"}).status, 1);
+}
+
+}  // namespace
