@@ -15,7 +15,7 @@ class CutNarration {
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
   static void OnFinished(void* context, const DiskReport& disk);
-  void TellFolder(const FolderReport& folder);
+  void TellFolder(const FolderReport& folder, const char* disk);
 
   bool drop;
   bool folderTold = false;  // the disk's own folder has been named, or its failure

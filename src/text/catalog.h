@@ -22,10 +22,10 @@ enum class Say {
   kTakesNoValue,
   // The output folder.
   kDirectoryTooLong,
+  kNotOutputFolder,
   kWritingInto,
   kFolderCannotHold,
   kTooManyFolders,
-  kFolderIsLink,
   // A disk that cannot be read.
   kStandardInput,
   kCannotBuffer,
