@@ -371,6 +371,8 @@ TEST(CommandLine, DirectoryOptionPutsTheFilesThere) {
   }
 }
 
+// A -d that is there but is no folder, or whose path is too long, stops the run before any disk
+// is read (a missing one is made at the first file: see output_folders_test.cpp).
 TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
@@ -379,15 +381,16 @@ TEST(CommandLine, DirectoryThatIsNoFolderStopsTheRunBeforeAnything) {
   // once; a part longer than the system takes for a name gets the system's reason.
   const std::string tooLong = "missing/" + std::string(4090, 'a');
   const std::string longPart = std::string(300, 'b');
+  const std::string unusable = "cannot be used as the output folder: ";
   const struct {
     std::string folder;
     std::string reason;
   } cases[] = {
-      {"missing", "No such file or directory"},
-      {"file", "Not a directory"},
+      {"file", unusable + "Not a directory"},
+      {"file/sub", unusable + "Not a directory"},
 #ifndef _WIN32
       {tooLong, "its path is too long for the files to be written"},
-      {longPart, std::strerror(ENAMETOOLONG)},
+      {longPart, unusable + std::strerror(ENAMETOOLONG)},
 #endif
   };
   for (const auto& c : cases) {
@@ -745,19 +748,21 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
   ScratchDir dir;
   dir.Write("plain.d88", d88test::BuildImage(d88test::SampleDisk(false)));
   const std::string commands =
-      "\"$D88MUSIC\" 2>&1; \"$D88MUSIC\" plain.d88 2>&1; \"$D88MUSIC\" -d nope plain.d88 2>&1; "
+      "\"$D88MUSIC\" 2>&1; \"$D88MUSIC\" plain.d88 2>&1; \"$D88MUSIC\" -d plain.d88 plain.d88 "
+      "2>&1; "
       "\"$D88MUSIC\" --help | head -1; \"$D88MUSIC\" -l plain.d88 2>/dev/null | head -1";
   const RunResult japanese = d88test::RunShell(dir, "export LC_ALL=ja_JP.UTF-8; " + commands);
-  const std::string expected =
-      u8"使い方: " + std::string(D88MUSIC_BINARY) +
-      u8" [オプション]... ディスクイメージ...\n"
-      u8"d88music: ディスクイメージが指定されていません\n"
-      u8"詳しくは 'd88music --help' を実行してください。\n"
-      u8"d88music: plain.d88: 1 "
-      u8"個のイメージにゲームディスクはありませんでした\n"
-      u8"d88music: nope: " +
-      std::string(std::strerror(ENOENT)) + "\n" + u8"使い方: " + std::string(D88MUSIC_BINARY) +
-      u8" [オプション]... ディスクイメージ...\n" + "disk: plain.d88, 348848 bytes; crc32 ";
+  const std::string expected = u8"使い方: " + std::string(D88MUSIC_BINARY) +
+                               u8" [オプション]... ディスクイメージ...\n"
+                               u8"d88music: ディスクイメージが指定されていません\n"
+                               u8"詳しくは 'd88music --help' を実行してください。\n"
+                               u8"d88music: plain.d88: 1 "
+                               u8"個のイメージにゲームディスクはありませんでした\n"
+                               u8"d88music: plain.d88: 出力先のフォルダーとして使えません: " +
+                               std::string(std::strerror(ENOTDIR)) + "\n" + u8"使い方: " +
+                               std::string(D88MUSIC_BINARY) +
+                               u8" [オプション]... ディスクイメージ...\n" +
+                               "disk: plain.d88, 348848 bytes; crc32 ";
   EXPECT_EQ(japanese.out.rfind(expected, 0), 0u) << japanese.out;
   // LC_ALL comes first, then LC_MESSAGES, then LANG.
   for (const char* environment :

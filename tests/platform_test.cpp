@@ -137,13 +137,15 @@ TEST(OutputFolder, TemporaryIsANewHiddenFileAndRemovedWhenDiscarded) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS01"});
 }
 
+// A missing folder is told apart from one that can never be a folder: it can still be made.
 TEST(OutputFolder, IsOpenedOnlyWhenItIsAFolder) {
   ScratchDir dir;
   dir.Write("file", Bytes{'f'});
   SystemError error;
   EXPECT_EQ(OpenOutputFolder(dir.File("file").c_str(), error), FolderOpened::kFailed);
   EXPECT_NE(error.text[0], '\0');
-  EXPECT_EQ(OpenOutputFolder(dir.File("missing").c_str(), error), FolderOpened::kFailed);
+  EXPECT_EQ(OpenOutputFolder(dir.File("missing").c_str(), error), FolderOpened::kMissing);
+  EXPECT_EQ(OpenOutputFolder(dir.File("file/sub").c_str(), error), FolderOpened::kFailed);
   EXPECT_EQ(OpenOutputFolder(dir.path().u8string().c_str(), error), FolderOpened::kOpened);
 }
 
@@ -154,7 +156,7 @@ TEST(OutputFolder, FolderLeavingNoRoomForTheNamesIsTooLong) {
   std::string fits = "/nonexistent-d88music";
   while (fits.size() < 4096 - 1 - 1 - 23) fits += fits.size() % 200 == 0 ? "/" : "a";
   SystemError error;
-  EXPECT_EQ(OpenOutputFolder(fits.c_str(), error), FolderOpened::kFailed);
+  EXPECT_EQ(OpenOutputFolder(fits.c_str(), error), FolderOpened::kMissing);
   EXPECT_STREQ(error.text, std::strerror(ENOENT));
   EXPECT_EQ(OpenOutputFolder((fits + "a").c_str(), error), FolderOpened::kTooLong);
   ASSERT_EQ(OpenOutputFolder(nullptr, error), FolderOpened::kOpened);

@@ -31,9 +31,10 @@ Bytes MarkedGameDisk(uint8_t mark) {
   return d88test::BuildImage(image);
 }
 
-std::string CutLines(const std::string& folder) {
+// The lines of a disk cut into `folder`, which `disk` (its name as messages give it) names.
+std::string CutLines(const std::string& disk, const std::string& folder) {
   std::string out = d88test::kRecognisedLine;
-  out += "writing into " + folder + "\ncutting ... DRIVER\n";
+  out += "writing " + disk + " into " + folder + "\ncutting ... DRIVER\n";
   for (int i = 0; i < 12; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "MUS%02d", i);
@@ -87,7 +88,7 @@ TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
        {"a.d88", "b.d88"},
        "",
        0,
-       CutLines("a") + CutLines("b"),
+       CutLines("a.d88", "a") + CutLines("b.d88", "b"),
        "",
        0,
        {{"a", 'a'}, {"b", 'b'}}},
@@ -95,7 +96,7 @@ TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
        {"a.d88", "sub/a.d88", "a.d88"},
        "",
        0,
-       CutLines("a") + CutLines("a-2") + CutLines("a-3"),
+       CutLines("a.d88", "a") + CutLines("sub/a.d88", "a-2") + CutLines("a.d88", "a-3"),
        "",
        0,
        {{"a", 'a'}, {"a-2", 's'}, {"a-3", 'a'}}},
@@ -103,7 +104,7 @@ TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
        {"-", "a.d88"},
        "b.d88",
        0,
-       CutLines("stdin") + CutLines("a"),
+       CutLines("standard input", "stdin") + CutLines("a.d88", "a"),
        "",
        0,
        {{"stdin", 'b'}, {"a", 'a'}}},
@@ -111,7 +112,7 @@ TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
        {"a.d88", "missing.d88", "b.d88"},
        "",
        1,
-       CutLines("a") + CutLines("b"),
+       CutLines("a.d88", "a") + CutLines("b.d88", "b"),
        CannotOpen("missing.d88"),
        2,
        {{"a", 'a'}, {"b", 'b'}}},
@@ -119,18 +120,19 @@ TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
        {"plain.d88", "b.d88"},
        "",
        0,
-       CutLines("b"),
+       CutLines("b.d88", "b"),
        NoGameDisk("plain.d88"),
        0,
        {{"b", 'b'}}},
-      {"a file where the folder would go",
+      // The file is left as it is.
+      {"a file where the folder would go takes the next name",
        {"c.d88", "b.d88"},
        "",
-       1,
-       std::string(d88test::kRecognisedLine) + CutLines("b"),
-       "d88music: c: ",
-       1,
-       {{"b", 'b'}}},
+       0,
+       CutLines("c.d88", "c-2") + CutLines("b.d88", "b"),
+       "",
+       0,
+       {{"c-2", 'c'}, {"b", 'b'}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +187,8 @@ TEST(SeveralDisks, ExistingFoldersAreUsedInsideTheOutputFolder) {
 #else
   const std::string separator = "/";
 #endif
-  EXPECT_EQ(result.out, CutLines("out" + separator + "a") + CutLines("out" + separator + "b"));
+  EXPECT_EQ(result.out, CutLines("a.d88", "out" + separator + "a") +
+                            CutLines("b.d88", "out" + separator + "b"));
   EXPECT_EQ(dir.Read("out/a/MUS00").size(), 6656u);
   EXPECT_EQ(dir.Read("out/a/notes"), Bytes(5, 'n'));
   EXPECT_EQ(dir.Read("out/b/MUS00").back(), 'b');
@@ -235,8 +238,8 @@ TEST(SeveralDisks, EveryDiskFolderStaysInsideTheOutputFolder) {
 }
 
 #ifndef _WIN32
-// A symbolic link where a disk's folder goes could lead anywhere: it is that disk's error, and
-// the run goes on with the next disk.
+// A symbolic link where a disk's folder goes could lead anywhere: it is never followed nor
+// touched, and the disk takes the next name, as for a folder an earlier disk took.
 TEST(SeveralDisks, ALinkWhereAFolderGoesIsNeverFollowed) {
   ScratchDir dir;
   WriteDisks(dir);
@@ -245,13 +248,14 @@ TEST(SeveralDisks, ALinkWhereAFolderGoesIsNeverFollowed) {
   dir.Write("else/MUS00", Bytes(5, 'e'));
   std::filesystem::create_directory_symlink("../else", dir.path() / "out" / "b");
   const RunResult result = RunTool(dir, {"-d", "out", "b.d88", "a.d88"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, std::string(d88test::kRecognisedLine) + CutLines("out/a"));
-  EXPECT_EQ(result.err,
-            "d88music: out/b: is a symbolic link, which is never followed; nothing of the disk is "
-            "written\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, CutLines("b.d88", "out/b-2") + CutLines("a.d88", "out/a"));
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(NamesIn(dir.Path("else")), std::vector<std::string>{"MUS00"});
   EXPECT_EQ(dir.Read("else/MUS00"), Bytes(5, 'e'));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "out" / "b"));
+  EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "out" / "b"), "../else");
+  EXPECT_EQ(dir.Read("out/b-2/MUS11").back(), 'b');
   EXPECT_EQ(dir.Read("out/a/MUS11").back(), 'a');
 }
 #endif

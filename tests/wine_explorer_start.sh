@@ -22,20 +22,20 @@ flat() { shown | tr -d '\n'; }
 case ${LC_ALL:-${LANG:-}} in
   ja_JP*)
     enter_line='Enter キーを押すとこのウィンドウを閉じます。'
-    writing_into='に書き出します'
+    writing_into='game\.d88 を Z:.*\\game に書き出します'
     written='13 個のファイルを Z:[^ ]*\\game に書き出しました'
     no_game_disk='\\notes\.txt: 何も書き出していません: ゲームディスクがありません'
-    cannot_hold='blocked: ディスクのファイルを置けません: .'
-    no_folder='\\blocked\.d88: 何も書き出していません: フォルダー Z:[^ ]*\\blocked を作成できません'
+    cannot_hold='locked\\game: .*game\.d88 のファイルを置けません: .'
+    no_folder='\\game\.d88: 何も書き出していません: フォルダー Z:[^ ]*\\game を作成できません'
     help_word='使い方:'
     ;;
   *)
     enter_line='Press Enter to close this window.'
-    writing_into='^writing into Z:.*\\game$'
+    writing_into='^writing Z:.*\\game\.d88 into Z:.*\\game$'
     written='13 files written into Z:[^ ]*\\game'
     no_game_disk='\\notes\.txt: nothing written: it holds no game disk'
-    cannot_hold="blocked: cannot hold the disk's files: ."
-    no_folder='\\blocked\.d88: nothing written: its folder Z:[^ ]*\\blocked cannot be made'
+    cannot_hold='locked\\game: cannot hold the files of .*game\.d88: .'
+    no_folder='\\game\.d88: nothing written: its folder Z:[^ ]*\\game cannot be made'
     help_word='Usage:'
     ;;
 esac
@@ -73,24 +73,33 @@ flat | grep -q "\\\\game\\.d88: $written" || fail "no closing line"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
 
-# Several dropped at once: a game disk, a file that holds none, and a game disk whose folder
-# cannot be made, as a file stands in its place. Each gets its line; only the first a folder.
+# Several dropped at once: a game disk, a file that holds none, and a game disk where a file
+# holds its folder's name, which takes the next one. Each gets its line; no folder for the file.
 rm -rf game
 printf 'not a disk\n' >notes.txt
 cp game.d88 blocked.d88
 printf 'x' >blocked
 run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\blocked.d88'" \
-  "a drop of three" 1
+  "a drop of three"
 [ -s game/MUS11 ] || fail "three: the game disk was not cut beside it"
 [ ! -e notes ] || fail "three: a folder was made for the file that holds no game disk"
-[ -f blocked ] || fail "three: the file in the folder's place was touched"
+[ "$(cat blocked)" = x ] || fail "three: the file in the folder's place was touched"
+[ -s blocked-2/MUS11 ] || fail "three: the disk whose name a file holds was not cut into blocked-2"
 flat | grep -q "$no_game_disk" ||
   fail "three: no closing line for the file that holds no game disk"
-flat | grep -q "$cannot_hold" || fail "three: no reason the folder cannot be made"
-flat | grep -q "$no_folder" ||
-  fail "three: no closing line for the disk whose folder cannot be made"
 [ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
-rm -f notes.txt blocked.d88 blocked
+rm -rf notes.txt blocked.d88 blocked blocked-2 game
+
+# A folder in which no folder can be made (root makes folders anywhere): the disk's failure
+# names it, and its closing line says nothing was written.
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir locked && cp game.d88 locked/game.d88 && chmod a-w locked
+  run_alone "\"$wine\" \"$tool\" '$here\\locked\\game.d88'" "a drop into a locked folder" 1
+  chmod u+w locked
+  flat | grep -q "$cannot_hold" || fail "locked: no reason the folder cannot be made"
+  flat | grep -q "$no_folder" || fail "locked: no closing line for the disk whose folder cannot be made"
+  rm -rf locked
+fi
 
 # A double-click: no argument, the help.
 run_alone "\"$wine\" \"$tool\"" "a double-click"

@@ -87,10 +87,12 @@ d88music::RunTotals RunWorded(const d88music::Options& options,
 
 // Opens the output folder, then runs over every disk and words what each gave.
 int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed) {
-  // The folder is checked, and held, before any disk is read.
+  // The folder is checked, and held, before any disk is read; a missing one is made at the
+  // first file.
   d88music::platform::SystemError error;
   switch (folder.Open(options.directory, PlanFolders(options, windowOfItsOwn), error)) {
     case d88music::platform::FolderOpened::kOpened:
+    case d88music::platform::FolderOpened::kMissing:  // made at the first file
       break;
     case d88music::platform::FolderOpened::kFailed:
       d88music::PrintBadDirectory(options.directory, error);
@@ -111,6 +113,7 @@ int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed)
   settings.sha1 = options.json || options.jsonLines || options.verbose || settings.lists != nullptr;
   settings.extraction.sha1 = settings.sha1;
   const d88music::RunTotals totals = RunWorded(options, settings, windowOfItsOwn && !options.list);
+  folder.EndRun();
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
     return kExitFailure;

@@ -87,16 +87,21 @@ platform::FolderOpened FolderSink::Open(const char* outputDirectory, FolderPlan 
   plan = folders;
   folder = FolderReport{};
   folder.writing = directory;
-  return platform::OpenOutputFolder(directory, error);
+  const platform::FolderOpened opened = platform::OpenOutputFolder(directory, error);
+  outputMissing = opened == platform::FolderOpened::kMissing;
+  outputFailed = false;
+  return opened;
 }
 
 void FolderSink::StartInFolder(OutputSink& sink, const char* disk,
                                const platform::FileIdentity& diskImage) {
   FolderSink& self = static_cast<FolderSink&>(sink);
+  self.RemoveUnusedFolder();
   self.disk = disk;
   self.diskImage = diskImage;
   self.folderPath[0] = '\0';
   self.refused = false;
+  self.written = false;
   const bool own = self.plan != FolderPlan::kOutputFolder;
   self.folder = FolderReport{};
   self.folder.state = own ? FolderState::kPending : FolderState::kNone;
@@ -109,7 +114,11 @@ WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
                                        const unsigned char* data, int32_t length,
                                        WriteFailure& failure) {
   FolderSink& self = static_cast<FolderSink&>(sink);
-  if (self.folder.state == FolderState::kPending && self.MakeFolder()) self.Entered();
+  const FolderState state = self.folder.state;
+  if ((state == FolderState::kPending || state == FolderState::kNone) && !self.HaveOutputFolder()) {
+    return WriteOutcome::kNoFolder;
+  }
+  if (state == FolderState::kPending && self.MakeFolder()) self.Entered();
   if (self.folder.state != FolderState::kNone && self.folder.state != FolderState::kEntered) {
     return WriteOutcome::kNoFolder;
   }
@@ -118,11 +127,37 @@ WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
   if (platform::SameFile(self.diskImage, existing)) return WriteOutcome::kIsDiskImage;
   if (self.IsRunDisk(existing)) return WriteOutcome::kIsRunDisk;
   if (platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)) {
+    self.written = true;
     return WriteOutcome::kWritten;
   }
   // Thirteen failures for one reason would say nothing more, and could each leave a file.
   self.refused = failure.wholeFolder;
   return WriteOutcome::kFailed;
+}
+
+// The output folder, made now with the folders above it if it was missing. Tried once for the
+// run: a folder that could not be made holds no disk's files.
+bool FolderSink::HaveOutputFolder() {
+  if (outputMissing) {
+    outputMissing = false;
+    switch (platform::MakeOutputFolder(directory, outputError)) {
+      case platform::FolderOpened::kOpened:
+        break;
+      case platform::FolderOpened::kTooLong:
+        platform::DescribeErrno(ENAMETOOLONG, outputError);
+        outputFailed = true;
+        break;
+      case platform::FolderOpened::kMissing:
+      case platform::FolderOpened::kFailed:
+        outputFailed = true;
+        break;
+    }
+  }
+  if (!outputFailed) return true;
+  folder.state = FolderState::kNoOutputFolder;
+  folder.path = directory != nullptr ? directory : ".";
+  folder.error = outputError;
+  return false;
 }
 
 void FolderSink::Entered() {
@@ -153,6 +188,7 @@ bool FolderSink::MakeFolder() {
       case platform::FolderOpened::kTooLong:
         platform::DescribeErrno(ENAMETOOLONG, folder.error);
         return false;
+      case platform::FolderOpened::kMissing:
       case platform::FolderOpened::kFailed:
         return false;
     }
@@ -169,9 +205,9 @@ void FolderSink::JoinFolderPath(const char* base, const char* name) {
                       joined ? "" : separator, name);
 }
 
-// Enters the disk's folder under the first name no earlier disk of the run took. The numbers
-// an earlier disk of the same name tried are not tried again, so a run of many disks of one name
-// costs one try each.
+// Enters the disk's folder under the first name no earlier disk of the run took and nothing but
+// a folder holds. The numbers an earlier disk of the same name tried are not tried again, so a
+// run of many disks of one name costs one try each.
 bool FolderSink::EnterFreeFolder(const char* base) {
   char name[kMaxFolderName + 1];
   if (!DiskFolderName(disk, 1, name, sizeof name)) {
@@ -179,11 +215,14 @@ bool FolderSink::EnterFreeFolder(const char* base) {
     platform::DescribeErrno(ENAMETOOLONG, folder.error);
     return false;
   }
-  int32_t& next = nextSuffix[name];
+  const std::string bare = name;
+  int32_t& next = nextSuffix[bare];
   if (next == 0) next = 1;
-  // Each try past the first meets a folder an earlier disk took under another name.
-  const size_t tries = taken.size() + 1;
-  for (size_t attempt = 0; attempt < tries; ++attempt, ++next) {
+  // Each folder met past the first is one an earlier disk took under another name. A file or a
+  // symbolic link in the way takes the next name too, as a folder taken does, and is left as it
+  // is: a link is never followed, wherever it leads.
+  size_t foldersMet = 0;
+  for (; foldersMet <= taken.size() && next < INT32_MAX; ++next) {
     const bool named = DiskFolderName(disk, next, name, sizeof name);
     JoinFolderPath(base, named ? name : "");
     if (!named) {
@@ -191,16 +230,12 @@ bool FolderSink::EnterFreeFolder(const char* base) {
       return false;
     }
     platform::FileIdentity identity;
-    switch (platform::EnterSubfolder(name, identity, folder.error)) {
-      case platform::Entered::kEntered:
-        break;
-      case platform::Entered::kLink:
-        folder.state = FolderState::kLink;
-        return false;
-      case platform::Entered::kFailed:
-        return false;
-    }
+    const platform::Entered entered = platform::EnterSubfolder(name, identity, folder.error);
+    if (entered == platform::Entered::kFailed) return false;
+    if (entered == platform::Entered::kLink || entered == platform::Entered::kNotFolder) continue;
+    ++foldersMet;
     if (!identity.known || taken.emplace(identity.volume, identity.index).second) {
+      if (entered == platform::Entered::kMade) KeepMadeFolder(name, bare, next, identity);
       ++next;
       return true;
     }
@@ -210,6 +245,26 @@ bool FolderSink::EnterFreeFolder(const char* base) {
   platform::LeaveSubfolder();
   folder.state = FolderState::kNoFreeName;
   return false;
+}
+
+void FolderSink::KeepMadeFolder(const char* name, const std::string& bare, int32_t suffix,
+                                const platform::FileIdentity& identity) {
+  made = true;
+  (void)std::snprintf(madeName, sizeof madeName, "%s", name);
+  madeBare = bare;
+  madeSuffix = suffix;
+  madeIdentity = identity;
+}
+
+// The folder the run made for the last disk goes again when no file was written into it in the
+// end, with the name it took: the next disk of that name gets it, and a folder made later with
+// the same identity is not taken for this one.
+void FolderSink::RemoveUnusedFolder() {
+  if (!made) return;
+  made = false;
+  if (written || !platform::RemoveEmptySubfolder(madeName)) return;
+  taken.erase({madeIdentity.volume, madeIdentity.index});
+  nextSuffix[madeBare] = madeSuffix;
 }
 
 void MemorySink::StartInMemory(OutputSink& /*sink*/, const char* /*disk*/,

@@ -54,8 +54,10 @@ enum class FolderState {
   kPending,     // not made yet: no file of the disk has been written
   kEntered,     // made (or found) and written into
   kFailed,      // could not be made (`error` says why): the disk writes nothing
-  kLink,        // a symbolic link stands in its place, which is never followed: nothing written
   kNoFreeName,  // every name tried led to a folder an earlier disk took: nothing written
+  // The output folder was missing and could not be made (`error` says why; `path` is the
+  // output folder): no disk of the run writes anything from then on.
+  kNoOutputFolder,
 };
 
 // Where a disk's files go, as the sink found it.
@@ -115,10 +117,14 @@ class OutputSink {
 };
 
 // The output folder opened with platform::OpenOutputFolder (`directory` as given, null for the
-// current one). A name, or a link, that leads to the disk image is never written: replacing it
+// current one); one that is missing is made, with the folders above it, when the first file is
+// written. A name, or a link, that leads to the disk image is never written: replacing it
 // would lose the image. Disks of one run never share a folder of their own: a name that an
-// earlier disk took, under any spelling that leads to the same folder, gets "-2", "-3", ...
-// Each name is tried once per disk that wants it: the next number to try is kept per name.
+// earlier disk took, under any spelling that leads to the same folder, or that something other
+// than a folder holds (a file, or a symbolic link, which is left as it is and never followed),
+// gets "-2", "-3", ... Each name is tried once per disk that wants it: the next number to try is
+// kept per name. A disk's folder that the run made and wrote no file into in the end is removed
+// again before the next disk, and at the end of the run: a run leaves no empty folder behind.
 class FolderSink final : public OutputSink {
  public:
   // Meant for static storage (see folderPath).
@@ -126,16 +132,23 @@ class FolderSink final : public OutputSink {
 
   // Opens the output folder (`outputDirectory` as given, null: the current one) and holds it for
   // the run, before any disk is read; `folders` says where each disk's files go in it.
+  // kMissing: the folder is made at the first file.
   platform::FolderOpened Open(const char* outputDirectory, FolderPlan folders,
                               platform::SystemError& error);
+  // The run is over: the last disk's folder goes if it was left empty.
+  void EndRun() { RemoveUnusedFolder(); }
 
  private:
   static void StartInFolder(OutputSink& sink, const char* disk,
                             const platform::FileIdentity& diskImage);
   static WriteOutcome WriteToFolder(OutputSink& sink, const char* name, const unsigned char* data,
                                     int32_t length, WriteFailure& failure);
+  bool HaveOutputFolder();
   bool MakeFolder();
   bool EnterFreeFolder(const char* base);
+  void KeepMadeFolder(const char* name, const std::string& bare, int32_t suffix,
+                      const platform::FileIdentity& identity);
+  void RemoveUnusedFolder();
   void JoinFolderPath(const char* base, const char* name);
   void Entered();
 
@@ -147,6 +160,18 @@ class FolderSink final : public OutputSink {
   // run carry their pages.
   char folderPath[platform::kMaxPathBytes];
   bool refused = false;  // the folder takes no more files
+  // The output folder is still to be made, or could not be (`outputError` says why).
+  bool outputMissing = false;
+  bool outputFailed = false;
+  platform::SystemError outputError;
+  // The disk's folder as the run made it, to be removed again if it is left empty: its name,
+  // its name without the number and the number, and its identity.
+  bool made = false;
+  bool written = false;  // a file of the disk was written into its folder
+  char madeName[kMaxFolderName + 1] = "";
+  std::string madeBare;
+  int32_t madeSuffix = 0;
+  platform::FileIdentity madeIdentity;
   // The folders the run's disks took, and for each folder name without its number the next
   // number to try.
   std::set<std::pair<uint64_t, uint64_t>> taken;

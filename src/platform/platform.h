@@ -86,24 +86,34 @@ inline constexpr size_t kMaxOutputName = 15;
 // ".NAME.XXXXXX" for the longest NAME, terminator included.
 inline constexpr size_t kMaxTemporaryName = 1 + kMaxOutputName + 1 + 6 + 1;
 
-enum class FolderOpened { kOpened, kFailed, kTooLong };
+enum class FolderOpened { kOpened, kMissing, kFailed, kTooLong };
 
 // Opens the folder the output files go to (null: the current one) once for the run: every file
 // is then created, renamed and removed relative to it, so a folder moved mid-run still gets
 // whole files and keeps no temporary. kTooLong when the folder, a separator and the temporary
-// name of the longest output name would pass the system's limit on a path; kFailed with the
-// reason in `error` when it is no folder or cannot be opened.
+// name of the longest output name would pass the system's limit on a path; kMissing, with the
+// reason in `error`, when it or a folder above it does not exist (MakeOutputFolder can make
+// it); kFailed with the reason when it is no folder or cannot be opened.
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error);
 
-enum class Entered { kEntered, kLink, kFailed };
+// OpenOutputFolder for a folder that may be missing: makes it first, and every missing folder
+// above it, as mkdir -p does (each folder already there is used as it is).
+FolderOpened MakeOutputFolder(const char* directory, SystemError& error);
+
+enum class Entered { kMade, kEntered, kLink, kNotFolder, kFailed };
 
 // Makes the folder NAME (one path component, never "." or "..") in the output folder unless it
 // is there, holds it open and sends the output files into it from now on, until LeaveSubfolder
-// or the next OpenOutputFolder. An existing folder is used as it is; a symbolic link (on
-// Windows, any reparse point) is never followed: kLink. kFailed with the reason when NAME is
-// something other than a folder or cannot be made or opened; the files then still go to the
-// output folder itself. `identity` tells the folder apart from any other.
+// or the next OpenOutputFolder: kMade when it was made now, kEntered when it was there and is
+// used as it is. A symbolic link (on Windows, any reparse point) is never followed: kLink.
+// kNotFolder when something else that is no folder holds the name; kFailed with the reason
+// when NAME cannot be made or opened. The files then still go to the output folder itself.
+// `identity` tells the folder apart from any other.
 Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
+
+// Removes the folder NAME from the output folder if it is empty, after LeaveSubfolder; a link
+// there is never followed, nor removed. False when it stays.
+bool RemoveEmptySubfolder(const char* name);
 
 // The longest name of one path component: 255 bytes on POSIX systems, 255 UTF-16 units on
 // Windows. True when the first `length` bytes of the UTF-8 `name` fit.

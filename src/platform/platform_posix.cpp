@@ -16,6 +16,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -265,17 +266,41 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   if (std::strlen(directory) + 1 + kMaxTemporaryName > kMaxPath) return FolderOpened::kTooLong;
   const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    DescribeErrno(errno, error);
-    return FolderOpened::kFailed;
+    const int reason = errno;
+    DescribeErrno(reason, error);
+    return reason == ENOENT ? FolderOpened::kMissing : FolderOpened::kFailed;
   }
   outputFd = fd;
   folderFd = fd;
   return FolderOpened::kOpened;
 }
 
+FolderOpened MakeOutputFolder(const char* directory, SystemError& error) {
+  if (directory != nullptr && std::strlen(directory) < kMaxPath) {
+    char path[kMaxPath];
+    (void)std::snprintf(path, sizeof path, "%s", directory);
+    // Each folder down the path, the last one included; one already there is used as it is, and
+    // what is no folder shows in the next mkdir's or the open's own reason.
+    for (size_t end = 1; path[end - 1] != '\0'; ++end) {
+      if (path[end] != '/' && path[end] != '\0') continue;
+      const char kept = path[end];
+      path[end] = '\0';
+      const bool made = mkdir(path, 0777) == 0 || errno == EEXIST;
+      path[end] = kept;
+      if (!made) {
+        DescribeErrno(errno, error);
+        return FolderOpened::kFailed;
+      }
+    }
+  }
+  const FolderOpened opened = OpenOutputFolder(directory, error);
+  return opened == FolderOpened::kMissing ? FolderOpened::kFailed : opened;
+}
+
 Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
   LeaveSubfolder();
-  if (mkdirat(outputFd, name, 0777) != 0 && errno != EEXIST) {
+  const bool made = mkdirat(outputFd, name, 0777) == 0;
+  if (!made && errno != EEXIST) {
     DescribeErrno(errno, error);
     return Entered::kFailed;
   }
@@ -285,10 +310,16 @@ Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& er
   if (fd < 0 || fstat(fd, &status) != 0) {
     const int reason = errno;
     if (fd >= 0) (void)close(fd);
-    struct stat link {};
-    if (fstatat(outputFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
-      DescribeErrno(ELOOP, error);
-      return Entered::kLink;
+    struct stat there {};
+    if (fstatat(outputFd, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(there.st_mode)) {
+        DescribeErrno(ELOOP, error);
+        return Entered::kLink;
+      }
+      if (!S_ISDIR(there.st_mode)) {
+        DescribeErrno(ENOTDIR, error);
+        return Entered::kNotFolder;
+      }
     }
     DescribeErrno(reason, error);
     return Entered::kFailed;
@@ -298,7 +329,13 @@ Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& er
   HoldInterrupts();
   folderFd = fd;
   ReleaseInterrupts();
-  return Entered::kEntered;
+  return made ? Entered::kMade : Entered::kEntered;
+}
+
+bool RemoveEmptySubfolder(const char* name) {
+  LeaveSubfolder();
+  // Removes a folder only, never a link, and only when it holds nothing.
+  return unlinkat(outputFd, name, AT_REMOVEDIR) == 0;
 }
 
 bool FitsNameLimit(const char* /*name*/, size_t length) { return length <= NAME_MAX; }

@@ -394,6 +394,101 @@ FileIdentity IdentifyPath(const char* path) {
   return identity;
 }
 
+namespace {
+
+// True when `path` is not there and can still be made: the nearest folder above it that is
+// there is a folder, not a file.
+bool IsMissing(const wchar_t* path) {
+  static wchar_t above[kMaxWidePath];
+  std::wcscpy(above, path);
+  for (;;) {
+    const DWORD attributes = GetFileAttributesW(above);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      return std::wcscmp(above, path) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    const DWORD reason = GetLastError();
+    if (reason != ERROR_FILE_NOT_FOUND && reason != ERROR_PATH_NOT_FOUND) return false;
+    wchar_t* cut = std::wcsrchr(above, L'\\');
+    if (cut == nullptr) return false;
+    *cut = L'\0';
+  }
+}
+
+// Where the `count` components of `path` from `from` end, past their separator.
+size_t AfterComponents(const wchar_t* path, size_t from, int count) {
+  size_t at = from;
+  for (int k = 0; k < count && path[at] != L'\0'; ++k) {
+    while (path[at] != L'\0' && path[at] != L'\\') ++at;
+    if (path[at] == L'\\') ++at;
+  }
+  return at;
+}
+
+// The length of the part of a full path that no folder can be made in: its drive or share,
+// with the long-path prefix where it has one.
+size_t RootLength(const wchar_t* path) {
+  if (std::wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) return AfterComponents(path, 8, 2);
+  if (std::wcsncmp(path, L"\\\\?\\", 4) == 0) return AfterComponents(path, 4, 1);
+  if (std::wcsncmp(path, L"\\\\", 2) == 0) return AfterComponents(path, 2, 2);
+  return AfterComponents(path, 0, 1);
+}
+
+// Makes each folder of the full `path` below its root, the last one included; one already
+// there is used as it is, and what is no folder shows in the next one's own reason.
+bool MakeFolders(wchar_t* path, SystemError& error) {
+  const size_t length = std::wcslen(path);
+  for (size_t end = RootLength(path); end <= length; ++end) {
+    if (end < length && path[end] != L'\\') continue;
+    // The root's own separator, or a doubled one: no folder ends there.
+    if (end == 0 || path[end - 1] == L'\\') continue;
+    const wchar_t kept = path[end];
+    path[end] = L'\0';
+    bool made = CreateDirectoryW(path, nullptr) != 0;
+    const DWORD reason = GetLastError();
+    if (!made) {
+      const DWORD attributes = GetFileAttributesW(path);
+      made = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    path[end] = kept;
+    if (!made) {
+      DescribeWin32(reason, error);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The system's path of the folder NAME in the output folder, in `out` (`length` units), with
+// the long-path prefix when the paths in it would reach MAX_PATH.
+bool SubfolderPath(const char* name, wchar_t* out, size_t& length, SystemError& error) {
+  static wchar_t wideName[kMaxWidePath];
+  static wchar_t joined[kMaxWidePath];
+  if (!WidePath(name, wideName, error)) return false;
+  const size_t nameLength = std::wcslen(wideName);
+  if (outputFolderLength + nameLength >= static_cast<size_t>(kMaxWidePath)) {
+    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
+    return false;
+  }
+  // The output folder of "." is the current one: its full path comes from the system.
+  if (outputFolderLength == 0) {
+    std::wcscpy(joined, wideName);
+  } else {
+    std::memcpy(joined, outputFolder, outputFolderLength * sizeof(wchar_t));
+    std::memcpy(joined + outputFolderLength, wideName, (nameLength + 1) * sizeof(wchar_t));
+  }
+  // Room for a backslash and the longest temporary name after the folder, as for the output
+  // folder.
+  const size_t reserve = 1 + kMaxTemporaryName - 1;
+  length = SystemPath(joined, reserve, out);
+  if (length == 0 || length + reserve >= static_cast<size_t>(kMaxWidePath) - 1) {
+    DescribeWin32(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   LeaveSubfolder();
   if (outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(outputFolderHandle);
@@ -414,7 +509,9 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
     return FolderOpened::kTooLong;
   }
   HANDLE handle = HoldFolder(outputFolder, error);
-  if (handle == INVALID_HANDLE_VALUE) return FolderOpened::kFailed;
+  if (handle == INVALID_HANDLE_VALUE) {
+    return IsMissing(outputFolder) ? FolderOpened::kMissing : FolderOpened::kFailed;
+  }
   outputFolderHandle = handle;
   if (outputFolder[length - 1] != L'\\') outputFolder[length++] = L'\\';
   outputFolder[length] = L'\0';
@@ -423,45 +520,54 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   return FolderOpened::kOpened;
 }
 
+FolderOpened MakeOutputFolder(const char* directory, SystemError& error) {
+  static wchar_t path[kMaxWidePath];
+  if (directory != nullptr && LongWidePath(directory, 0, path, error) &&
+      !MakeFolders(path, error)) {
+    return FolderOpened::kFailed;
+  }
+  const FolderOpened opened = OpenOutputFolder(directory, error);
+  return opened == FolderOpened::kMissing ? FolderOpened::kFailed : opened;
+}
+
 Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
-  static wchar_t wideName[kMaxWidePath];
-  static wchar_t joined[kMaxWidePath];
   static wchar_t folder[kMaxWidePath];
   LeaveSubfolder();
-  if (!WidePath(name, wideName, error)) return Entered::kFailed;
-  const size_t nameLength = std::wcslen(wideName);
-  if (outputFolderLength + nameLength >= static_cast<size_t>(kMaxWidePath)) {
-    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
-    return Entered::kFailed;
-  }
-  // The output folder of "." is the current one: its full path comes from the system.
-  if (outputFolderLength == 0) {
-    std::wcscpy(joined, wideName);
-  } else {
-    std::memcpy(joined, outputFolder, outputFolderLength * sizeof(wchar_t));
-    std::memcpy(joined + outputFolderLength, wideName, (nameLength + 1) * sizeof(wchar_t));
-  }
-  // Room for a backslash and the longest temporary name after the folder, as for the output
-  // folder: the long-path prefix comes in when the paths in it would reach MAX_PATH.
-  const size_t reserve = 1 + kMaxTemporaryName - 1;
-  const size_t length = SystemPath(joined, reserve, folder);
-  if (length == 0 || length + reserve >= static_cast<size_t>(kMaxWidePath) - 1) {
-    DescribeWin32(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, error);
-    return Entered::kFailed;
-  }
-  if (CreateDirectoryW(folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+  size_t length = 0;
+  if (!SubfolderPath(name, folder, length, error)) return Entered::kFailed;
+  const bool made = CreateDirectoryW(folder, nullptr) != 0;
+  if (!made && GetLastError() != ERROR_ALREADY_EXISTS) {
     DescribeWin32(GetLastError(), error);
     return Entered::kFailed;
   }
   bool link = false;
   HANDLE handle = HoldFolder(folder, error, &link);
-  if (handle == INVALID_HANDLE_VALUE) return link ? Entered::kLink : Entered::kFailed;
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (link) return Entered::kLink;
+    const DWORD attributes = GetFileAttributesW(folder);
+    const bool other =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return other ? Entered::kNotFolder : Entered::kFailed;
+  }
   identity = IdentityOf(handle);
   subfolderHandle = handle;
-  size_t shown = length;
-  if (folder[shown - 1] != L'\\') folder[shown++] = L'\\';
-  SetCurrentFolder(folder, shown);
-  return Entered::kEntered;
+  if (folder[length - 1] != L'\\') folder[length++] = L'\\';
+  SetCurrentFolder(folder, length);
+  return made ? Entered::kMade : Entered::kEntered;
+}
+
+bool RemoveEmptySubfolder(const char* name) {
+  static wchar_t folder[kMaxWidePath];
+  LeaveSubfolder();
+  size_t length = 0;
+  SystemError ignored;
+  if (!SubfolderPath(name, folder, length, ignored)) return false;
+  // RemoveDirectoryW would remove a link itself: only a folder is removed.
+  const DWORD attributes = GetFileAttributesW(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return false;
+  }
+  return RemoveDirectoryW(folder) != 0;
 }
 
 bool FitsNameLimit(const char* name, size_t length) {

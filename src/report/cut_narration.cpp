@@ -119,18 +119,19 @@ RunObserver CutNarration::Observer() {
   return observer;
 }
 
-// The disk's own folder, once the first file was written into it or it could not be made.
-void CutNarration::TellFolder(const FolderReport& folder) {
+// The disk's own folder, once the first file was written into it or it could not be made; or
+// the output folder that could not be made.
+void CutNarration::TellFolder(const FolderReport& folder, const char* disk) {
   if (folderTold) return;
   switch (folder.state) {
     case FolderState::kEntered:
-      PrintWritingInto(folder.path);
+      PrintWritingInto(folder.path, disk);
       folderTold = true;
       return;
     case FolderState::kFailed:
-    case FolderState::kLink:
     case FolderState::kNoFreeName:
-      PrintFolderFailure(folder);
+    case FolderState::kNoOutputFolder:
+      PrintFolderFailure(folder, disk);
       folderTold = true;
       return;
     case FolderState::kNone:
@@ -148,7 +149,7 @@ void CutNarration::OnImage(void* context, const DiskReport& disk, const ImageRep
   TellImageNotices(disk, image);
   if (!image.gameDisk) return;
   PrintRecognised();
-  narration.TellFolder(disk.folder);
+  narration.TellFolder(disk.folder, disk.path);
   const char* folder = disk.folder.writing != nullptr ? disk.folder.writing : ".";
   const char* named = narration.several ? DiskName(disk.path) : nullptr;
   for (int32_t k = 0; k < image.fileCount; ++k) ReportCut(named, image.files[k], folder);

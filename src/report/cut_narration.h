@@ -16,7 +16,7 @@ class CutNarration {
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
   static void OnFinished(void* context, const DiskReport& disk);
-  void TellFolder(const FolderReport& folder);
+  void TellFolder(const FolderReport& folder, const char* disk);
 
   bool drop;
   bool several;

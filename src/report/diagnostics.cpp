@@ -131,7 +131,7 @@ const char* DiskName(const char* disk) {
 }
 
 void PrintBadDirectory(const char* directory, const platform::SystemError& error) {
-  Report(directory != nullptr ? directory : ".", "%s", error.text);
+  Report(directory != nullptr ? directory : ".", Text(Say::kNotOutputFolder), error.text);
 }
 
 void PrintDirectoryTooLong(const char* directory) {
@@ -267,18 +267,21 @@ void PrintNoDiskNameDecoder(const platform::SystemError& error) {
   PrintError(Text(Say::kNoDecoder), error.text);
 }
 
-void PrintWritingInto(const char* folder) { PrintProgress(Text(Say::kWritingInto), Shown(folder)); }
+void PrintWritingInto(const char* folder, const char* disk) {
+  PrintProgress(Text(Say::kWritingInto), Shown(DiskName(disk)), Shown(folder));
+}
 
-void PrintFolderFailure(const FolderReport& folder) {
+void PrintFolderFailure(const FolderReport& folder, const char* disk) {
+  const char* name = Shown(DiskName(disk));
   switch (folder.state) {
     case FolderState::kNoFreeName:
-      Report(folder.path, "%s", Text(Say::kTooManyFolders));
-      return;
-    case FolderState::kLink:
-      Report(folder.path, "%s", Text(Say::kFolderIsLink));
+      Report(folder.path, Text(Say::kTooManyFolders), name);
       return;
     case FolderState::kFailed:
-      Report(folder.path, Text(Say::kFolderCannotHold), folder.error.text);
+      Report(folder.path, Text(Say::kFolderCannotHold), name, folder.error.text);
+      return;
+    case FolderState::kNoOutputFolder:
+      Report(folder.path, Text(Say::kNotOutputFolder), folder.error.text);
       return;
     case FolderState::kNone:
     case FolderState::kPending:

@@ -16,7 +16,7 @@ namespace d88music {
 // The name messages give the disk argument: its path as given, or what "-" stands for.
 const char* DiskName(const char* disk);
 
-// The -d folder (null: the current one) is missing or no folder.
+// The -d folder (null: the current one) is no folder, or cannot be opened.
 void PrintBadDirectory(const char* directory, const platform::SystemError& error);
 // The output folder (null: the current one) leaves no room in a path for the files' names.
 void PrintDirectoryTooLong(const char* directory);
@@ -47,9 +47,10 @@ inline bool HadImages(const DiskReport& disk) { return disk.opened && disk.image
 // Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
 void PrintNoDiskNameDecoder(const platform::SystemError& error);
 
-// A disk's own folder: made, where the files go; or why it could not be.
-void PrintWritingInto(const char* folder);
-void PrintFolderFailure(const FolderReport& folder);
+// A disk's own folder: made, where the disk's files go; or why it could not be, or the output
+// folder could not be made, for the disk `disk` (its path as given).
+void PrintWritingInto(const char* folder, const char* disk);
+void PrintFolderFailure(const FolderReport& folder, const char* disk);
 
 // A software list or DAT file that cannot be used, with its line when it has one.
 void PrintDatError(const dat::Error& error);

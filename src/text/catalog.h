@@ -23,10 +23,10 @@ enum class Say {
   kTakesNoValue,
   // The output folder.
   kDirectoryTooLong,
+  kNotOutputFolder,
   kWritingInto,
   kFolderCannotHold,
   kTooManyFolders,
-  kFolderIsLink,
   // A disk that cannot be read.
   kStandardInput,
   kCannotBuffer,
