@@ -73,9 +73,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"-h", "--help"}) {
     const RunResult result = RunTool(dir, {option});
     EXPECT_EQ(result.status, 0) << option;
-    EXPECT_EQ(
-        result.out.rfind(std::string("Usage: ") + D88MUSIC_BINARY + " [OPTION]... DISK...", 0), 0u)
-        << result.out;
+    // The usage problems' own usage line.
+    EXPECT_EQ(result.out.rfind(kUsage, 0), 0u) << result.out;
     for (const char* documented : {"--directory=DIR", "--list", "--help", "--version"}) {
       EXPECT_NE(result.out.find(documented), std::string::npos) << documented;
     }
@@ -752,17 +751,16 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
       "2>&1; "
       "\"$D88MUSIC\" --help | head -1; \"$D88MUSIC\" -l plain.d88 2>/dev/null | head -1";
   const RunResult japanese = d88test::RunShell(dir, "export LC_ALL=ja_JP.UTF-8; " + commands);
-  const std::string expected = u8"使い方: " + std::string(D88MUSIC_BINARY) +
-                               u8" [オプション]... ディスクイメージ...\n"
-                               u8"d88music: ディスクイメージが指定されていません\n"
-                               u8"詳しくは 'd88music --help' を実行してください。\n"
-                               u8"d88music: plain.d88: 1 "
-                               u8"個のイメージにゲームディスクはありませんでした\n"
-                               u8"d88music: plain.d88: 出力先のフォルダーとして使えません: " +
-                               std::string(std::strerror(ENOTDIR)) + "\n" + u8"使い方: " +
-                               std::string(D88MUSIC_BINARY) +
-                               u8" [オプション]... ディスクイメージ...\n" +
-                               "disk: plain.d88, 348848 bytes; crc32 ";
+  const std::string expected =
+      u8"使い方: " + std::string(D88MUSIC_BINARY) +
+      u8" [オプション]... ディスクイメージ...\n"
+      u8"d88music: ディスクイメージが指定されていません\n"
+      u8"詳しくは 'd88music --help' を実行してください。\n"
+      u8"d88music: plain.d88: 1 "
+      u8"個のイメージにゲームディスクはありませんでした\n"
+      u8"d88music: plain.d88: 出力先のフォルダーとして使えません: " +
+      std::string(std::strerror(ENOTDIR)) + "\n" + u8"使い方: " + std::string(D88MUSIC_BINARY) +
+      u8" [オプション]... ディスクイメージ...\n" + "disk: plain.d88, 348848 bytes; crc32 ";
   EXPECT_EQ(japanese.out.rfind(expected, 0), 0u) << japanese.out;
   // LC_ALL comes first, then LC_MESSAGES, then LANG.
   for (const char* environment :

@@ -308,7 +308,8 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
       "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
   const std::string verdicts[] = {
       "broken.d88: not a good dump: MUS03 missing track 39 C19 H1 R12\n",
-      "missing.d88: not read: cannot open: " + std::string(std::strerror(ENOENT)) + "\n",
+      // The system's own words follow: checked on POSIX, where they are strerror's.
+      "missing.d88: not read: cannot open: ",
       "plain.d88: no game disk (1 image)\n",
       "a.d88: good dump\n",
       "tiny.d88: no disk image: shorter than a header (100 bytes)\n",
@@ -328,17 +329,26 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
     ASSERT_NE(disk, std::string::npos) << result.out;
     const size_t verdict = result.out.find("\n" + verdicts[i], disk);
     ASSERT_NE(verdict, std::string::npos) << result.out;
-    at = verdict + 1;
+    at = result.out.find('\n', verdict + 1) + 1;
   }
   EXPECT_NE(result.out.find(good + "a.d88: good dump\n"), std::string::npos) << result.out;
-  EXPECT_EQ(result.out.substr(at + verdicts[5].size()), totals);
+  EXPECT_EQ(result.out.substr(at), totals);
+#ifndef _WIN32
+  EXPECT_NE(result.out.find("\nmissing.d88: not read: cannot open: " +
+                            std::string(std::strerror(ENOENT)) + "\n"),
+            std::string::npos);
   // Standard error keeps the errors: the missing disk's.
   EXPECT_EQ(result.err, CannotOpen("missing.d88") + std::strerror(ENOENT) + "\n");
+#endif
 
   arguments.insert(arguments.begin(), "-q");
   const RunResult quiet = RunTool(dir, arguments);
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_EQ(quiet.out, verdicts[0] + verdicts[1] + verdicts[4] + totals);
+  const size_t second = quiet.out.find('\n') + 1;
+  const size_t third = quiet.out.find('\n', second) + 1;
+  EXPECT_EQ(quiet.out.substr(0, second), verdicts[0]);
+  EXPECT_EQ(quiet.out.rfind(verdicts[1], second), second) << quiet.out;
+  EXPECT_EQ(quiet.out.substr(third), verdicts[4] + totals);
 
   // Every disk read, a game disk among them and every game disk good: the listing passes.
   const RunResult passing = RunTool(dir, {"-lq", "a.d88", "plain.d88", "b.d88"});
