@@ -3,7 +3,8 @@
 same reads and writes at fixed offsets; reports medians and the peak memory of each. Then lists
 1,000 game-disk files in one run against the baseline's reads of them and against 1,000 runs of
 the tool, one per file. Then cuts 5,000 game disks of one base name against 5,000 of distinct
-names. Then times the tool on the crafted files of make_crafted.py: walks that would never end,
+names, and 5,000 game disks listed, cut, hashed and matched against a DAT of 10,000 entries
+against cat, the baseline and sha1sum. Then times the tool on the crafted files of make_crafted.py: walks that would never end,
 header positions chosen to collide under a fixed hash key, and well-formed disks laid out last
 track first with their records from R16 down; each should take at most 1 s.
 
@@ -103,6 +104,67 @@ def bench_shared_names(tool, sample, work, runs):
           f"{times['one name'] / times['distinct']:.2f} (goal <= 2)")
 
 
+def sha1_of(path):
+    import hashlib
+    with open(path, "rb") as f:
+        return hashlib.sha1(f.read()).hexdigest()
+
+
+def write_dat(path, sample, count):
+    """A clrmamepro DAT of `count` entries, the sample disk's among them."""
+    import zlib
+    with open(sample, "rb") as f:
+        disk = f.read()
+    crc = zlib.crc32(disk) & 0xFFFFFFFF
+    with open(path, "w") as f:
+        f.write('clrmamepro (\n\tname "bench"\n)\n')
+        for i in range(count - 1):
+            f.write(f'game ( name "g{i}" rom ( name "g{i}.d88" size {348848 + i} '
+                    f'crc {i:08x} sha1 {i:040x} ) )\n')
+        f.write(f'game ( name "sample" rom ( name "sample.d88" size {len(disk)} '
+                f'crc {crc:08x} sha1 {sha1_of(sample)} ) )\n')
+
+
+def bench_shelf(tool, baseline, sample, work, runs):
+    """5,000 game disks in one run: listed (text and -q) against cat of the same files, cut
+    against the baseline's writes of the same files, as JSON Lines with every SHA-1 against
+    sha1sum, and against a DAT of 10,000 entries; the peak memory of each."""
+    count = 5000
+    shelf = os.path.join(work, "shelf")
+    os.mkdir(shelf)
+    names = []
+    for i in range(count):
+        name = f"disk{i:04d}.d88"
+        os.link(sample, os.path.join(shelf, name))
+        names.append(name)
+    dat = os.path.join(work, "bench.dat")
+    write_dat(dat, sample, 10000)
+    print(f"input: {count} game disks in one run")
+    n = max(3, runs // 5)
+    quiet = ["/bin/sh", "-c", 'exec "$0" "$@" >/dev/null']
+    cat_time, _ = measure("cat", quiet + ["cat"] + names, n, shelf)
+    sha_time, _ = measure("sha1sum", quiet + ["sha1sum"] + names, n, shelf)
+    list_time, list_peak = measure("-l", quiet + [tool, "-l"] + names, n, shelf)
+    q_time, q_peak = measure("-lq", quiet + [tool, "-lq"] + names, n, shelf)
+    jl_time, jl_peak = measure("jsonl", quiet + [tool, "--json-lines"] + names, n, shelf)
+    dat_time, dat_peak = measure("--dat", quiet + [tool, "--json-lines", "--dat", dat] + names,
+                                 n, shelf)
+    out = os.path.join(shelf, "out")
+    os.mkdir(out)
+    cut_time, cut_peak = measure("cut", [tool, "-d", "out"] + names, n, shelf)
+    base_time, _ = measure("baseline", [baseline] + names, n, out)
+    print(f"time ratio -l/cat: {list_time / cat_time:.2f}, -lq/cat: {q_time / cat_time:.2f} "
+          f"(goal <= 1.3)")
+    print(f"time ratio cut/baseline's writes: {cut_time / base_time:.2f} (goal <= 1.3)")
+    print(f"time ratio --json-lines (every SHA-1)/sha1sum: {jl_time / sha_time:.2f}, to cat: "
+          f"{jl_time / cat_time:.2f} (goal <= 1)")
+    print(f"time ratio --json-lines --dat (10,000 entries)/sha1sum: {dat_time / sha_time:.2f}, "
+          f"to cat: {dat_time / cat_time:.2f} (goal <= 1)")
+    print(f"peak memory -l {list_peak / 1024:.2f}, -lq {q_peak / 1024:.2f}, cut "
+          f"{cut_peak / 1024:.2f}, --json-lines {jl_peak / 1024:.2f} MiB (goal < 4 MB), "
+          f"with the DAT {dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")
+
+
 def main():
     global PEAK_RSS
     tool, baseline, writer, PEAK_RSS = sys.argv[1:5]
@@ -131,6 +193,7 @@ def main():
 
         bench_many_disks(tool, baseline, sample, work, out, runs)
         bench_shared_names(tool, sample, work, runs)
+        bench_shelf(tool, baseline, sample, work, runs)
 
         crafted = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_crafted.py")
         subprocess.run([sys.executable, crafted, work], check=True)
