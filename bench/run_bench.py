@@ -152,7 +152,7 @@ def bench_shelf(tool, baseline, sample, work, runs):
     out = os.path.join(shelf, "out")
     os.mkdir(out)
     cut_time, cut_peak = measure("cut", [tool, "-d", "out"] + names, n, shelf)
-    base_time, _ = measure("baseline", [baseline] + names, n, out)
+    base_time, _ = measure("baseline", [baseline] + ["../" + name for name in names], n, out)
     print(f"time ratio -l/cat: {list_time / cat_time:.2f}, -lq/cat: {q_time / cat_time:.2f} "
           f"(goal <= 1.3)")
     print(f"time ratio cut/baseline's writes: {cut_time / base_time:.2f} (goal <= 1.3)")

@@ -126,6 +126,7 @@ const SectorIndex::Record& D88Reader::LoadHeader(int64_t position, int32_t& node
   unsigned char header[kSectorHeaderSize] = {};
   SectorIndex::Record& record = looseHeader;
   record.position = position;
+  record.next = SectorIndex::kNone;
   record.whole = file.ReadAt(position, header, kSectorHeaderSize) == kSectorHeaderSize;
   std::memcpy(record.id, header + kSectorIdOffset, kSectorIdSize);
   record.count = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorCountOffset)) : 0;

@@ -12,16 +12,18 @@ namespace d88music {
 
 class SectorIndex {
  public:
-  // One sector header as the walks use it.
+  // One sector header as the walks use it. No member has an initializer of its own: the table
+  // of them is static storage's zeros until a record is added (`Record{}` where one is made),
+  // so that no start-up code writes all its pages.
   struct Record {
-    int64_t position = 0;  // of the 16-byte header in the file
-    unsigned char id[4] = {};
-    uint16_t count = 0;   // sectors in the track, as this header says
-    uint16_t size = 0;    // data bytes after the header
-    int32_t next = -1;    // node of the header that follows, kNone until known
-    uint8_t deleted = 0;  // the deleted-data mark
-    uint8_t status = 0;   // the controller's status when the disk was dumped
-    bool whole = false;   // false: the file ends before the 16 bytes
+    int64_t position;  // of the 16-byte header in the file
+    unsigned char id[4];
+    uint16_t count;   // sectors in the track, as this header says
+    uint16_t size;    // data bytes after the header
+    int32_t next;     // node of the header that follows, kNone until known (Add sets it)
+    uint8_t deleted;  // the deleted-data mark
+    uint8_t status;   // the controller's status when the disk was dumped
+    bool whole;       // false: the file ends before the 16 bytes
   };
 
   static constexpr int32_t kNone = -1;

@@ -145,6 +145,22 @@ void JsonWriter::HexString(const unsigned char* bytes, size_t length) {
   Put("\"");
 }
 
+void JsonWriter::StringOrNull(const char* text) {
+  if (text != nullptr) {
+    String(text);
+  } else {
+    Null();
+  }
+}
+
+void JsonWriter::NumberOrNull(bool known, int64_t value) {
+  if (known) {
+    Number(value);
+  } else {
+    Null();
+  }
+}
+
 void JsonWriter::Flush() {
   // A complete document ends its line, also when its last byte filled the buffer.
   if (depth == 0 && last != '\0' && last != '\n') {

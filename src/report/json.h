@@ -18,6 +18,9 @@ class JsonWriter {
   // A string of UTF-8; a byte that starts no valid character is written as U+FFFD.
   void String(const char* text);
   void Number(int64_t value);
+  // The string, or null for a null pointer; the number, or null when it is not `known`.
+  void StringOrNull(const char* text);
+  void NumberOrNull(bool known, int64_t value);
   void Bool(bool value);
   void Null();
   // `length` bytes as lowercase hex digits, as a string.

@@ -13,7 +13,13 @@ namespace d88music {
 
 namespace {
 
-void Crc(JsonWriter& json, uint32_t crc) {
+// "crc32": the CRC-32 as 8 lowercase hex digits, or null when it is not known.
+void Crc32Field(JsonWriter& json, bool known, uint32_t crc) {
+  json.Key("crc32");
+  if (!known) {
+    json.Null();
+    return;
+  }
   char text[9];
   (void)std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
   json.String(text);
@@ -90,12 +96,7 @@ void File(JsonWriter& json, const FileReport& file) {
   json.Number(file.fromDisk);
   json.Key("complete");
   json.Bool(IsComplete(file));
-  json.Key("crc32");
-  if (file.run.delivered > 0) {
-    Crc(json, file.crc32);
-  } else {
-    json.Null();
-  }
+  Crc32Field(json, file.run.delivered > 0, file.crc32);
   Sha1(json, file.sha1Known && file.run.delivered > 0, file.sha1);
   Stop(json, file);
   Marks(json, file.run);
@@ -158,11 +159,7 @@ void Reason(JsonWriter& json, const VerdictReason& reason) {
     json.Number(reason.image + 1);
   }
   json.Key("file");
-  if (reason.file[0] != '\0') {
-    json.String(reason.file);
-  } else {
-    json.Null();
-  }
+  json.StringOrNull(reason.file[0] != '\0' ? reason.file : nullptr);
   json.Key("bytes");
   json.Number(reason.kind == ReasonKind::kIncomplete ? reason.held : reason.bytes);
   json.Key("sectors");
@@ -194,17 +191,8 @@ void Reasons(JsonWriter& json, const DiskReport& disk) {
 // The whole file as software lists and DAT files name it, and what follows its images.
 void FileFacts(JsonWriter& json, const DiskReport& disk) {
   json.Key("size");
-  if (disk.opened) {
-    json.Number(disk.fileSize);
-  } else {
-    json.Null();
-  }
-  json.Key("crc32");
-  if (disk.fileCrcKnown) {
-    Crc(json, disk.fileCrc32);
-  } else {
-    json.Null();
-  }
+  json.NumberOrNull(disk.opened, disk.fileSize);
+  Crc32Field(json, disk.fileCrcKnown, disk.fileCrc32);
   Sha1(json, disk.fileSha1Known, disk.fileSha1);
   json.Key("inputTruncated");
   json.Bool(disk.inputTruncated);
@@ -238,11 +226,7 @@ void Matches(JsonWriter& json, const DiskReport& disk, const dat::Index* lists) 
     const dat::Entry& entry = *match.entry;
     json.BeginObject();
     json.Key("image");
-    if (match.image >= 0) {
-      json.Number(match.image + 1);
-    } else {
-      json.Null();
-    }
+    json.NumberOrNull(match.image >= 0, match.image + 1);
     json.Key("list");
     json.String(lists->Text(entry.list));
     json.Key("software");
@@ -253,11 +237,7 @@ void Matches(JsonWriter& json, const DiskReport& disk, const dat::Index* lists) 
     json.String(lists->Text(entry.rom));
     json.Key("status");
     const char* status = dat::StatusName(entry.status);
-    if (status[0] != '\0') {
-      json.String(status);
-    } else {
-      json.Null();
-    }
+    json.StringOrNull(status[0] != '\0' ? status : nullptr);
     json.Key("by");
     json.String(dat::MatchedByName(match.by));
     json.EndObject();
@@ -281,11 +261,7 @@ void Totals(JsonWriter& json, const RunTotals& totals) {
   json.Key("notRead");
   json.Number(totals.notRead);
   json.Key("notInLists");
-  if (totals.listsGiven) {
-    json.Number(totals.notInLists);
-  } else {
-    json.Null();
-  }
+  json.NumberOrNull(totals.listsGiven, totals.notInLists);
   json.EndObject();
 }
 
@@ -351,17 +327,9 @@ void JsonListing::Image(const ImageReport& image) {
   json.HexString(reinterpret_cast<const unsigned char*>(image.name), length);
   json.Key("media");
   const char* media = image.selected ? MediaTypeName(image.mediaType) : nullptr;
-  if (media != nullptr) {
-    json.String(media);
-  } else {
-    json.Null();
-  }
+  json.StringOrNull(media != nullptr ? media : nullptr);
   json.Key("mediaByte");
-  if (image.selected) {
-    json.Number(image.mediaType);
-  } else {
-    json.Null();
-  }
+  json.NumberOrNull(image.selected, image.mediaType);
   json.Key("size");
   json.Number(SizeField(image));
   json.Key("offset");
@@ -372,12 +340,7 @@ void JsonListing::Image(const ImageReport& image) {
   json.Number(MissingBytes(image));
   json.Key("raw");
   json.Bool(image.raw);
-  json.Key("crc32");
-  if (image.crcKnown) {
-    Crc(json, image.crc32);
-  } else {
-    json.Null();
-  }
+  Crc32Field(json, image.crcKnown, image.crc32);
   Sha1(json, image.sha1Known, image.sha1);
   json.Key("gameDisk");
   json.Bool(image.gameDisk);
@@ -401,11 +364,7 @@ void JsonListing::EndDisk(const DiskReport& disk) {
   }
   json.Key("errorKind");
   const char* kind = DiskFailureKind(disk);
-  if (kind != nullptr) {
-    json.String(kind);
-  } else {
-    json.Null();
-  }
+  json.StringOrNull(kind != nullptr ? kind : nullptr);
   json.Key("verdict");
   json.String(VerdictName(disk.verdict));
   json.Key("sectorVerdict");

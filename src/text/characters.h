@@ -42,6 +42,24 @@ inline size_t Utf8CharacterLength(const unsigned char* p, uint32_t& codePoint) {
   return length;
 }
 
+// Writes the code point `c` of the Basic Multilingual Plane (what code page 932 decodes to) as
+// UTF-8 at `out`, which has room for 3 bytes; gives the bytes written.
+inline size_t EncodeUtf8(uint32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
 // The width of an escaped byte: a backslash, 'x' and two hex digits.
 inline constexpr size_t kEscapedByteSize = 4;
 

@@ -31,22 +31,6 @@ bool IsShown(uint32_t c) {
   return !IsControl(c) && !IsFormat(c) && !IsPrivateUse(c) && c != 0xFFFD;
 }
 
-size_t PutUtf8(uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
-}
-
 // The output so far, never written past its end.
 class BoundedText {
  public:
@@ -77,7 +61,7 @@ class BoundedText {
 bool PutCharacter(BoundedText& text, uint32_t c, const unsigned char* bytes, size_t width,
                   Charset charset) {
   char utf8[4];
-  const size_t utf8Length = PutUtf8(c, utf8);
+  const size_t utf8Length = EncodeUtf8(c, utf8);
   switch (charset) {
     case Charset::kShiftJis:
       text.Put(reinterpret_cast<const char*>(bytes), width);
@@ -111,7 +95,7 @@ void DiskNameUtf8(const char* name, char* out, size_t outSize) {
     uint32_t c = 0;
     char utf8[4];
     if (platform::DecodeCp932(bytes + i, width, c)) {
-      text.Put(utf8, PutUtf8(c, utf8));
+      text.Put(utf8, EncodeUtf8(c, utf8));
     } else {
       for (size_t k = 0; k < width; ++k) text.Put("\xEF\xBF\xBD", 3);
     }
