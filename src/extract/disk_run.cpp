@@ -132,9 +132,13 @@ void TakeFileFacts(D88Reader& reader, bool sha1, DiskReport& report) {
     // Bytes with no image header of their own belong to what follows the images.
     if (!header.selected || IsSizeBelowHeader(header) || header.offset != covered) continue;
     const int64_t end = HeldEnd(header, size);
+    // An image that is the whole file has the file's SHA-1: taken once.
+    const bool whole = report.images == 1 && header.offset == 0 && end == size;
+    Hashes these = hashes;
+    if (whole) these.image = nullptr;
     imageHash.Start();
-    imageCrcs[i] = ReadBytes(reader, header.offset, end, hashes).crc32;
-    if (sha1) (void)imageHash.Finish(imageSha1s[i]);
+    imageCrcs[i] = ReadBytes(reader, header.offset, end, these).crc32;
+    if (sha1 && !whole) (void)imageHash.Finish(imageSha1s[i]);
     imageHeld[i] = end - header.offset;
     crc = crc32_combine(crc, imageCrcs[i], static_cast<z_off_t>(end - header.offset));
     covered = end;
@@ -151,6 +155,9 @@ void TakeFileFacts(D88Reader& reader, bool sha1, DiskReport& report) {
   report.fileCrc32 = static_cast<uint32_t>(crc);
   report.fileCrcKnown = !reader.HasReadFailed();
   report.fileSha1Known = sha1 && fileHash.Finish(report.fileSha1) && report.fileCrcKnown;
+  if (report.fileSha1Known && report.images == 1 && imageHeld[0] == size) {
+    std::memcpy(imageSha1s[0], report.fileSha1, sizeof report.fileSha1);
+  }
 }
 
 // Every entry of the lists the whole file, then each image on its own, matches.
