@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "text/characters.h"
-
 namespace d88music::archive {
 
 namespace {
@@ -40,6 +38,22 @@ int32_t Utf8SequenceLength(const unsigned char* text, int32_t left) {
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
   return code < least || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+int32_t PutUtf8(uint32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (code >> 12));
+  out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code & 0x3F));
+  return 3;
 }
 
 // One character of code page 932 at `text`: its code point and how many bytes it takes. A
@@ -84,14 +98,14 @@ void SetMemberName(const unsigned char* raw, int32_t length, NameEncoding encodi
         i += step;
         continue;
       }
-      out += static_cast<int32_t>(EncodeUtf8(kReplacement, member.name + out));
+      out += PutUtf8(kReplacement, member.name + out);
       ++i;
       continue;
     }
     uint32_t code = 0;
     i += DecodeCp932At(text + i, count - i, code);
     // Code page 932 holds no character beyond the Basic Multilingual Plane.
-    out += static_cast<int32_t>(EncodeUtf8(code > 0xFFFF ? kReplacement : code, member.name + out));
+    out += PutUtf8(code > 0xFFFF ? kReplacement : code, member.name + out);
   }
   member.name[out] = '\0';
 }
