@@ -187,7 +187,10 @@ def main():
         list_time, _ = measure("-l", [tool, "-l", many], runs, out)
         json_time, _ = measure("--json", [tool, "--json", many], runs, out)
         print(f"time ratio d88music/baseline: {tool_time / base_time:.2f} (goal <= 1.3)")
-        print(f"time ratio --json/-l over 64 images: {json_time / list_time:.2f} (goal <= 1.1)")
+        # JSON carries every SHA-1, which a text listing computes only with -v or lists: its cost
+        # is held against sha1sum below, not against -l.
+        print(f"time ratio --json (with every SHA-1)/-l over 64 images: "
+              f"{json_time / list_time:.2f}")
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
 
