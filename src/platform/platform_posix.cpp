@@ -423,6 +423,7 @@ bool japaneseConsole = false;
 
 // Opened once, before the run opens any file: iconv may need files of its own.
 void OpenEncoder(const char* codeset) {
+  if (encoder != NoConverter()) (void)iconv_close(encoder);
   encoder = iconv_open(codeset, "UTF-8");
   // A codeset that holds kana and kanji can show the Japanese texts and names.
   char probe[32];
