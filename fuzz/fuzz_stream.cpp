@@ -31,10 +31,7 @@
 #include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
-
-namespace d88music::platform {
-void UseNamedAnonymousFiles(bool named);
-}  // namespace d88music::platform
+#include "platform/platform_posix.h"
 
 namespace {
 

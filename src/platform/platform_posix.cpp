@@ -166,10 +166,14 @@ StreamKind KindOfStream(std::FILE* stream) {
 namespace {
 
 bool namedAnonymousFiles = false;
+int unnamedRefusal = EOPNOTSUPP;
 
 }  // namespace
 
-void UseNamedAnonymousFiles(bool named) { namedAnonymousFiles = named; }
+void UseNamedAnonymousFiles(bool named, int refusal) {
+  namedAnonymousFiles = named;
+  unnamedRefusal = refusal;
+}
 
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const char* folder = std::getenv("TMPDIR");
@@ -178,7 +182,7 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
   int fd = -1;
 #ifdef O_TMPFILE
   if (namedAnonymousFiles) {
-    errno = EOPNOTSUPP;
+    errno = unnamedRefusal;
   } else {
     fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   }
