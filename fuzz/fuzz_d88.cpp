@@ -1,13 +1,14 @@
-// libFuzzer target: arbitrary bytes as a D88 file, driven through everything the tool does with
-// one: the tool's own run over the file (open and scan, every image selected, recognised and
-// cut into memory or listed), then sector reads at addresses taken from the input. The file is read
-// from memory and the cut files go to memory, so the target touches no file system and leaves
-// libFuzzer's own files where they are.
+// libFuzzer target: arbitrary bytes as a D88 file, mutated mostly with the format kept, driven
+// through everything the tool does with one: the tool's own run over the file (open and scan, every
+// image selected, recognised and cut into memory or listed), then sector reads at addresses taken
+// from the input. The file is read from memory and the cut files go to memory, so the target
+// touches no file system and leaves libFuzzer's own files where they are.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "d88/d88_reader.h"
+#include "d88_mutator.h"
 #include "extract/disk_run.h"
 #include "extract/game_disk.h"
 #include "extract/output_file.h"
@@ -51,6 +52,19 @@ void TrySectorOperations(D88Reader& reader, const Address& a) {
 }
 
 }  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// Three times in four the format-keeping mutator (d88_mutator.h), libFuzzer's own otherwise and
+// for input that does not parse as a D88 file.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+  if (seed % 4 != 0) {
+    const size_t mutated = d88fuzz::MutateD88(data, size, maxSize, seed / 4);
+    if (mutated != 0) return mutated;
+  }
+  return LLVMFuzzerMutate(data, size, maxSize);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static D88Reader reader;

@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs each for a bounded time: run_fuzz.sh [SECONDS] [RUNS] [TARGET...]
-# (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name, fuzz_dat, fuzz_archive).
-# Each stops at whichever bound comes first and fails on any crash, hang or sanitizer finding. A
-# target's corpus, its log and the input behind a finding stay in build/fuzz/runs/TARGET/ between
-# runs; libFuzzer runs there, so its own files (the -jobs logs among them) land there too.
+# Builds the fuzz targets and runs each for a bounded time:
+#   run_fuzz.sh [-j WORKERS] [--coverage] [SECONDS] [RUNS] [TARGET...]
+# (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name, fuzz_dat, fuzz_archive,
+# fuzz_front, fuzz_folder_name, fuzz_stream). Each stops at whichever bound comes first (with
+# several workers, each worker runs up to RUNS) and fails on any crash, hang or sanitizer
+# finding; the runs and findings of each target are printed as it ends. WORKERS (also
+# FUZZ_WORKERS) runs that many libFuzzer processes per target on one corpus. --coverage (also
+# FUZZ_COVERAGE=1) then replays every corpus through a coverage build (build/fuzz-coverage) and
+# prints the lines reached per source file; it needs llvm-profdata and llvm-cov, and is skipped
+# with a note when either is missing. A target's corpus, its log and the input behind a finding
+# stay in build/fuzz/runs/TARGET/ between runs; libFuzzer runs there, so its own files (the
+# workers' logs among them) land there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+workers=${FUZZ_WORKERS:-1}
+coverage=${FUZZ_COVERAGE:-0}
+while [ $# -gt 0 ]; do
+  case $1 in
+    -j | --workers) workers=$2; shift 2 ;;
+    -j*) workers=${1#-j}; shift ;;
+    --workers=*) workers=${1#--workers=}; shift ;;
+    --coverage) coverage=1; shift ;;
+    *) break ;;
+  esac
+done
 seconds=${1:-60}
 runs=${2:-200000}
 shift $(($# < 2 ? $# : 2))
+all=(fuzz_d88 fuzz_options fuzz_disk_name fuzz_dat fuzz_archive fuzz_front fuzz_folder_name fuzz_stream)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_d88 fuzz_options fuzz_disk_name fuzz_dat fuzz_archive)
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -18,7 +37,8 @@ build=$PWD/build/fuzz
 
 # Seeds for each target, made afresh: the fixture writer's disks, a few command lines, a few
 # disk names (the first byte picks the encoding and the buffer), a few clrmamepro DATs, the
-# tests' archives (the first byte picks the reader).
+# tests' archives (the first byte picks the reader); the front end's and the stream's control
+# bytes (see their targets) before the fixture writer's disks; a few paths for the folder names.
 make_seeds() {
   local target=$1 seeds=$2
   rm -rf "$seeds"
@@ -45,30 +65,131 @@ make_seeds() {
       printf 'game ( name g rom ( name r size 12x crc 1234 ) )\n' >"$seeds/malformed"
       printf 'game (\n\tname "open\n' >"$seeds/unclosed"
       ;;
+    fuzz_front)
+      local disks=$build/runs/disks
+      rm -rf "$disks"
+      mkdir -p "$disks"
+      "$build/fuzz/make_fuzz_seeds" "$disks"
+      # control bytes: observer, language, locale, facts / disks, failure, long path, "-", drop
+      local n=0 control disk
+      for control in '\000\000\000\000\000abc' '\132\001\000\000\000\343\202\262' \
+        '\143\002\000\000\000\203\121\241' '\164\013\000\000\000\364\200\200' \
+        '\115\000\000\000\000\364\220\200' '\031\051\000\000\000Z x' \
+        '\201\021\000\000\000"q\047' '\000\005\000\100\000abc' '\121\004\260\022\000abc' \
+        '\104\003\000\000\000o/a' '\073\000\000\000\000\377\376\200'; do
+        for disk in game damaged several repeating; do
+          n=$((n + 1))
+          { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
+        done
+      done
+      printf '\044\000\000\000\000abc' >"$seeds/empty"
+      printf '\004\000\000\000\000abcPK\003\004' >"$seeds/zip"
+      ;;
+    fuzz_folder_name)
+      printf '\000\000game.d88' >"$seeds/plain"
+      printf '\002\000-' >"$seeds/stdin"
+      printf '\003\000dir/sub/..d88' >"$seeds/dots"
+      printf '\000\000dir/noext' >"$seeds/noext"
+      printf '\000\010a/\343\202\262\343\202\262.d88' >"$seeds/cut"
+      printf '\000\000dir/' >"$seeds/folder"
+      { printf '\011\000'; head -c 400 /dev/zero | tr '\0' 'x'; printf '.d88'; } >"$seeds/long"
+      ;;
+    fuzz_stream)
+      local disks=$build/runs/disks
+      rm -rf "$disks"
+      mkdir -p "$disks"
+      "$build/fuzz/make_fuzz_seeds" "$disks"
+      # control bytes: source and failures / the copy's limit / the stream's length / start
+      printf '\000\377\377\377\001\000\002\005abcdefg' >"$seeds/pipe-64k-plus-1"
+      printf '\001\350\003\000\000\000\000\000' >"$seeds/pipe-path-limit"
+      cat "$disks/game.d88" >>"$seeds/pipe-path-limit"
+      { printf '\012\377\377\377\000\000\000\000'; cat "$disks/game.d88"; } >"$seeds/memory-named"
+      { printf '\043\377\377\377\000\000\000\000'; cat "$disks/game.d88"; } >"$seeds/file-run"
+      { printf '\044\377\377\377\000\000\000\007'; cat "$disks/several.d88"; } >"$seeds/stdin-file-run"
+      { printf '\040\377\377\377\000\000\000\000'; cat "$disks/damaged.d88"; } >"$seeds/pipe-run"
+      { printf '\004\377\377\377\000\000\000\100'; cat "$disks/several.d88"; } >"$seeds/stdin-file"
+      printf '\020\377\377\377\000\000\000\000abc' >"$seeds/no-temporary-folder"
+      printf '\140\377\377\377\000\000\000\000abc' >"$seeds/input-closed"
+      printf '\045\377\377\377\000\000\000\000' >"$seeds/missing"
+      printf '\002\377\377\377\000\000\000\000' >"$seeds/memory-empty"
+      ;;
   esac
 }
 
+options_of() {
+  case $1 in
+    fuzz_d88) echo "-dict=$PWD/fuzz/d88.dict -max_len=131072" ;;
+    fuzz_dat) echo "-dict=$PWD/fuzz/dat.dict -max_len=8192" ;;
+    fuzz_archive) echo "-dict=$PWD/fuzz/archive.dict -max_len=65536" ;;
+    fuzz_front) echo "-dict=$PWD/fuzz/d88.dict -max_len=131072" ;;
+    fuzz_stream) echo "-max_len=131072" ;;
+    *) echo "" ;;
+  esac
+}
+
+summary=()
 for target in "${targets[@]}"; do
   work=$build/runs/$target
   mkdir -p "$work/corpus" "$work/artifacts"
   make_seeds "$target" "$work/seeds"
-  dict=()
-  [ "$target" = fuzz_d88 ] && dict=(-dict="$PWD/fuzz/d88.dict" -max_len=131072)
-  [ "$target" = fuzz_dat ] && dict=(-dict="$PWD/fuzz/dat.dict" -max_len=8192)
-  [ "$target" = fuzz_archive ] && dict=(-dict="$PWD/fuzz/archive.dict" -max_len=65536)
-  echo "== $target: ${seconds} s or $runs runs; log in $work/fuzz.log"
+  read -r -a extra <<<"$(options_of "$target")"
+  echo "== $target: ${seconds} s or $runs runs on $workers worker(s); log in $work/fuzz.log"
+  parallel=()
+  [ "$workers" -gt 1 ] && parallel=(-jobs="$workers" -workers="$workers")
   status=0
+  rm -f "$work"/fuzz-*.log
   # close_fd_mask=3 silences the tool's own output; libFuzzer's report goes to the log.
   (cd "$work" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:abort_on_error=1 \
-    "$build/fuzz/$target" corpus seeds "${dict[@]}" -max_total_time="$seconds" -runs="$runs" \
+    "$build/fuzz/$target" corpus seeds "${extra[@]}" -max_total_time="$seconds" -runs="$runs" \
       -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 -artifact_prefix=artifacts/ \
-      -print_final_stats=1) 2>"$work/fuzz.log" || status=$?
-  grep -E '^Done|average_exec_per_sec' "$work/fuzz.log" || true
-  if [ "$status" -ne 0 ]; then
-    tail -n 60 "$work/fuzz.log"
+      -print_final_stats=1 "${parallel[@]}") 2>"$work/fuzz.log" || status=$?
+  logs=("$work/fuzz.log")
+  [ "$workers" -gt 1 ] && logs=("$work"/fuzz-*.log)
+  total=0
+  rates=()
+  for log in "${logs[@]}"; do
+    units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    total=$((total + ${units:-0}))
+    rates+=("${rate:-?}")
+  done
+  findings=$(find "$work/artifacts" -type f | wc -l)
+  line="$target: $total runs, exec/s per worker ${rates[*]}, corpus $(find "$work/corpus" -type f | wc -l) inputs, $findings finding(s)"
+  echo "$line"
+  summary+=("$line")
+  if [ "$status" -ne 0 ] || grep -qE '^==[0-9]+==ERROR|SUMMARY: |deadly signal|Test unit written' "${logs[@]}"; then
+    tail -n 60 "${logs[@]}"
     echo "$target failed (status $status); the input is in $work/artifacts/"
     exit 1
   fi
 done
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
+
+[ "$coverage" = 1 ] || exit 0
+profdata=$(command -v llvm-profdata || true)
+cov=$(command -v llvm-cov || true)
+if [ -z "$profdata" ] || [ -z "$cov" ]; then
+  echo "== Coverage skipped: llvm-profdata or llvm-cov is missing (they come with clang)"
+  exit 0
+fi
+cmake --preset fuzz-coverage >/dev/null
+cmake --build --preset fuzz-coverage
+covbuild=$PWD/build/fuzz-coverage
+rm -rf "$covbuild/profiles"
+mkdir -p "$covbuild/profiles"
+objects=()
+for target in "${targets[@]}"; do
+  work=$build/runs/$target
+  # Every input of the corpus and the seeds, run once each.
+  (cd "$work" && LLVM_PROFILE_FILE="$covbuild/profiles/$target-%p.profraw" \
+    "$covbuild/fuzz/$target" -runs=0 -close_fd_mask=3 -rss_limit_mb=4096 corpus seeds \
+    >/dev/null 2>"$covbuild/profiles/$target.log") || echo "$target: replay failed, see $covbuild/profiles/$target.log"
+  objects+=(-object "$covbuild/fuzz/$target")
+done
+"$profdata" merge -sparse "$covbuild"/profiles/*.profraw -o "$covbuild/fuzz.profdata"
+echo "== Lines of each source file reached by the corpora (llvm-cov)"
+"$cov" report "${objects[@]:1}" -instr-profile="$covbuild/fuzz.profdata" \
+  -ignore-filename-regex='/(fuzz|support|tests|build)/|^/usr/' "$PWD/src"

@@ -226,4 +226,51 @@ TEST(JsonListing, JsonLinesGiveOneDiskPerLine) {
   EXPECT_EQ(read.back().at("goodDump"), false);
 }
 
+// Twenty disks make a document longer than the writer's 32 KiB buffer: it is written whole, as
+// one document that ends with one line end.
+TEST(JsonListing, ADocumentPastTheWritersBufferIsWholeAndEndsWithOneLineEnd) {
+  ScratchDir dir;
+  const d88test::Bytes game = d88test::BuildFile({d88test::SampleDisk()});
+  std::vector<std::string> arguments = {"--json"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "disk-" + std::to_string(i) + ".d88";
+    dir.Write(name, game);
+    arguments.push_back(name);
+  }
+  const RunResult result = RunTool(dir, arguments);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_GT(result.out.size(), size_t{1} << 15);
+  ASSERT_GE(result.out.size(), 2u);
+  EXPECT_EQ(result.out.back(), '\n');
+  EXPECT_NE(result.out[result.out.size() - 2], '\n');
+  const json document = Parse(result);
+  ASSERT_EQ(document.at("disks").size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(document.at("disks").at(static_cast<size_t>(i)).at("path"),
+              "disk-" + std::to_string(i) + ".d88");
+  }
+  EXPECT_EQ(document.at("totals").at("goodDumps"), 20);
+}
+
+// A path with a character of four UTF-8 bytes is a string as it is; one of bytes past U+10FFFF
+// is no UTF-8: its string has U+FFFD, and its bytes are given in hex.
+TEST(JsonListing, PathsOfFourByteCharactersAndPastUnicode) {
+  ScratchDir dir;
+  const std::string valid = "\xF4\x80\x80\x80.d88";
+  const std::string invalid = "\xF4\x90\x80\x80.d88";
+  const RunResult result = RunTool(dir, {"--json", valid, invalid});
+  EXPECT_EQ(result.status, 1);
+  const json document = Parse(result);
+  ASSERT_EQ(document.at("disks").size(), 2u);
+  const json& first = document.at("disks").at(0);
+  EXPECT_EQ(first.at("path").get<std::string>(), valid);
+  EXPECT_TRUE(first.at("pathBytes").is_null());
+  const json& second = document.at("disks").at(1);
+  const std::string shown = second.at("path").get<std::string>();
+  EXPECT_EQ(shown.rfind("\xEF\xBF\xBD", 0), 0u) << shown;
+  EXPECT_EQ(shown.find('\xF4'), std::string::npos);
+  EXPECT_EQ(shown.substr(shown.size() - 4), ".d88");
+  EXPECT_EQ(second.at("pathBytes"), "f49080802e643838");
+}
+
 }  // namespace

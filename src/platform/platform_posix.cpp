@@ -167,10 +167,14 @@ StreamKind KindOfStream(std::FILE* stream) {
 namespace {
 
 bool namedAnonymousFiles = false;
+int unnamedRefusal = EOPNOTSUPP;
 
 }  // namespace
 
-void UseNamedAnonymousFiles(bool named) { namedAnonymousFiles = named; }
+void UseNamedAnonymousFiles(bool named, int refusal) {
+  namedAnonymousFiles = named;
+  unnamedRefusal = refusal;
+}
 
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const char* folder = std::getenv("TMPDIR");
@@ -179,7 +183,7 @@ std::FILE* CreateAnonymousFile(SystemError& error) {
   int fd = -1;
 #ifdef O_TMPFILE
   if (namedAnonymousFiles) {
-    errno = EOPNOTSUPP;
+    errno = unnamedRefusal;
   } else {
     fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   }
@@ -460,6 +464,7 @@ bool japaneseConsole = false;
 
 // Opened once, before the run opens any file: iconv may need files of its own.
 void OpenEncoder(const char* codeset) {
+  if (encoder != NoConverter()) (void)iconv_close(encoder);
   encoder = iconv_open(codeset, "UTF-8");
   // A codeset that holds kana and kanji can show the Japanese texts and names.
   char probe[32];

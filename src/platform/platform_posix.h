@@ -1,6 +1,8 @@
 // What only the POSIX side of the platform layer has, for its tests.
 #pragma once
 
+#include <cerrno>
+
 #include "platform/platform.h"
 
 namespace d88music::platform {
@@ -10,7 +12,8 @@ namespace d88music::platform {
 TextEncoding EncodingForCodeset(const char* codeset);
 
 // For tests: CreateAnonymousFile makes its file as where the system refuses unnamed files
-// (older kernels, some file systems): by a new name, unlinked at once.
-void UseNamedAnonymousFiles(bool named);
+// (older kernels, some file systems): by a new name, unlinked at once. `refusal` is the error
+// the refused unnamed file answers with: EOPNOTSUPP, EISDIR or EINVAL, as systems differ.
+void UseNamedAnonymousFiles(bool named, int refusal = EOPNOTSUPP);
 
 }  // namespace d88music::platform

@@ -1,0 +1,241 @@
+// libFuzzer target: the opening of a disk by its path and as standard input, over a pipe, a
+// memory FILE, and a real file (read from where standard input stands), through the image file's
+// copy of a stream and its block reads. Every byte read back must be the stream's own.
+//
+// The input: a control block of 8 bytes, then the payload.
+//   byte 0: bits 0-2 the source (below), bit 3 the named temporary file instead of O_TMPFILE,
+//           bit 4 a temporary folder that is missing, bit 5 the tool's run over the disk
+//           (listed with its file facts) instead of the reads checked here, bit 6 a run
+//           started without standard input
+//   bytes 1-3: the copy's limit, LE24 (0xFFFFFF: none)
+//   bytes 4-6: the stream's length, LE24 masked to 2 MiB (0: the payload's); the payload repeats
+//   byte 7: where standard input stands in a real file, and where the reads checked start
+// Sources: 0 a pipe as standard input, 1 a pipe by its path, 2 a memory FILE as standard input,
+// 3 a real file by its path, 4 a real file as standard input, 5-7 a path that names nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "d88/d88_reader.h"
+#include "d88/file_io.h"
+#include "extract/disk_run.h"
+#include "extract/output_file.h"
+#include "platform/platform.h"
+#include "platform/platform_posix.h"
+
+namespace {
+
+constexpr size_t kControl = 8;
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+uint32_t Le24(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
+
+// Writes the stream into a pipe from a thread of its own, so that it can pass the pipe's buffer.
+class Feeder {
+ public:
+  explicit Feeder(const std::vector<unsigned char>& bytes) {
+    Check(pipe(ends) == 0);
+    writer = std::thread([this, &bytes] {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t put = write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (put <= 0) break;  // the reader closed its end
+        done += static_cast<size_t>(put);
+      }
+      (void)close(ends[1]);
+    });
+  }
+  ~Feeder() {
+    if (ends[0] >= 0) (void)close(ends[0]);
+    writer.join();
+  }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
+  // The read end, for a caller that takes it over (closing it then is the caller's).
+  int Release() {
+    const int fd = ends[0];
+    ends[0] = -1;
+    return fd;
+  }
+  int ReadEnd() const { return ends[0]; }
+
+ private:
+  int ends[2] = {-1, -1};
+  std::thread writer;
+};
+
+// Stands `stream` in for standard input while it lives.
+class StandardInputAs {
+ public:
+  explicit StandardInputAs(std::FILE* stream) : saved(stdin) {
+    Check(stream != nullptr);
+    stdin = stream;
+  }
+  ~StandardInputAs() {
+    (void)std::fclose(stdin);
+    stdin = saved;
+  }
+  StandardInputAs(const StandardInputAs&) = delete;
+  StandardInputAs& operator=(const StandardInputAs&) = delete;
+
+ private:
+  std::FILE* saved;
+};
+
+struct Plan {
+  int source = 0;
+  bool run = false;
+  bool inputClosed = false;
+  int64_t limit = INT64_MAX;
+  size_t start = 0;
+};
+
+// Opens the stream the plan names, then either runs the tool over it or checks its bytes.
+void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const char* path,
+              bool standardInput) {
+  if (plan.run) {
+    static d88music::D88Reader reader;
+    d88music::MemorySink memory;
+    d88music::RunSettings settings;
+    settings.extraction.output = &memory;
+    settings.extraction.action = d88music::Action::kList;
+    settings.fileFacts = true;
+    settings.inputClosed = plan.inputClosed;
+    d88music::DiskInput input;
+    input.path = standardInput ? "-" : path;
+    static d88music::DiskReport disk;
+    d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
+    if (disk.failure == d88music::DiskFailure::kNone && plan.source != 4) {
+      Check(disk.fileSize == static_cast<int64_t>(stream.size()) || disk.inputTruncated);
+    }
+    (void)reader.Open(nullptr);
+    return;
+  }
+  static d88music::ImageFile file;
+  const bool opened = file.Open(standardInput ? nullptr : path, plan.limit);
+  if (!opened) {
+    Check(file.GetFailure() != d88music::DiskFailure::kNone);
+    return;
+  }
+  // Standard input in a real file is read from where it stands.
+  const size_t from = plan.source == 4 ? plan.start : 0;
+  const bool copied = plan.source != 3 && plan.source != 4;
+  const int64_t whole = static_cast<int64_t>(stream.size() - from);
+  const int64_t expected = copied && whole > plan.limit ? plan.limit : whole;
+  Check(file.GetSize() == expected);
+  Check(file.IsTruncated() == (copied && whole > plan.limit));
+  // Reads across the file, its last byte and past its end included.
+  static unsigned char buffer[70000];
+  const int64_t steps[] = {0,
+                           static_cast<int64_t>(plan.start) * 97,
+                           expected - 1,
+                           expected - 300,
+                           expected,
+                           65535,
+                           65536,
+                           expected / 2};
+  for (const int64_t offset : steps) {
+    const int32_t count = static_cast<int32_t>(sizeof buffer);
+    const int32_t got = file.ReadAt(offset, buffer, count);
+    const int64_t left = offset < 0 ? 0 : expected > offset ? expected - offset : 0;
+    Check(got == (offset < 0 ? 0 : static_cast<int32_t>(left < count ? left : count)));
+    if (got > 0) {
+      Check(std::memcmp(buffer, stream.data() + from + static_cast<size_t>(offset),
+                        static_cast<size_t>(got)) == 0);
+    }
+  }
+  file.Close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  (void)signal(SIGPIPE, SIG_IGN);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kControl) return 0;
+  Plan plan;
+  plan.source = data[0] & 7;
+  plan.run = (data[0] & 0x20) != 0;
+  plan.inputClosed = (data[0] & 0x40) != 0;
+  const uint32_t limit = Le24(data + 1);
+  plan.limit = limit == 0xFFFFFF ? INT64_MAX : limit;
+  const uint8_t* payload = data + kControl;
+  const size_t payloadSize = size - kControl;
+  size_t length = Le24(data + 4) & 0x1FFFFF;
+  if (length == 0 || payloadSize == 0) length = payloadSize;
+  std::vector<unsigned char> stream(length);
+  for (size_t i = 0; i < length; ++i) stream[i] = payload[i % payloadSize];
+  plan.start = length == 0 ? 0 : data[7] % (length + 1);
+
+  d88music::platform::UseNamedAnonymousFiles((data[0] & 8) != 0);
+  const char* savedTemporary = std::getenv("TMPDIR");
+  const std::string temporary = savedTemporary != nullptr ? savedTemporary : "";
+  if ((data[0] & 0x10) != 0) (void)setenv("TMPDIR", "/nonexistent/d88music-fuzz", 1);
+
+  switch (plan.source) {
+    case 0: {
+      Feeder feeder(stream);
+      const StandardInputAs input(fdopen(feeder.Release(), "rb"));
+      Exercise(plan, stream, nullptr, true);
+      break;
+    }
+    case 1: {
+      Feeder feeder(stream);
+      const std::string path = "/proc/self/fd/" + std::to_string(feeder.ReadEnd());
+      Exercise(plan, stream, path.c_str(), false);
+      break;
+    }
+    case 2: {
+      // fmemopen refuses a buffer of no bytes: one spare byte it is never let read.
+      stream.push_back(0);
+      std::FILE* memory = fmemopen(stream.data(), length == 0 ? 1 : length, "rb");
+      stream.pop_back();
+      if (stream.empty() && memory != nullptr) (void)std::fgetc(memory);
+      const StandardInputAs input(memory);
+      Exercise(plan, stream, nullptr, true);
+      break;
+    }
+    case 3:
+    case 4: {
+      const int fd = memfd_create("d88music-fuzz", MFD_CLOEXEC);
+      Check(fd >= 0);
+      Check(write(fd, stream.data(), stream.size()) == static_cast<ssize_t>(stream.size()));
+      const std::string path = "/proc/self/fd/" + std::to_string(fd);
+      if (plan.source == 3) {
+        Exercise(plan, stream, path.c_str(), false);
+        (void)close(fd);
+      } else {
+        Check(lseek(fd, static_cast<off_t>(plan.start), SEEK_SET) >= 0);
+        const StandardInputAs input(fdopen(fd, "rb"));
+        Exercise(plan, stream, nullptr, true);
+      }
+      break;
+    }
+    default:
+      Exercise(plan, stream, "/nonexistent/d88music-fuzz.d88", false);
+      break;
+  }
+  d88music::platform::UseNamedAnonymousFiles(false);
+  if (savedTemporary != nullptr) {
+    (void)setenv("TMPDIR", temporary.c_str(), 1);
+  } else {
+    (void)unsetenv("TMPDIR");
+  }
+  return 0;
+}
