@@ -195,8 +195,8 @@ void Reasons(const DiskReport& disk, char* line, size_t size) {
   }
 }
 
-// What a verdict says, and why.
-void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
+// What a verdict of the disk's own says, and why.
+void OwnVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
   switch (verdict) {
     case Verdict::kGoodDump:
       (void)std::snprintf(out, size, "good dump");
@@ -231,20 +231,27 @@ void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t siz
       (void)std::snprintf(out, size, "not a good dump: %s", reasons);
       return;
     }
-    case Verdict::kNotInLists: {
-      // What its sectors alone say stays beside.
-      static char sectors[4200];
-      VerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
-      (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
+    case Verdict::kNotInLists:
+      (void)std::snprintf(out, size, "not in the lists");
       return;
-    }
   }
+}
+
+// What the verdict says, and why; with lists, what the sectors alone say stays beside.
+void VerdictWords(const DiskReport& disk, char* out, size_t size) {
+  if (disk.verdict != Verdict::kNotInLists) {
+    OwnVerdictWords(disk, disk.verdict, out, size);
+    return;
+  }
+  static char sectors[4200];
+  OwnVerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
+  (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
 }
 
 // "PATH: good dump", or what else the disk is, and why.
 void ListVerdict(const DiskReport& disk) {
   static char words[8192];
-  VerdictWords(disk, disk.verdict, words, sizeof words);
+  VerdictWords(disk, words, sizeof words);
   PrintProgress("%s: %s\n", Shown(disk.path), words);
 }
 
