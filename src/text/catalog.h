@@ -20,6 +20,7 @@ enum class Say {
   kUnknownOption,
   kNeedsFolder,
   kTakesNoValue,
+  kAskForDisks,
   // The output folder.
   kDirectoryTooLong,
   kWritingInto,
@@ -76,6 +77,13 @@ enum class Say {
   kLeftBehind,
   kNoFurtherFile,
   kFolderRefuses,
+  kSectorAt,
+  kDeletedData,
+  kIdCrcError,
+  kDataCrcError,
+  kNoAddressMark,
+  kNoDataMark,
+  kOtherStatus,
   // A drop on the exe.
   kDropWrittenOne,
   kDropWrittenMany,
@@ -86,6 +94,8 @@ enum class Say {
   kDropNoFolder,
   kDropNothingWritten,
   kPressEnter,
+  kDropWrittenPartly,
+  kDropSummary,
   kCount,
 };
 
