@@ -73,9 +73,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"-h", "--help"}) {
     const RunResult result = RunTool(dir, {option});
     EXPECT_EQ(result.status, 0) << option;
-    EXPECT_EQ(
-        result.out.rfind(std::string("Usage: ") + D88MUSIC_BINARY + " [OPTION]... DISK...", 0), 0u)
-        << result.out;
+    // The usage line names the program as usage problems do.
+    EXPECT_EQ(result.out.rfind(kUsage, 0), 0u) << result.out;
     for (const char* documented : {"--directory=DIR", "--list", "--help", "--version"}) {
       EXPECT_NE(result.out.find(documented), std::string::npos) << documented;
     }

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "platform/platform.h"
 #include "tool_runner.h"
 
 namespace {
@@ -58,6 +58,15 @@ std::string NoGameDisk(const std::string& disk) {
 
 std::string CannotOpen(const std::string& disk) {
   return d88test::kCannotOpenLine + ("d88music: " + disk + ": ");
+}
+
+// The system's reason for a file that is not there, as the tool gives it: strerror's on POSIX,
+// the system's own text on Windows.
+std::string NotThere() {
+  d88music::platform::SystemError error;
+  std::FILE* opened = d88music::platform::OpenForReading("no such file here.d88", error);
+  if (opened != nullptr) std::fclose(opened);
+  return error.text;
 }
 
 // The disks of the fixture folder: three game disks told apart by their marks, one D88 image
@@ -304,7 +313,7 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
       "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
   const std::string verdicts[] = {
       "broken.d88: not a good dump: MUS03 missing track 39 C19 H1 R12\n",
-      "missing.d88: not read: cannot open: " + std::string(std::strerror(ENOENT)) + "\n",
+      "missing.d88: not read: cannot open: " + NotThere() + "\n",
       "plain.d88: no game disk (1 image)\n",
       "a.d88: good dump\n",
       "tiny.d88: no disk image: shorter than a header (100 bytes)\n",
@@ -329,7 +338,7 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   EXPECT_NE(result.out.find(good + "a.d88: good dump\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.substr(at + verdicts[5].size()), totals);
   // Standard error keeps the errors: the missing disk's.
-  EXPECT_EQ(result.err, CannotOpen("missing.d88") + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(result.err, CannotOpen("missing.d88") + NotThere() + "\n");
 
   arguments.insert(arguments.begin(), "-q");
   const RunResult quiet = RunTool(dir, arguments);
