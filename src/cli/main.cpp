@@ -113,7 +113,7 @@ int CutTypedPaths(bool inputClosed) {
     d88music::Options options;
     for (std::string& path : paths) {
       // A file named "-", not standard input, which is this window.
-      if (path == "-") path = std::string(".") + d88music::platform::PathSeparator() + path;
+      if (path == "-") path.insert(0, {'.', d88music::platform::PathSeparator()});
       options.disks.push_back(path.c_str());
     }
     if (Cut(options, true, inputClosed) != kExitSuccess) status = kExitFailure;

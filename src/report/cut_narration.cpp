@@ -2,12 +2,12 @@
 #include "report/cut_narration.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "report/diagnostics.h"
 #include "report/sector_words.h"
 #include "text/catalog.h"
 #include "text/console.h"
+#include "text/message_text.h"
 
 namespace d88music {
 
@@ -15,27 +15,13 @@ namespace {
 
 void PrintRecognised() { PrintProgress("%s", Text(Say::kRecognised)); }
 
-// The system's text without its closing full stop ("." or "。"), for a message that goes on after
-// it: never "。。".
-const char* WithoutClosingStop(const char* text) {
-  static char kept[sizeof WriteFailure{}.error.text];
-  (void)std::snprintf(kept, sizeof kept, "%s", text);
-  size_t length = std::strlen(kept);
-  static constexpr char kJapaneseStop[] = u8"。";
-  constexpr size_t kStopLength = sizeof kJapaneseStop - 1;
-  if (length >= kStopLength && std::strcmp(kept + length - kStopLength, kJapaneseStop) == 0) {
-    length -= kStopLength;
-  } else if (length > 0 && kept[length - 1] == '.') {
-    --length;
-  }
-  kept[length] = '\0';
-  return kept;
-}
-
 void ReportWriteFailure(const char* disk, const FileReport& file, const char* folder) {
   const WriteFailure& failure = file.failure;
+  // A text that goes on after the system's must not end in "。。".
   const bool goesOn = failure.wholeFolder || failure.leftBehind[0] != '\0';
-  const char* text = goesOn ? WithoutClosingStop(failure.error.text) : failure.error.text;
+  char stopped[sizeof failure.error.text];
+  WithoutClosingStop(failure.error.text, stopped, sizeof stopped);
+  const char* text = goesOn ? stopped : failure.error.text;
   const char* further = failure.wholeFolder ? Text(Say::kNoFurtherFile) : "";
   // A folder that takes no new file at all is named once, as the folder's failure.
   if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
