@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Japanese names pass whole, in UTF-8.
         TypedLine{u8"\"D:\\ゲーム ディスク\\音楽.d88\"", {u8"D:\\ゲーム ディスク\\音楽.d88"}},
         // Nothing but spaces, or nothing: no path, which ends the window's reading.
-        TypedLine{"", {}}, TypedLine{"   \t ", {}}));
+        TypedLine{"", {}}, TypedLine{"   \t ", {}}),
+    [](const testing::TestParamInfo<TypedLine>& info) {
+      return "Line" + std::to_string(info.index);
+    });
 
 }  // namespace
 }  // namespace d88music
