@@ -67,7 +67,7 @@ TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
 }
 
 TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
-  for (Say text : {Say::kHelp, Say::kHelpExplorer}) {
+  for (Say text : {Say::kHelp, Say::kHelpExplorer, Say::kAskForDisks}) {
     const CatalogEntry& wording = EntryOf(text);
     for (const char* help : {wording.english, wording.japanese}) {
       std::string rest = help;
@@ -78,6 +78,41 @@ TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
         start = end + 1;
       }
     }
+  }
+}
+
+// The rows a text takes in a console of 80 columns, a line that fills them wrapping onto the
+// next.
+size_t Rows(const std::string& text) {
+  size_t rows = 0;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    const size_t columns = Columns(text.substr(start, end - start));
+    rows += columns == 0 ? 1 : (columns + 79) / 80;
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST(Catalog, RowsCountWrappedLines) {
+  EXPECT_EQ(Rows("a\n\nb\n"), 3u);
+  EXPECT_EQ(Rows(std::string(80, 'x') + "\n"), 1u);
+  EXPECT_EQ(Rows(std::string(81, 'x') + "\n"), 2u);
+  EXPECT_EQ(Rows(u8"\u3042" + std::string(79, 'x') + "\n"), 2u);
+}
+
+// A double-click shows the window's text, asks for disks, and takes the line typed or dropped
+// after it: all of it within the 25 rows of the smallest console window, in both languages.
+TEST(Catalog, DoubleClickTextFitsTwentyFiveRowsInBothLanguages) {
+  const CatalogEntry& intro = EntryOf(Say::kHelpExplorer);
+  const CatalogEntry& ask = EntryOf(Say::kAskForDisks);
+  for (bool japanese : {false, true}) {
+    const std::string shown = std::string(japanese ? intro.japanese : intro.english) +
+                              (japanese ? ask.japanese : ask.english) + "C:\\game.d88\n";
+    EXPECT_LE(Rows(shown), 25u) << shown;
+    // It names what to do without the full help: the exe to drop on, and where /? is.
+    EXPECT_NE(shown.find("d88music.exe"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/?"), std::string::npos) << shown;
   }
 }
 

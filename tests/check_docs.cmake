@@ -2,7 +2,7 @@
 #   -DCHECK=version -DMAN=FILE -DVERSION=V    the configured man page's .TH carries the version
 #   -DCHECK=options -DMAN=FILE -DWINDOWS=FILE both manuals name the same options
 #   -DCHECK=zip_texts -DDIR=DIR               every .txt of the zip reads right on Windows
-#   -DCHECK=exit_statuses -DREADME=F -DMAN=F -DWINDOWS=F -DWINDOWS_README=F -DTOOL=EXE
+#   -DCHECK=exit_statuses -DREADME=F -DMAN=F -DWINDOWS=F -DTOOL=EXE
 #                                             every text states the exit statuses alike
 cmake_minimum_required(VERSION 3.25)
 
@@ -63,13 +63,12 @@ elseif(CHECK STREQUAL "zip_texts")
     if(NOT hex MATCHES "^efbbbf" AND NOT text MATCHES "^[\t\r\n -~]*$")
       fail("${path} is neither pure ASCII nor marked as UTF-8")
     endif()
-    # Every line end is CR LF: no LF without its CR.
-    string(REGEX MATCHALL "(^|[^d])0a" bare "${hex}")
-    string(REGEX MATCHALL "0d0a" crlf "${hex}")
-    string(REGEX MATCHALL "0a" lf "${hex}")
-    list(LENGTH crlf crlf_count)
-    list(LENGTH lf lf_count)
-    if(NOT crlf_count EQUAL lf_count)
+    # Every line end is CR LF: no LF left once each CR LF is taken away. The hex is looked at
+    # byte by byte ("0a" may stand across two bytes), as reading the text drops its CRs.
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+    string(REPLACE "0d 0a " "" bare "${bytes}")
+    string(REGEX MATCH "(^| )0a " lone "${bare}")
+    if(lone)
       fail("${path} has line ends without CR")
     endif()
     # U+2010, the hyphen a formatter breaks words with, hides words from a search.
@@ -106,7 +105,7 @@ elseif(CHECK STREQUAL "exit_statuses")
   endif()
   file(READ "${README}" readme)
   statuses_of("${readme}" README.md reference)
-  foreach(pair "man page|${MAN}" "Windows manual|${WINDOWS}" "Windows README|${WINDOWS_README}")
+  foreach(pair "man page|${MAN}" "Windows manual|${WINDOWS}")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 name)
     list(GET pair 1 path)

@@ -73,7 +73,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"-h", "--help"}) {
     const RunResult result = RunTool(dir, {option});
     EXPECT_EQ(result.status, 0) << option;
-    // The usage problems' own usage line.
+    // The usage line names the program as usage problems do.
     EXPECT_EQ(result.out.rfind(kUsage, 0), 0u) << result.out;
     for (const char* documented : {"--directory=DIR", "--list", "--help", "--version"}) {
       EXPECT_NE(result.out.find(documented), std::string::npos) << documented;
@@ -264,9 +264,10 @@ TEST(CommandLine, EucJpLocaleGetsEucJpText) {
                              "d88music: missing.d88: " + std::strerror(ENOENT) + "\n");
   const RunResult plain = d88test::RunToolWith(environment, dir, {"plain.d88"});
   EXPECT_EQ(plain.err,
-            "d88music: plain.d88: 1 \xb8\xc4\xa4\xce\xa5\xa4\xa5\xe1\xa1\xbc\xa5\xb8\xa4\xcb\xa5"
-            "\xb2\xa1\xbc\xa5\xe0\xa5\xc7\xa5\xa3\xa5\xb9\xa5\xaf\xa4\xcf\xa4\xa2\xa4\xea\xa4\xde"
-            "\xa4\xbb\xa4\xf3\xa4\xc7\xa4\xb7\xa4\xbf\n");
+            "d88music: plain.d88: "
+            "\xa5\xb2\xa1\xbc\xa5\xe0\xa5\xc7\xa5\xa3\xa5\xb9\xa5\xaf\xa4\xac\xb8\xab"
+            "\xa4\xc4\xa4\xab\xa4\xea\xa4\xde\xa4\xbb\xa4\xf3\xa4\xc7\xa4\xb7\xa4\xbf"
+            " (\xa5\xa4\xa5\xe1\xa1\xbc\xa5\xb8 1 \xb8\xc4)\n");
   std::filesystem::create_directory(dir.path() / "out");
   const RunResult recognised = d88test::RunToolWith(environment, dir, {"-d", "out", "game.d88"});
   EXPECT_EQ(recognised.out.rfind("Game Disk \xa4\xf2\xc7\xa7\xbc\xb1\xa4\xb7\xa4\xde\xa4\xb7"
@@ -755,9 +756,8 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
       u8"使い方: " + std::string(D88MUSIC_BINARY) +
       u8" [オプション]... ディスクイメージ...\n"
       u8"d88music: ディスクイメージが指定されていません\n"
-      u8"詳しくは 'd88music --help' を実行してください。\n"
-      u8"d88music: plain.d88: 1 "
-      u8"個のイメージにゲームディスクはありませんでした\n"
+      u8"詳しくは「d88music --help」を実行してください。\n"
+      u8"d88music: plain.d88: ゲームディスクが見つかりませんでした (イメージ 1 個)\n"
       u8"d88music: plain.d88: 出力先のフォルダーとして使えません: " +
       std::string(std::strerror(ENOTDIR)) + "\n" + u8"使い方: " + std::string(D88MUSIC_BINARY) +
       u8" [オプション]... ディスクイメージ...\n" + "disk: plain.d88, 348848 bytes; crc32 ";

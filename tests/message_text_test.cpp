@@ -91,5 +91,30 @@ TEST(MessageText, SmallBufferIsCutBetweenCharacters) {
   EXPECT_EQ(Shown("abc", Charset::kUtf8, 1), "");
 }
 
+// A system's text with more said after it loses its own full stop, in either language: never
+// "。。" nor "..", and nothing else of it is lost.
+TEST(MessageText, WithoutClosingStopDropsOnlyTheLastFullStop) {
+  const struct {
+    const char* text;
+    const char* kept;
+  } cases[] = {
+      {u8"アクセスが拒否されました。", u8"アクセスが拒否されました"},
+      {"Access is denied.", "Access is denied"},
+      {"Access is denied", "Access is denied"},
+      {u8"「a.d88」が見つかりません。。", u8"「a.d88」が見つかりません。"},
+      {"version 1.2.", "version 1.2"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    WithoutClosingStop(c.text, out, sizeof out);
+    EXPECT_STREQ(out, c.kept) << c.text;
+  }
+  // Cut to its room between characters: "ア" is three bytes.
+  char small[5];
+  WithoutClosingStop(u8"アイウ。", small, sizeof small);
+  EXPECT_STREQ(small, u8"ア");
+}
+
 }  // namespace
 }  // namespace d88music

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "platform/platform.h"
 #include "tool_runner.h"
 
 namespace {
@@ -59,6 +59,15 @@ std::string NoGameDisk(const std::string& disk) {
 
 std::string CannotOpen(const std::string& disk) {
   return d88test::kCannotOpenLine + ("d88music: " + disk + ": ");
+}
+
+// The system's reason for a file that is not there, as the tool gives it: strerror's on POSIX,
+// the system's own text on Windows.
+std::string NotThere() {
+  d88music::platform::SystemError error;
+  std::FILE* opened = d88music::platform::OpenForReading("no such file here.d88", error);
+  if (opened != nullptr) std::fclose(opened);
+  return error.text;
 }
 
 // The disks of the fixture folder: three game disks told apart by their marks, one D88 image
@@ -308,8 +317,7 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
       "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
   const std::string verdicts[] = {
       "broken.d88: not a good dump: MUS03 missing track 39 C19 H1 R12\n",
-      // The system's own words follow: checked on POSIX, where they are strerror's.
-      "missing.d88: not read: cannot open: ",
+      "missing.d88: not read: cannot open: " + NotThere() + "\n",
       "plain.d88: no game disk (1 image)\n",
       "a.d88: good dump\n",
       "tiny.d88: no disk image: shorter than a header (100 bytes)\n",
@@ -333,22 +341,13 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   }
   EXPECT_NE(result.out.find(good + "a.d88: good dump\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.substr(at), totals);
-#ifndef _WIN32
-  EXPECT_NE(result.out.find("\nmissing.d88: not read: cannot open: " +
-                            std::string(std::strerror(ENOENT)) + "\n"),
-            std::string::npos);
   // Standard error keeps the errors: the missing disk's.
-  EXPECT_EQ(result.err, CannotOpen("missing.d88") + std::strerror(ENOENT) + "\n");
-#endif
+  EXPECT_EQ(result.err, CannotOpen("missing.d88") + NotThere() + "\n");
 
   arguments.insert(arguments.begin(), "-q");
   const RunResult quiet = RunTool(dir, arguments);
   EXPECT_EQ(quiet.status, 1);
-  const size_t second = quiet.out.find('\n') + 1;
-  const size_t third = quiet.out.find('\n', second) + 1;
-  EXPECT_EQ(quiet.out.substr(0, second), verdicts[0]);
-  EXPECT_EQ(quiet.out.rfind(verdicts[1], second), second) << quiet.out;
-  EXPECT_EQ(quiet.out.substr(third), verdicts[4] + totals);
+  EXPECT_EQ(quiet.out, verdicts[0] + verdicts[1] + verdicts[4] + totals);
 
   // Every disk read, a game disk among them and every game disk good: the listing passes.
   const RunResult passing = RunTool(dir, {"-lq", "a.d88", "plain.d88", "b.d88"});

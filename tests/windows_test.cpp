@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "d88_writer.h"
 #include "tool_runner.h"
@@ -21,7 +22,9 @@ std::wstring Wide(const std::string& text, UINT codePage) {
 
 std::wstring ToolPath() { return Wide(D88MUSIC_BINARY, CP_UTF8); }
 
-std::wstring VersionString(const std::wstring& key) {
+// A text of the version information in the language block given: "040904B0" (English) or
+// "041104B0" (Japanese).
+std::wstring VersionString(const std::wstring& key, const std::wstring& block = L"040904B0") {
   const std::wstring exe = ToolPath();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
@@ -30,7 +33,7 @@ std::wstring VersionString(const std::wstring& key) {
   if (GetFileVersionInfoW(exe.c_str(), 0, size, data.data()) == 0) return L"";
   void* value = nullptr;
   UINT length = 0;
-  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + key;
+  const std::wstring path = L"\\StringFileInfo\\" + block + L"\\" + key;
   if (VerQueryValueW(data.data(), path.c_str(), &value, &length) == 0 || length == 0) return L"";
   return std::wstring(static_cast<const wchar_t*>(value));
 }
@@ -41,6 +44,47 @@ TEST(WindowsExecutable, CarriesItsVersionInformation) {
   EXPECT_EQ(VersionString(L"ProductName"), L"d88music");
   EXPECT_NE(VersionString(L"FileDescription"), L"");
   EXPECT_NE(VersionString(L"LegalCopyright").find(L"MIT"), std::wstring::npos);
+}
+
+// Explorer shows the description in the user's language: a Japanese one, in Japanese.
+TEST(WindowsExecutable, CarriesItsVersionInformationInJapaneseToo) {
+  EXPECT_EQ(VersionString(L"ProductVersion", L"041104B0"), Wide(D88MUSIC_VERSION, CP_UTF8));
+  EXPECT_EQ(VersionString(L"ProductName", L"041104B0"), L"d88music");
+  const std::wstring description = VersionString(L"FileDescription", L"041104B0");
+  EXPECT_NE(description.find(Wide(u8"取り出します", CP_UTF8)), std::wstring::npos)
+      << description.size();
+  EXPECT_NE(description, VersionString(L"FileDescription"));
+}
+
+// The icon Explorer shows: one group with the sizes it asks for, each a 32-bit image.
+TEST(WindowsExecutable, CarriesAnIconInTheSizesExplorerShows) {
+  HMODULE module = LoadLibraryExW(ToolPath().c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+  ASSERT_NE(group, nullptr);
+  const auto* directory =
+      static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+  ASSERT_NE(directory, nullptr);
+  // RT_GROUP_ICON (14), a GRPICONDIR: reserved, type 1, count; then 14 bytes per image, its
+  // width first, its RT_ICON (3) resource last.
+  const int count = directory[4] | (directory[5] << 8);
+  std::vector<int> widths;
+  for (int k = 0; k < count; ++k) {
+    const unsigned char* entry = directory + 6 + 14 * k;
+    widths.push_back(entry[0]);
+    EXPECT_EQ(entry[6] | (entry[7] << 8), 32) << "bits per pixel of image " << k;
+    const int id = entry[12] | (entry[13] << 8);
+    HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+    ASSERT_NE(image, nullptr) << "image " << k;
+    HICON icon = CreateIconFromResourceEx(
+        static_cast<PBYTE>(LockResource(LoadResource(module, image))),
+        SizeofResource(module, image), TRUE, 0x00030000, entry[0], entry[0], LR_DEFAULTCOLOR);
+    EXPECT_NE(icon, nullptr) << "image " << k;
+    if (icon != nullptr) DestroyIcon(icon);
+  }
+  EXPECT_EQ(widths, (std::vector<int>{16, 32, 48}));
+  FreeLibrary(module);
 }
 
 TEST(WindowsExecutable, CarriesAManifestForLongPathsAndItsSystems) {

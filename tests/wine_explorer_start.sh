@@ -5,7 +5,10 @@
 # image, says where, and waits for Enter before its window would close. Started through cmd, it
 # shares its console, and with a handle redirected it is a script's: then it neither waits nor
 # changes the folder. Several disks dropped at once are each cut beside themselves, each with a
-# closing line, and the window waits once. Usage: wine_explorer_start.sh WINE TOOL.exe MAKE_SAMPLE_DISK.exe
+# closing line, and the window waits once; a damaged disk's closing line says what was not
+# written whole. A double-click shows a short text, then cuts each disk typed or dropped into
+# the window, line by line, until an empty line. Usage: wine_explorer_start.sh WINE TOOL.exe
+# MAKE_SAMPLE_DISK.exe
 set -u
 [ -n "${TRACE:-}" ] && set -x
 wine=$1 tool=$2 make_disk=$3
@@ -24,10 +27,13 @@ case ${LC_ALL:-${LANG:-}} in
     enter_line='Enter キーを押すとこのウィンドウを閉じます。'
     writing_into='game\.d88 を Z:.*\\game に書き出します'
     written='13 個のファイルを Z:[^ ]*\\game に書き出しました'
-    no_game_disk='\\notes\.txt: 何も書き出していません: ゲームディスクがありません'
-    cannot_hold='locked\\game: .*game\.d88 のファイルを置けません: .'
-    no_folder='\\game\.d88: 何も書き出していません: フォルダー Z:[^ ]*\\game を作成できません'
-    help_word='使い方:'
+    no_game_disk='\\notes\.txt: ゲームディスクが含まれていないため、何も書き出しませんでした'
+    cannot_hold='locked\\game: .*game\.d88 の保存先フォルダーを作成できません: .'
+    no_folder='\\game\.d88: フォルダー Z:[^ ]*\\game を作成できないため、何も書き出しませんでした'
+    damaged='\\damaged\.d88: 完全なファイル 11 個、0 で埋めたファイル 1 個を書き出し、1 個は書き出せませんでした (保存先: Z:[^ ]*\\damaged)'
+    summary='ディスクイメージ 3 個: すべて取り出せたもの 2 個、一部のファイルに問題があるもの 0 個、何も書き出せなかったもの 1 個'
+    ask_line='ドロップして Enter キーを押してください (Enter キーだけで閉じます):'
+    intro_word='d88music は、D88 ディスクイメージ'
     ;;
   *)
     enter_line='Press Enter to close this window.'
@@ -36,7 +42,10 @@ case ${LC_ALL:-${LANG:-}} in
     no_game_disk='\\notes\.txt: nothing written: it holds no game disk'
     cannot_hold='locked\\game: cannot hold the files of .*game\.d88: .'
     no_folder='\\game\.d88: nothing written: its folder Z:[^ ]*\\game cannot be made'
-    help_word='Usage:'
+    damaged='\\damaged\.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into Z:[^ ]*\\damaged'
+    summary='3 disk images: 2 cut complete, 0 with files padded or not written, 1 with nothing written'
+    ask_line='Drop disk images here and press Enter (Enter alone closes the window):'
+    intro_word='d88music takes the music out of the game disk'
     ;;
 esac
 
@@ -88,6 +97,9 @@ run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\bloc
 flat | grep -q "$no_game_disk" ||
   fail "three: no closing line for the file that holds no game disk"
 [ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
+flat | grep -qF "$summary" || fail "three: no closing line for the whole run"
+# The cutting lines are folded into the closing lines: the errors stay in view.
+! shown | grep -q '^cutting' || fail "three: cutting lines in a window of its own"
 rm -rf notes.txt blocked.d88 blocked blocked-2 game
 
 # A folder in which no folder can be made (root makes folders anywhere): the disk's failure
@@ -101,10 +113,72 @@ if [ "$(id -u)" -ne 0 ]; then
   rm -rf locked
 fi
 
-# A double-click: no argument, the help.
-run_alone "\"$wine\" \"$tool\"" "a double-click"
-shown | grep -q "$help_word" || fail "double-click: no help"
-shown | grep -q 'd88music.exe' || fail "double-click: the help does not say to drop disks on the exe"
+# A damaged disk: MUS03's last sector and MUS08's first are missing. Its closing line says what
+# became of every file, and the status says something went wrong.
+cp game.d88 damaged.d88
+# Sector K of the full 2D image (16 per track, R1 first): its header's R byte, made one the
+# run never asks for.
+damage() {
+  printf '\200' | dd of=damaged.d88 bs=1 seek=$((0x2B0 + $1 * 272 + 2)) conv=notrunc status=none
+}
+damage $((44 * 16 + 0))
+damage $((39 * 16 + 11))
+run_alone "\"$wine\" \"$tool\" '$here\\damaged.d88'" "a damaged disk" 1
+flat | grep -q "$damaged" || fail "damaged: no closing line saying what was not written whole"
+shown | grep -q 'MUS08' || fail "damaged: no error for the file not written"
+[ -s damaged/MUS03 ] && [ ! -e damaged/MUS08 ] || fail "damaged: not cut as the closing line says"
+rm -rf damaged damaged.d88
+
+# A double-click: a short text, then the window takes disks line by line. Given here: a path
+# as typed, then two dropped at once (Explorer quotes the one with spaces), then an empty line.
+rm -rf game
+mkdir 'my disks'
+cp game.d88 'my disks/other disk.d88'
+cp game.d88 third.d88
+rm -f keys
+mkfifo keys
+script -qec "\"$wine\" \"$tool\"" /dev/null <keys >out 2>&1 &
+pid=$!
+exec 3>keys
+# Waits until the window has asked for disks N times.
+asked() {
+  waited=0
+  while [ "$(shown | grep -cF "$ask_line")" -lt "$1" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "double-click: ended before asking for disks ($1)"
+    waited=$((waited + 1))
+    [ "$waited" -lt 600 ] || fail "double-click: not asked for disks ($1) after 60 s"
+    sleep 0.1
+  done
+}
+asked 1
+# The text up to the question fits a window of 25 rows with the line typed: no line wider than
+# the console, at most 24 rows.
+shown | awk -v ask="$ask_line" '{ print } index($0, ask) { exit }' >intro
+[ "$(wc -l <intro)" -le 24 ] || fail "double-click: the text takes $(wc -l <intro) rows"
+[ "$(wc -L <intro)" -le 79 ] || fail "double-click: a line of $(wc -L <intro) columns"
+grep -qF "$intro_word" intro || fail "double-click: no text on what the tool does"
+grep -q 'd88music\.exe' intro || fail "double-click: the text does not say to drop disks on the exe"
+printf '%s\r' "$here\\game.d88" >&3
+asked 2
+printf '"%s" %s\r' "$here\\my disks\\other disk.d88" "$here\\third.d88" >&3
+asked 3
+printf '\r' >&3
+waited=0
+while kill -0 "$pid" 2>/dev/null; do
+  waited=$((waited + 1))
+  [ "$waited" -lt 600 ] || fail "double-click: still open 60 s after the empty line"
+  sleep 0.1
+done
+wait "$pid"
+status=$?
+exec 3>&-
+[ "$status" -eq 0 ] || fail "double-click: status $status"
+[ -s game/MUS11 ] || fail "double-click: the typed path was not cut beside its disk"
+[ -s 'my disks/other disk/MUS11' ] || fail "double-click: the quoted path was not cut beside its disk"
+[ -s third/MUS11 ] || fail "double-click: the second path on a line was not cut"
+[ "$(flat | grep -o "$written" | wc -l)" -ge 1 ] || fail "double-click: no closing line"
+! shown | grep -qF "$enter_line" || fail "double-click: asked for Enter after the empty line"
+rm -rf game third third.d88 'my disks'
 
 # Shared with cmd, or with a handle redirected: no wait, the current folder.
 rm -rf game

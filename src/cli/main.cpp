@@ -1,8 +1,11 @@
 // d88music: the command line, the run over every image of the D88 file, and the exit status.
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/options.h"
+#include "cli/typed_paths.h"
 #include "cli/usage.h"
 #include "d88/d88_reader.h"
 #include "dat/dat_file.h"
@@ -82,7 +85,9 @@ d88music::RunTotals RunWorded(const d88music::Options& options,
     return totals;
   }
   d88music::CutNarration narration(windowOfItsOwn, options.disks.size() > 1);
-  return RunWith(options, settings, narration.Observer());
+  const d88music::RunTotals totals = RunWith(options, settings, narration.Observer());
+  narration.End();
+  return totals;
 }
 
 // Opens the output folder, then runs over every disk and words what each gave.
@@ -122,23 +127,49 @@ int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed)
   return passed ? kExitSuccess : kExitFailure;
 }
 
+// A double-click: the short text on what to do, then the paths typed or dropped into the window,
+// a line at a time, each line's disks cut as a drop on the exe cuts them, until an empty line or
+// the end of the input. Failed when any line's run failed.
+int CutTypedPaths(bool inputClosed) {
+  d88music::PrintWindowIntro();
+  int status = kExitSuccess;
+  // Large: the longest line the console hands over.
+  static char line[d88music::platform::kMaxConsoleText];
+  for (;;) {
+    d88music::PrintAskForDisks();
+    if (!d88music::FlushConsole()) return kExitFailure;
+    if (!d88music::platform::ReadConsoleLine(line, sizeof line)) break;
+    std::vector<std::string> paths = d88music::SplitTypedPaths(line);
+    if (paths.empty()) break;
+    d88music::Options options;
+    for (std::string& path : paths) {
+      // A file named "-", not standard input, which is this window.
+      if (path == "-") path.insert(0, {'.', d88music::platform::PathSeparator()});
+      options.disks.push_back(path.c_str());
+    }
+    if (Cut(options, true, inputClosed) != kExitSuccess) status = kExitFailure;
+  }
+  return status;
+}
+
 // What the command line asks for. `windowOfItsOwn`: the tool has a console window of its own
-// (see StartedAlone).
-int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool inputClosed) {
+// (see StartedAlone). `waitsForEnter` is cleared when the window's user has said when it closes.
+int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool inputClosed,
+                   bool& waitsForEnter) {
   const char* program = d88music::ProgramName(argc, argv);
   const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
   switch (parsed.command) {
     case d88music::Command::kHelp:
-      d88music::PrintHelp(program, false);
+      d88music::PrintHelp(program);
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
     case d88music::Command::kVersion:
       d88music::PrintVersion();
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
     case d88music::Command::kNoDisk:
-      // A double-click gives no argument at all: the help says what to do instead.
+      // A double-click gives no argument at all: the window takes the disks instead.
       if (windowOfItsOwn && argc <= 1) {
-        d88music::PrintHelp(program, true);
-        return kExitSuccess;
+        waitsForEnter = false;
+        return CutTypedPaths(inputClosed);
       }
       [[fallthrough]];
     case d88music::Command::kUnknownOption:
@@ -171,9 +202,10 @@ int Run(int argc, const char* const* argv) {
   if (closed.output) d88music::MarkStandardOutputLost();
   d88music::platform::InstallInterruptHandlers();
   const bool windowOfItsOwn = d88music::platform::StartedAlone();
-  const int status = RunCommandLine(argc, argv, windowOfItsOwn, closed.input);
+  bool waitsForEnter = windowOfItsOwn;
+  const int status = RunCommandLine(argc, argv, windowOfItsOwn, closed.input, waitsForEnter);
   // The window closes with the tool: its messages stay until they are read.
-  if (windowOfItsOwn) {
+  if (waitsForEnter) {
     d88music::PrintPressEnter();
     (void)d88music::FlushConsole();
     d88music::platform::WaitForEnter();

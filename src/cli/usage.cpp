@@ -30,8 +30,7 @@ const char* ProgramName(int argc, const char* const* argv) {
 // The usage line the help starts with: what the tool takes.
 void PrintUsage(const char* program) { PrintError(Text(Say::kHelpUsage), Shown(program)); }
 
-void PrintHelp(const char* program, bool explorer) {
-  if (explorer) PrintProgress("%s", Text(Say::kHelpExplorer));
+void PrintHelp(const char* program) {
   PrintProgress(Text(Say::kHelpUsage), Shown(program));
   PrintProgress("%s", Text(Say::kHelp));
 }
@@ -73,5 +72,9 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
 }
 
 void PrintPressEnter() { PrintProgress("%s", Text(Say::kPressEnter)); }
+
+void PrintWindowIntro() { PrintProgress("%s", Text(Say::kHelpExplorer)); }
+
+void PrintAskForDisks() { PrintProgress("%s", Text(Say::kAskForDisks)); }
 
 }  // namespace d88music

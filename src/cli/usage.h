@@ -10,13 +10,16 @@ namespace d88music {
 const char* ProgramName(int argc, const char* const* argv);
 
 void PrintUsage(const char* program);
-// `explorer`: a double-click, which first says what to do in Explorer.
-void PrintHelp(const char* program, bool explorer);
+void PrintHelp(const char* program);
 void PrintVersion();
 // What is wrong with the command line, after the usage line, and where the help is.
 void PrintCommandLineProblem(const ParsedCommandLine& parsed);
 
 // A start from Explorer: the last line before the window closes.
 void PrintPressEnter();
+// A double-click: what the tool does and how to give it disks, before the window takes them;
+// then, before each line it reads, what to type.
+void PrintWindowIntro();
+void PrintAskForDisks();
 
 }  // namespace d88music

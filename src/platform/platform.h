@@ -186,6 +186,11 @@ bool StartedAlone();
 // do not count.
 void WaitForEnter();
 
+// Reads one line typed (or dropped, as a path) into the console, in UTF-8 and without its line
+// end, into `out` (`size` bytes, terminator included; a longer line is cut at a whole
+// character). False once the input has ended.
+bool ReadConsoleLine(char* out, size_t size);
+
 // True for an argument that asks for the help in the system's own way: "/?" on Windows.
 bool AsksForHelpTheSystemsWay(const char* argument);
 

@@ -495,6 +495,23 @@ void WaitForEnter() {
   }
 }
 
+bool ReadConsoleLine(char* out, size_t size) {
+  size_t length = 0;
+  int c = std::getchar();
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getchar()) {
+    if (length + 1 < size) out[length++] = static_cast<char>(c);
+  }
+  // A cut line ends on a whole character.
+  if (length + 1 >= size) {
+    while (length > 0 && (static_cast<unsigned char>(out[length - 1]) & 0xC0) == 0x80) --length;
+    if (length > 0 && static_cast<unsigned char>(out[length - 1]) >= 0xC0) --length;
+  }
+  if (length > 0 && out[length - 1] == '\r') --length;
+  if (size > 0) out[length] = '\0';
+  return true;
+}
+
 bool AsksForHelpTheSystemsWay(const char* /*argument*/) { return false; }
 
 bool IsPathSeparator(char c) { return c == '/'; }

@@ -716,6 +716,43 @@ void WaitForEnter() {
   }
 }
 
+bool ReadConsoleLine(char* out, size_t size) {
+  static wchar_t wide[kMaxWidePath];
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  // The console hands over a line at a time, in UTF-16, up to the room given; the rest of a
+  // longer line waits for the next read.
+  DWORD length = 0;
+  bool ended = false;
+  while (!ended) {
+    DWORD read = 0;
+    const DWORD room = static_cast<DWORD>(kMaxWidePath - 1) - length;
+    wchar_t scratch[256];
+    wchar_t* target = room > 0 ? wide + length : scratch;
+    const DWORD ask = room > 0 ? room : static_cast<DWORD>(sizeof scratch / sizeof scratch[0]);
+    if (ReadConsoleW(input, target, ask, &read, nullptr) == 0 || read == 0) {
+      if (length == 0) return false;
+      break;
+    }
+    for (DWORD k = 0; k < read; ++k) {
+      if (target[k] == L'\n') ended = true;
+    }
+    if (room > 0) length += read;
+  }
+  while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n')) --length;
+  static char utf8[kMaxPathBytes];
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8,
+                                        static_cast<int>(sizeof utf8), nullptr, nullptr);
+  size_t kept = bytes > 0 ? static_cast<size_t>(bytes) : 0;
+  // A line longer than `out` is cut at a whole character.
+  if (kept >= size) {
+    kept = size - 1;
+    while (kept > 0 && (static_cast<unsigned char>(utf8[kept]) & 0xC0) == 0x80) --kept;
+  }
+  std::memcpy(out, utf8, kept);
+  out[kept] = '\0';
+  return true;
+}
+
 bool AsksForHelpTheSystemsWay(const char* argument) { return std::strcmp(argument, "/?") == 0; }
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }

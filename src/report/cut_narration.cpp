@@ -1,10 +1,13 @@
 // The cut's lines, disk by disk and image by image.
 #include "report/cut_narration.h"
 
+#include <cstdio>
+
 #include "report/diagnostics.h"
 #include "report/sector_words.h"
 #include "text/catalog.h"
 #include "text/console.h"
+#include "text/message_text.h"
 
 namespace d88music {
 
@@ -14,7 +17,11 @@ void PrintRecognised() { PrintProgress("%s", Text(Say::kRecognised)); }
 
 void ReportWriteFailure(const char* disk, const FileReport& file, const char* folder) {
   const WriteFailure& failure = file.failure;
-  const char* text = failure.error.text;
+  // A text that goes on after the system's must not end in "。。".
+  const bool goesOn = failure.wholeFolder || failure.leftBehind[0] != '\0';
+  char stopped[sizeof failure.error.text];
+  WithoutClosingStop(failure.error.text, stopped, sizeof stopped);
+  const char* text = goesOn ? stopped : failure.error.text;
   const char* further = failure.wholeFolder ? Text(Say::kNoFurtherFile) : "";
   // A folder that takes no new file at all is named once, as the folder's failure.
   if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
@@ -40,7 +47,8 @@ void ReportWriteFailure(const char* disk, const FileReport& file, const char* fo
 }
 
 // `disk`: the disk the file comes from, named in a run of several; null in a run of one.
-void ReportCut(const char* disk, const FileReport& file, const char* folder) {
+// `cuttingLines`: each file written gets its cutting line.
+void ReportCut(const char* disk, const FileReport& file, const char* folder, bool cuttingLines) {
   switch (file.outcome) {
     case FileOutcome::kNotWritten: {
       // "its first sector (track 44, C 22, H 0, R 1) holds only 26 of 256 bytes; not written"
@@ -63,7 +71,7 @@ void ReportCut(const char* disk, const FileReport& file, const char* folder) {
     case FileOutcome::kWriteFailed:
       break;
   }
-  PrintProgress("cutting ... %s\n", file.name);
+  if (cuttingLines) PrintProgress("cutting ... %s\n", file.name);
   if (!IsComplete(file)) {
     ReportIn(disk, file.name, Text(Say::kOnlyRead), static_cast<int>(file.fromDisk),
              static_cast<int>(file.size), Stop(file.run, Words::kWarning).text);
@@ -80,12 +88,19 @@ void ReportCut(const char* disk, const FileReport& file, const char* folder) {
   }
 }
 
-void PrintDropOutcome(const DiskReport& disk) {
+// `complete`, `padded`, `notWritten`: the disk's files, written whole, written padded with zeros,
+// not written.
+void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notWritten) {
   const char* path = Shown(disk.path);
   switch (disk.outcome) {
     case DiskOutcome::kWritten:
-      PrintProgress(Text(disk.filesWritten == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany),
-                    path, static_cast<int>(disk.filesWritten), Shown(disk.folder.path));
+      if (padded == 0 && notWritten == 0) {
+        PrintProgress(Text(complete == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany), path,
+                      complete, Shown(disk.folder.path));
+      } else {
+        PrintProgress(Text(Say::kDropWrittenPartly), path, complete, padded, notWritten,
+                      Shown(disk.folder.path));
+      }
       return;
     case DiskOutcome::kNoGameDisk:
       PrintProgress(Text(Say::kDropNoGameDisk), path);
@@ -144,6 +159,9 @@ void CutNarration::OnImage(void* context, const DiskReport& disk, const ImageRep
   CutNarration& narration = *static_cast<CutNarration*>(context);
   if (image.index == 0) {
     narration.folderTold = false;
+    narration.complete = 0;
+    narration.padded = 0;
+    narration.notWritten = 0;
     TellDiskOpening(disk);
   }
   TellImageNotices(disk, image);
@@ -152,15 +170,45 @@ void CutNarration::OnImage(void* context, const DiskReport& disk, const ImageRep
   narration.TellFolder(disk.folder, disk.path);
   const char* folder = disk.folder.writing != nullptr ? disk.folder.writing : ".";
   const char* named = narration.several ? DiskName(disk.path) : nullptr;
-  for (int32_t k = 0; k < image.fileCount; ++k) ReportCut(named, image.files[k], folder);
+  for (int32_t k = 0; k < image.fileCount; ++k) {
+    const FileReport& file = image.files[k];
+    ReportCut(named, file, folder, !narration.drop);
+    if (file.outcome != FileOutcome::kWritten) {
+      ++narration.notWritten;
+    } else if (IsComplete(file)) {
+      ++narration.complete;
+    } else {
+      ++narration.padded;
+    }
+  }
 }
 
 void CutNarration::OnFinished(void* context, const DiskReport& disk) {
-  const CutNarration& narration = *static_cast<const CutNarration*>(context);
+  CutNarration& narration = *static_cast<CutNarration*>(context);
   if (!HadImages(disk)) TellDiskOpening(disk);
   TellReadFailure(disk);
   TellNoGameDisk(disk);
-  if (narration.drop) PrintDropOutcome(disk);
+  if (!HadImages(disk)) {
+    narration.complete = 0;
+    narration.padded = 0;
+    narration.notWritten = 0;
+  }
+  if (disk.outcome != DiskOutcome::kWritten) {
+    ++narration.disksNothing;
+  } else if (narration.padded == 0 && narration.notWritten == 0) {
+    ++narration.disksComplete;
+  } else {
+    ++narration.disksPartly;
+  }
+  if (narration.drop) {
+    PrintDropOutcome(disk, narration.complete, narration.padded, narration.notWritten);
+  }
+}
+
+void CutNarration::End() const {
+  if (!drop || !several) return;
+  PrintProgress(Text(Say::kDropSummary), disksComplete + disksPartly + disksNothing, disksComplete,
+                disksPartly, disksNothing);
 }
 
 }  // namespace d88music

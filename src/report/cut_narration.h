@@ -1,5 +1,6 @@
 // A cut as it happens: the recognition line, the folder each disk's files go to, a cutting line
-// for each file and what went wrong with it; after a drop on the exe, what became of each disk.
+// for each file and what went wrong with it; after a drop on the exe, what became of each disk
+// and, after several, of the whole run.
 #pragma once
 
 #include "extract/disk_run.h"
@@ -8,10 +9,14 @@ namespace d88music {
 
 class CutNarration {
  public:
-  // `drop`: the disks were dropped on the exe, which ends each with a line on what became of it.
-  // `several`: the run has more than one disk, so every warning names the disk it comes from.
+  // `drop`: the disks were dropped on the exe (or into its window), which ends each with a line
+  // on what became of it and leaves out the cutting lines, so that the window keeps the errors
+  // in view. `several`: the run has more than one disk, so every warning names the disk it comes
+  // from, and a drop ends with a line on the whole run.
   CutNarration(bool drop, bool several) : drop(drop), several(several) {}
   RunObserver Observer();
+  // After the run: a drop of several disks counts what became of them.
+  void End() const;
 
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
@@ -21,6 +26,15 @@ class CutNarration {
   bool drop;
   bool several;
   bool folderTold = false;  // the disk's own folder has been named, or its failure
+  // The disk's files so far: written complete, written padded with zeros, not written.
+  int complete = 0;
+  int padded = 0;
+  int notWritten = 0;
+  // The run's disks so far: every file written complete, some file padded or not written,
+  // nothing written.
+  int disksComplete = 0;
+  int disksPartly = 0;
+  int disksNothing = 0;
 };
 
 }  // namespace d88music

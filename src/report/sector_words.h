@@ -16,11 +16,12 @@ struct FixedText {
 using SectorText = FixedText<64>;
 using RunText = FixedText<192>;
 
-// A sector address as the listing and the warnings name it: "track 39 C19 H1 R12".
-SectorText Where(const SectorAddress& at);
-
 // Whose words: the listing's, which stay English for scripts, or a warning's.
 enum class Words { kListing, kWarning };
+
+// A sector address as the listing names it, "track 39 C19 H1 R12", or a warning in the chosen
+// language.
+SectorText Where(const SectorAddress& at, Words words = Words::kListing);
 
 // "track 41 C20 H1 R7 data CRC error and 2 more".
 RunText Marks(const SectorRun& run, Words words);
@@ -33,7 +34,9 @@ SectorText HoldsOnly(const SectorRun& run);
 // warning.
 RunText Stop(const SectorRun& run, Words words);
 
-// What a sector's mark means, in the listing's words ("data CRC error", "status 0x42").
-const char* MarkName(const SectorMark& mark, char* buffer, size_t size);
+// What a sector's mark means, in the listing's words ("data CRC error", "status 0x42") or a
+// warning's.
+const char* MarkName(const SectorMark& mark, char* buffer, size_t size,
+                     Words words = Words::kListing);
 
 }  // namespace d88music

@@ -24,7 +24,8 @@ constexpr CatalogEntry kEntries[] = {
      "after the disk's file name without its extension, made when its first file\n"
      "is written. Options may stand anywhere among the disks; -- ends them.\n"
      "\n"
-     "  -d, --directory=DIR  write the files (or the disks' folders) into DIR\n"
+     "  -d, --directory=DIR  write the files (or the disks' folders) into the folder\n"
+     "                       DIR, which must exist\n"
      "  -l, --list           write no file; list each disk's images and, for each\n"
      "                       game disk, the files a cut would write and whether\n"
      "                       each is complete, with their CRC-32s, and end each\n"
@@ -66,8 +67,10 @@ constexpr CatalogEntry kEntries[] = {
      u8"ディスクイメージの前後どこにでも指定できます。-- より後はすべてディスク\n"
      u8"イメージです。\n"
      u8"\n"
-     u8"  -d, --directory=DIR  ファイル (またはディスクごとのフォルダー) を DIR に保存\n"
-     u8"                       します\n"
+     u8"  -d, --directory=フォルダー\n"
+     u8"                       ファイル (またはディスクごとのフォルダー) をこの\n"
+     u8"                       フォルダーに保存します。フォルダーがないときは\n"
+     u8"                       エラーになります\n"
      u8"  -l, --list           ファイルを書き出さず、各ディスクのイメージと、ゲーム\n"
      u8"                       ディスクから取り出すファイル、それぞれが完全かどうかを\n"
      u8"                       CRC-32 とともに一覧表示し、ディスクごとに判定を示します\n"
@@ -90,62 +93,77 @@ constexpr CatalogEntry kEntries[] = {
      u8"ゲームディスクがない、ディスクイメージではない、読み込めない (理由つき)。\n"
      u8"\n"
      u8"終了ステータス:\n"
-     u8"  0: すべてのディスクを読み込み、すべてのファイルを完全に書き出したとき\n"
-     u8"  (ゲームディスクがないディスクがあっても同じ)。エラーが記録されたセクターは\n"
-     u8"  記録されたデータのまま書き出し、ステータスは 0 のままです。-l、--json、\n"
+     u8"  0: すべてのディスクを読み込み、すべてのファイルを完全に書き出せたとき\n"
+     u8"  (ゲームディスクのないディスクがあっても同じです。エラーが記録されたセクター\n"
+     u8"  は記録されたデータのまま書き出し、ステータスは 0 のままです)。-l、--json、\n"
      u8"  --json-lines では、すべてのディスクを読み込めてディスクイメージであり、\n"
      u8"  ゲームディスクが 1 つ以上あり、どのゲームディスクも正常なダンプのとき。\n"
-     u8"  -h と -V のとき。\n"
-     u8"  1: 使い方の誤り、-d のフォルダーの誤り、開けない・一時保存できない・読み\n"
-     u8"  込めない・ディスクイメージではないディスクがあるとき、フォルダーを作成\n"
-     u8"  できないとき、不完全なファイルや書き出せなかったファイルがあるとき。一覧\n"
-     u8"  では、読み込めないディスクやディスクイメージではないディスク、正常な\n"
-     u8"  ダンプではないゲームディスクがあるとき、またはゲームディスクが 1 つもない\n"
-     u8"  とき。\n"
-     u8"  128 + N: シグナル N で終了したとき。Windows では Ctrl-C または Ctrl-Break\n"
-     u8"  で 0xC000013A になります。\n"},
+     u8"  -h、-V を指定したとき。\n"
+     u8"  1: 使い方に誤りがあるとき、-d のフォルダーを使えないとき、開けない・一時保存\n"
+     u8"  できない・読み込めない・ディスクイメージではないディスクがあるとき、ディスク\n"
+     u8"  のフォルダーを作成できないとき、不完全なファイルや書き出せなかったファイルが\n"
+     u8"  あるとき。一覧では、読み込めないディスクやディスクイメージではないディスク、\n"
+     u8"  正常なダンプではないゲームディスクがあるとき、またはゲームディスクが 1 つも\n"
+     u8"  ないとき。\n"
+     u8"  128 + N: シグナル N で終了したとき (Linux など)。Windows では、Ctrl-C または\n"
+     u8"  Ctrl-Break で終了したときに 0xC000013A になります。\n"},
     {Say::kHelpExplorer,
-     "To cut the music, drop one or more D88 disk image files on d88music.exe in\n"
-     "Explorer. Each is cut into a new folder beside it, named after it\n"
-     "(D:\\games\\game.d88 into D:\\games\\game\\), and this window waits for Enter,\n"
-     "so that you can read what happened.\n"
+     "d88music takes the music out of the game disk in a D88 disk image (the format\n"
+     "of Japanese retro-PC emulators): the music driver DRIVER and the music files\n"
+     "MUS00, MUS01, ..., which a player of the game's music format plays.\n"
      "\n"
-     "From Command Prompt or PowerShell, the options are these:\n"
+     "Drop one or more disk images on d88music.exe in Explorer, or drop them into\n"
+     "this window and press Enter. The files of each disk image go into a new\n"
+     "folder beside it, named after it (D:\\games\\game.d88 into D:\\games\\game\\).\n"
+     "Each disk ends with a line saying which files were written and which were not.\n"
+     "\n"
+     "For the options, run \"d88music /?\" in Command Prompt. The manual is README.txt\n"
+     "in the folder of d88music.exe.\n"
      "\n",
-     u8"音楽を切り出すには、エクスプローラーで D88 ディスクイメージのファイルを 1 つ\n"
-     u8"以上 d88music.exe にドロップしてください。それぞれ、隣に同じ名前で作成する\n"
-     u8"フォルダーに切り出します (D:\\games\\game.d88 なら D:\\games\\game\\)。結果を\n"
-     u8"読めるよう、このウィンドウは Enter キーを押すまで閉じません。\n"
+     u8"d88music は、D88 ディスクイメージ (日本のレトロ PC エミュレーターの形式) の\n"
+     u8"ゲームディスクから、音楽ドライバー DRIVER と音楽ファイル MUS00、MUS01、... を\n"
+     u8"取り出します。取り出したファイルは、その音楽形式のプレーヤーで再生できます。\n"
      u8"\n"
-     u8"コマンド プロンプトや PowerShell から使うときのオプションは次のとおりです:\n"
+     u8"エクスプローラーでディスクイメージを d88music.exe にドロップするか、この\n"
+     u8"ウィンドウにドロップして Enter キーを押してください。ディスクイメージと同じ\n"
+     u8"場所に同じ名前のフォルダーを作成し、その中に保存します (D:\\games\\game.d88\n"
+     u8"なら D:\\games\\game\\)。ディスクごとに、書き出せたファイルと書き出せなかった\n"
+     u8"ファイルを最後の行に示します。\n"
+     u8"\n"
+     u8"オプションは、コマンド プロンプトで「d88music /?」を実行すると表示されます。\n"
+     u8"説明書は d88music.exe と同じフォルダーの README-ja.txt です。\n"
      u8"\n"},
     {Say::kTryHelp, "Try 'd88music %s' for more information.\n",
-     u8"詳しくは 'd88music %s' を実行してください。\n"},
+     u8"詳しくは「d88music %s」を実行してください。\n"},
     {Say::kNoDisk, "d88music: no disk image given\n",
      u8"d88music: ディスクイメージが指定されていません\n"},
     {Say::kNeedsListing,
      "d88music: option '%s' words a listing: give it with -l, --json or --json-lines\n",
-     u8"d88music: オプション '%s' は一覧を表示するときに使います。-l、--json または "
+     u8"d88music: オプション「%s」は一覧を表示するときに使います。-l、--json または "
      u8"--json-lines と一緒に指定してください\n"},
     {Say::kStandardInputTwice, "d88music: standard input ('-') can be read only once\n",
-     u8"d88music: 標準入力 ('-') は 1 回しか指定できません\n"},
+     u8"d88music: 標準入力 (「-」) は 1 回しか指定できません\n"},
     {Say::kUnknownOption, "d88music: unknown option '%s'\n",
-     u8"d88music: '%s' は不明なオプションです\n"},
+     u8"d88music: 「%s」は不明なオプションです\n"},
     {Say::kNeedsFile, "d88music: option '%s' needs a file\n",
-     u8"d88music: オプション '%s' にはファイルを指定してください\n"},
+     u8"d88music: オプション「%s」にはファイルを指定してください\n"},
     {Say::kNeedsFolder, "d88music: option '%s' needs a folder\n",
-     u8"d88music: オプション '%s' にはフォルダーを指定してください\n"},
+     u8"d88music: オプション「%s」にはフォルダーを指定してください\n"},
     {Say::kTakesNoValue, "d88music: option '%s' takes no value\n",
-     u8"d88music: オプション '%s' には値を指定できません\n"},
+     u8"d88music: オプション「%s」には値を指定できません\n"},
+    {Say::kAskForDisks, "Drop disk images here and press Enter (Enter alone closes the window):\n",
+     u8"ドロップして Enter キーを押してください (Enter キーだけで閉じます):\n"},
     {Say::kDirectoryTooLong, "its path is too long for the files to be written",
      u8"パスが長すぎるため、ファイルを書き込めません"},
     {Say::kNotOutputFolder, "cannot be used as the output folder: %s",
      u8"出力先のフォルダーとして使えません: %s"},
     {Say::kWritingInto, "writing %s into %s\n", u8"%s を %s に書き出します\n"},
-    {Say::kFolderCannotHold, "cannot hold the files of %s: %s", u8"%s のファイルを置けません: %s"},
+    {Say::kFolderCannotHold, "cannot hold the files of %s: %s",
+     u8"%s の保存先フォルダーを作成できません: %s"},
     {Say::kTooManyFolders,
      "cannot hold the files of %s: every name tried leads to a folder an earlier disk took",
-     u8"%s のファイルを置けません: どの名前も先のディスクのフォルダーと同じです"},
+     u8"%s の保存先フォルダーを作成できません: どの名前も、先に読み込んだディスクのフォルダーと"
+     u8"重なります"},
     {Say::kStandardInput, "standard input", u8"標準入力"},
     {Say::kCannotBuffer, "cannot buffer the input in %s: %s",
      u8"入力を %s に一時保存できません: %s"},
@@ -160,10 +178,10 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kNotDiskImage, "is not a D88 disk image", u8"D88 ディスクイメージではありません"},
     {Say::kIsForeign, "is %s, not a D88 disk image", u8"%sで、D88 ディスクイメージではありません"},
     {Say::kUnpackCommand, "to cut from it without unpacking: %s%s%s",
-     u8"展開せずに切り出すには: %s%s%s"},
+     u8"展開せずに取り出すには: %s%s%s"},
     {Say::kUnpackInExplorer,
      "to cut from it, open it in Explorer and drop the disk image on d88music.exe",
-     u8"切り出すには、エクスプローラーでこのファイルを開き、中のディスクイメージを "
+     u8"取り出すには、エクスプローラーでこのファイルを開き、中のディスクイメージを "
      u8"d88music.exe にドロップしてください"},
     {Say::kNoDecoder, "d88music: cannot decode disk names: %s\n",
      u8"d88music: ディスク名を変換できません: %s\n"},
@@ -208,30 +226,31 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kInputTruncated,
      "the input goes on past %lld bytes, beyond anything an image can reach; the rest is not "
      "read",
-     u8"入力はどのイメージも届かない %lld バイトを超えて続いています。残りは読み込みません"},
+     u8"入力が %lld バイトを超えています。これより後にイメージはないため、残りは読み込み"
+     u8"ません"},
     {Say::kSizeBelowHeader,
      "image %d: its size field (%d) is smaller than its %d-byte header, so no image can "
      "follow it and the scan ends there",
-     u8"イメージ %d: サイズ欄 (%d) が %d バイトのヘッダーより小さいため、後にイメージは"
-     u8"続きません。ここで読み取りを終えます"},
+     u8"イメージ %d: ヘッダーのサイズ (%d) がヘッダー自体の %d バイトより小さいため、後に"
+     u8"イメージは続きません。ここで読み込みを終えます"},
     {Say::kCutShort,
      "image %d is cut short: its size field says %lld bytes, but the file holds only %lld of "
      "them; it is read as far as the file goes",
-     u8"イメージ %d は途中で切れています: サイズ欄は %lld バイトですが、ファイルにはそのうち "
-     u8"%lld バイトしかありません。ファイルの終わりまで読み込みます"},
+     u8"イメージ %d は途中で切れています。ヘッダーのサイズは %lld バイトですが、ファイルには "
+     u8"そのうち %lld バイトしかありません。ファイルの終わりまで読み込みます"},
     {Say::kNoGameDiskOne, "no game disk found in %d image",
-     u8"%d 個のイメージにゲームディスクはありませんでした"},
+     u8"ゲームディスクが見つかりませんでした (イメージ %d 個)"},
     {Say::kNoGameDiskMany, "no game disk found in %d images",
-     u8"%d 個のイメージにゲームディスクはありませんでした"},
+     u8"ゲームディスクが見つかりませんでした (イメージ %d 個)"},
     {Say::kFirstSector, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
      u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
-    {Say::kCannotBeRead, "cannot be read", u8"を読めません"},
-    {Say::kStopMissing, "%s is missing", u8"%s がありません"},
+    {Say::kCannotBeRead, "cannot be read", u8"を読み込めません"},
+    {Say::kStopMissing, "%s is missing", u8"%s のセクターがありません"},
     {Say::kHoldsOnly, "holds only %d of %d bytes", u8"には %d / %d バイトしかありません"},
     {Say::kOnlyRead, "only %d of %d bytes could be read (%s); the rest is written as zeros",
-     u8"%d / %d バイトしか読めませんでした (%s)。残りは 0 で埋めて書き出します"},
+     u8"%d / %d バイトしか読み込めませんでした (%s)。残りは 0 で埋めて書き出します"},
     {Say::kMarked, "marked in the dump: %s; written as the dump holds them",
-     u8"ダンプで印の付いたセクターがあります: %s。ダンプのとおりに書き出します"},
+     u8"エラーが記録されたセクターがあります: %s。記録されたデータのまま書き出します"},
     {Say::kAndMore, " and %d more", u8" ほか %d 個"},
     {Say::kIsDiskImage, "is the disk image being read; not written",
      u8"読み込み中のディスクイメージです。書き出しません"},
@@ -239,31 +258,47 @@ constexpr CatalogEntry kEntries[] = {
      u8"今回読み込むディスクイメージです。書き出しません"},
     {Say::kCannotCreate, "cannot create: %s", u8"作成できません: %s"},
     {Say::kCannotWrite, "cannot write: %s", u8"書き込めません: %s"},
-    {Say::kCannotReplace, "cannot replace: %s", u8"置き換えられません: %s"},
+    {Say::kCannotReplace, "cannot replace: %s", u8"上書きできません: %s"},
     {Say::kLeftBehind, "; its temporary file %s is left in %s",
      u8"。一時ファイル %s が %s に残っています"},
     {Say::kNoFurtherFile, "; no further file is written into it",
      u8"。このフォルダーにはこれ以上書き込みません"},
     {Say::kFolderRefuses, "cannot create files in it: %s",
      u8"このフォルダーにファイルを作成できません: %s"},
+    {Say::kSectorAt, "track %d C%d H%d R%d", u8"トラック %d (C%d H%d R%d)"},
+    {Say::kDeletedData, "deleted data", u8"削除データ"},
+    {Say::kIdCrcError, "ID CRC error", u8"ID CRC エラー"},
+    {Say::kDataCrcError, "data CRC error", u8"データ CRC エラー"},
+    {Say::kNoAddressMark, "no address mark", u8"アドレスマークなし"},
+    {Say::kNoDataMark, "no data mark", u8"データマークなし"},
+    {Say::kOtherStatus, "status 0x%02x", u8"ステータス 0x%02x"},
     {Say::kDropWrittenOne, "%s: %d file written into %s\n",
      u8"%s: %d 個のファイルを %s に書き出しました\n"},
     {Say::kDropWrittenMany, "%s: %d files written into %s\n",
      u8"%s: %d 個のファイルを %s に書き出しました\n"},
     {Say::kDropNoGameDisk, "%s: nothing written: it holds no game disk\n",
-     u8"%s: 何も書き出していません: ゲームディスクがありません\n"},
+     u8"%s: ゲームディスクが含まれていないため、何も書き出しませんでした\n"},
     {Say::kDropCannotOpen, "%s: nothing written: it cannot be opened\n",
-     u8"%s: 何も書き出していません: 開けません\n"},
+     u8"%s: 開けないため、何も書き出しませんでした\n"},
     {Say::kDropCannotRead, "%s: nothing written: it cannot be read\n",
-     u8"%s: 何も書き出していません: 読み込めません\n"},
+     u8"%s: 読み込めないため、何も書き出しませんでした\n"},
     {Say::kDropNotDiskImage, "%s: nothing written: it is not a D88 disk image\n",
-     u8"%s: 何も書き出していません: D88 ディスクイメージではありません\n"},
+     u8"%s: D88 ディスクイメージではないため、何も書き出しませんでした\n"},
     {Say::kDropNoFolder, "%s: nothing written: its folder %s cannot be made\n",
-     u8"%s: 何も書き出していません: フォルダー %s を作成できません\n"},
+     u8"%s: フォルダー %s を作成できないため、何も書き出しませんでした\n"},
     {Say::kDropNothingWritten, "%s: nothing written: no file could be read or written whole\n",
-     u8"%s: 何も書き出していません: 完全に読み書きできたファイルがありません\n"},
+     u8"%s: どのファイルも読み込めないか書き出せなかったため、何も書き出しませんでした\n"},
     {Say::kPressEnter, "Press Enter to close this window.\n",
      u8"Enter キーを押すとこのウィンドウを閉じます。\n"},
+    {Say::kDropWrittenPartly,
+     "%s: %d files written complete, %d written padded with zeros, %d not written, into %s\n",
+     u8"%s: 完全なファイル %d 個、0 で埋めたファイル %d 個を書き出し、%d 個は書き出せません"
+     u8"でした (保存先: %s)\n"},
+    {Say::kDropSummary,
+     "%d disk images: %d cut complete, %d with files padded or not written, %d with nothing "
+     "written\n",
+     u8"ディスクイメージ %d 個: すべて取り出せたもの %d 個、一部のファイルに問題があるもの "
+     u8"%d 個、何も書き出せなかったもの %d 個\n"},
 };
 static_assert(sizeof kEntries / sizeof kEntries[0] == static_cast<size_t>(Say::kCount),
               "one entry for every text");

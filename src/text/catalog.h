@@ -21,6 +21,7 @@ enum class Say {
   kNeedsFile,
   kNeedsFolder,
   kTakesNoValue,
+  kAskForDisks,
   // The output folder.
   kDirectoryTooLong,
   kNotOutputFolder,
@@ -92,6 +93,13 @@ enum class Say {
   kLeftBehind,
   kNoFurtherFile,
   kFolderRefuses,
+  kSectorAt,
+  kDeletedData,
+  kIdCrcError,
+  kDataCrcError,
+  kNoAddressMark,
+  kNoDataMark,
+  kOtherStatus,
   // A drop on the exe.
   kDropWrittenOne,
   kDropWrittenMany,
@@ -102,6 +110,8 @@ enum class Say {
   kDropNoFolder,
   kDropNothingWritten,
   kPressEnter,
+  kDropWrittenPartly,
+  kDropSummary,
   kCount,
 };
 

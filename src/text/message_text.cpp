@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -75,6 +76,26 @@ void MessageText(const char* text, Charset charset, char* out, size_t outSize) {
     p += length;
   }
   out[used] = '\0';
+}
+
+void WithoutClosingStop(const char* text, char* out, size_t outSize) {
+  if (outSize == 0) return;
+  size_t length = std::strlen(text);
+  static constexpr char kJapaneseStop[] = u8"。";
+  constexpr size_t kStopLength = sizeof kJapaneseStop - 1;
+  if (length >= kStopLength &&
+      std::memcmp(text + length - kStopLength, kJapaneseStop, kStopLength) == 0) {
+    length -= kStopLength;
+  } else if (length > 0 && text[length - 1] == '.') {
+    --length;
+  }
+  if (length >= outSize) {
+    length = outSize - 1;
+    // Never half a character.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  std::memcpy(out, text, length);
+  out[length] = '\0';
 }
 
 }  // namespace d88music

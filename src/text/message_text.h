@@ -14,4 +14,9 @@ namespace d88music {
 // output is always terminated, and cut short only between characters when `outSize` is too small.
 void MessageText(const char* text, Charset charset, char* out, size_t outSize);
 
+// A system's text (UTF-8) without its closing full stop, "." or the Japanese "。", into `out`,
+// for a message that goes on after it and so must not end in "。。". Cut short only between
+// characters when `outSize` is too small.
+void WithoutClosingStop(const char* text, char* out, size_t outSize);
+
 }  // namespace d88music
