@@ -207,7 +207,11 @@ void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t siz
       return;
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
-      if (foreign != nullptr) {
+      if (foreign != nullptr && disk.archiveWalked) {
+        (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)",
+                            foreign, static_cast<int>(disk.archiveMembers),
+                            disk.archiveMembers == 1 ? "" : "s");
+      } else if (foreign != nullptr) {
         (void)std::snprintf(out, size, "no disk image: %s", foreign);
       } else if (disk.failure == DiskFailure::kNotD88) {
         (void)std::snprintf(out, size, "no disk image: bytes no D88 writer writes");
@@ -301,11 +305,28 @@ RunObserver TextListing::Observer() {
   observer.context = this;
   observer.image = OnImage;
   observer.finished = OnFinished;
+  observer.source = OnSource;
   return observer;
 }
 
+// "PATH: zip archive: 2 disk images, 1 other file", once its disks are listed.
+void TextListing::OnSource(void* context, const SourceReport& source) {
+  const TextListing& listing = *static_cast<const TextListing*>(context);
+  if (listing.quiet) return;
+  char links[64] = "";
+  if (source.folder) {
+    (void)std::snprintf(links, sizeof links, ", %d symbolic link%s not followed",
+                        static_cast<int>(source.links), source.links == 1 ? "" : "s");
+  }
+  const char* what = source.folder ? "folder" : ForeignName(source.format);
+  PrintProgress("%s: %s: %d disk image%s, %d other file%s%s\n", Shown(source.path),
+                what != nullptr ? what : "archive", static_cast<int>(source.disks),
+                source.disks == 1 ? "" : "s", static_cast<int>(source.others),
+                source.others == 1 ? "" : "s", links);
+}
+
 void TextListing::End(const RunTotals& totals) const {
-  if (several || quiet) ListRunSummary(totals);
+  if (several || quiet || totals.disks > 1) ListRunSummary(totals);
 }
 
 void TextListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {

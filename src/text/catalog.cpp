@@ -40,6 +40,12 @@ constexpr CatalogEntry kEntries[] = {
      "\n"
      "With - as DISK, the disk image is read from standard input (once at most).\n"
      "\n"
+     "A DISK that is a zip, gzip or LZH archive stands for every disk image in it,\n"
+     "each named ARCHIVE/MEMBER; a DISK that is a folder stands for every file\n"
+     "beneath it, walked in name order, symbolic links not followed, and a cut\n"
+     "mirrors its folders. The other files in them are counted and left alone.\n"
+     "7z, RAR, bzip2 and xz files are not read: unpack them first.\n"
+     "\n"
      "A listing's verdicts: good dump (a game disk, every file complete, no marked\n"
      "sector, no image cut short); not a good dump, with each reason; no game disk;\n"
      "no disk image; not read, with the reason.\n"
@@ -81,6 +87,12 @@ constexpr CatalogEntry kEntries[] = {
      u8"\n"
      u8"ディスクイメージに - を指定すると標準入力から読み込みます (1 回まで)。\n"
      u8"\n"
+     u8"zip、gzip、LZH のアーカイブを指定すると、中のディスクイメージをすべて読み込み\n"
+     u8"ます (アーカイブ/メンバーの名前で示します)。フォルダーを指定すると、その下の\n"
+     u8"ファイルをすべて名前順に読み込みます (シンボリックリンクはたどりません)。切り\n"
+     u8"出しでは出力先にフォルダーの構成をそのまま作ります。ほかのファイルは数える\n"
+     u8"だけです。7z、RAR、bzip2、xz は読めないため、先に展開してください。\n"
+     u8"\n"
      u8"一覧の判定: 正常なダンプ (ゲームディスクで、どのファイルも完全、エラーが記録\n"
      u8"されたセクターも途中で切れたイメージもない)、正常なダンプではない (理由つき)、\n"
      u8"ゲームディスクがない、ディスクイメージではない、読み込めない (理由つき)。\n"
@@ -102,16 +114,19 @@ constexpr CatalogEntry kEntries[] = {
      u8"  で 0xC000013A になります。\n"},
     {Say::kHelpExplorer,
      "To cut the music, drop one or more D88 disk image files on d88music.exe in\n"
-     "Explorer. Each is cut into a new folder beside it, named after it\n"
-     "(D:\\games\\game.d88 into D:\\games\\game\\), and this window waits for Enter,\n"
-     "so that you can read what happened.\n"
+     "Explorer, or zip, gzip or LZH archives of them, or folders of them. Each\n"
+     "disk is cut into a new folder beside it (or beside its archive), named after\n"
+     "it (D:\\games\\game.d88 into D:\\games\\game\\), and this window waits for\n"
+     "Enter, so that you can read what happened.\n"
      "\n"
      "From Command Prompt or PowerShell, the options are these:\n"
      "\n",
-     u8"音楽を切り出すには、エクスプローラーで D88 ディスクイメージのファイルを 1 つ\n"
-     u8"以上 d88music.exe にドロップしてください。それぞれ、隣に同じ名前で作成する\n"
-     u8"フォルダーに切り出します (D:\\games\\game.d88 なら D:\\games\\game\\)。結果を\n"
-     u8"読めるよう、このウィンドウは Enter キーを押すまで閉じません。\n"
+     u8"音楽を切り出すには、エクスプローラーで D88 ディスクイメージのファイル (その\n"
+     u8"zip、gzip、LZH アーカイブや、それを入れたフォルダーでもかまいません) を 1 つ\n"
+     u8"以上 d88music.exe にドロップしてください。ディスクごとに、隣 (アーカイブの\n"
+     u8"中のディスクはアーカイブの隣) に同じ名前で作成するフォルダーに切り出します\n"
+     u8"(D:\\games\\game.d88 なら D:\\games\\game\\)。結果を読めるよう、この\n"
+     u8"ウィンドウは Enter キーを押すまで閉じません。\n"
      u8"\n"
      u8"コマンド プロンプトや PowerShell から使うときのオプションは次のとおりです:\n"
      u8"\n"},
@@ -158,13 +173,31 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kUnpackCommand, "to cut from it without unpacking: %s%s%s",
      u8"展開せずに切り出すには: %s%s%s"},
     {Say::kUnpackInExplorer,
-     "to cut from it, open it in Explorer and drop the disk image on d88music.exe",
-     u8"切り出すには、エクスプローラーでこのファイルを開き、中のディスクイメージを "
+     "to cut from it, extract it with an archiver, then drop the disk image on d88music.exe",
+     u8"切り出すには、アーカイブ展開ソフトで展開してから、中のディスクイメージを "
      u8"d88music.exe にドロップしてください"},
     {Say::kNoDecoder, "d88music: cannot decode disk names: %s\n",
      u8"d88music: ディスク名を変換できません: %s\n"},
     {Say::kStandardOutput, "standard output", u8"標準出力"},
     {Say::kCannotWriteProgress, "cannot write the progress lines", u8"進行状況を書き出せません"},
+    {Say::kDamagedArchive, "damaged archive: %s", u8"壊れたアーカイブです: %s"},
+    {Say::kDamageLayout, "a header or its directory is cut short or wrong",
+     u8"ヘッダーかディレクトリーが途中で切れているか、正しくありません"},
+    {Say::kDamageSizes, "its sizes disagree with its data", u8"サイズがデータと合いません"},
+    {Say::kDamageStream, "its packed data does not unpack", u8"圧縮データを展開できません"},
+    {Say::kDamageCrc, "its check value does not match its bytes",
+     u8"チェック値がデータと一致しません"},
+    {Say::kEncryptedMember,
+     "is encrypted (%s): extract it with its password, then give the disk image",
+     u8"暗号化されています (%s)。パスワードを指定して展開してから、ディスクイメージを"
+     u8"指定してください"},
+    {Say::kUnreadMethod, "is packed by the method %s, which d88music does not read",
+     u8"d88music が読めない圧縮方式 %s で格納されています"},
+    {Say::kMemberTooLarge,
+     "holds more than %lld bytes, past anything an image can reach; it is not read",
+     u8"どのイメージも届かない %lld バイトを超えています。読み込みません"},
+    {Say::kArchiveHoldsNoDisk, "is %s holding no disk image (files in it: %d)",
+     u8"%sで、ディスクイメージを含んでいません (中のファイル: %d 個)"},
     {Say::kDatAtLine, "line %llu: %s; no disk is read",
      u8"%llu 行目: %s。ディスクは読み込みません"},
     {Say::kDatCannotOpen, "cannot open: %s", u8"開けません: %s"},
@@ -219,6 +252,13 @@ constexpr CatalogEntry kEntries[] = {
      u8"%d 個のイメージにゲームディスクはありませんでした"},
     {Say::kNoGameDiskMany, "no game disk found in %d images",
      u8"%d 個のイメージにゲームディスクはありませんでした"},
+    {Say::kArchiveHeld, "disk images read from it: %d; other files, left alone: %d",
+     u8"読み込んだディスクイメージ: %d 個、読み込まなかったほかのファイル: %d 個"},
+    {Say::kFolderHeld,
+     "disk images read from it: %d; other files, left alone: %d; symbolic links, not "
+     "followed: %d",
+     u8"読み込んだディスクイメージ: %d 個、読み込まなかったほかのファイル: %d 個、"
+     u8"たどらなかったシンボリックリンク: %d 個"},
     {Say::kFirstSector, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
      u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
     {Say::kCannotBeRead, "cannot be read", u8"を読めません"},
