@@ -468,6 +468,7 @@ struct Run {
   const RunObserver& observer;
   RunTotals& totals;
   int32_t number = 0;
+  bool counted = false;  // the disks of the run's one archive were counted before it was read
 };
 
 void Counted(Run& run, const DiskReport& report) {
@@ -657,11 +658,10 @@ void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
     return;
   }
   place.beside = whole.path;
-  // Standard input cannot be read twice to count its disks first: an archive there gives each
-  // of its disks a folder of its own, named after the member.
+  // Standard input and a pipe cannot be read twice to count their disks first: an archive
+  // there gives each of its disks a folder of its own, named after the member.
   OutputSink* output = run.settings.extraction.output;
-  if (IsStandardInput(whole.path) && output != nullptr &&
-      run.settings.extraction.action == Action::kCut) {
+  if (!run.counted && output != nullptr && run.settings.extraction.action == Action::kCut) {
     output->ExpectSeveralDisks();
   }
   const Walked walked = WalkArchive(run, whole.path, whole.foreign, place, false);
@@ -689,6 +689,14 @@ void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
 // The disk images in the one archive a cut is given, read only to be counted: an archive of
 // one disk writes into the output folder itself, as one disk does.
 int32_t DisksInArchive(Run& run, const char* path) {
+  // A pipe would be read up here: only a file that can be read again is counted.
+  platform::SystemError error;
+  std::FILE* file = platform::OpenForReading(path, error);
+  if (file == nullptr) return 1;
+  const bool again = platform::KindOfStream(file) == platform::StreamKind::kSeekable;
+  (void)std::fclose(file);
+  if (!again) return 1;
+  run.counted = true;
   DiskReport probe;
   DiskInput input;
   input.path = path;
@@ -763,13 +771,20 @@ RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
     if (source == nullptr) continue;
     source->disks += totals.disks - before;
     const bool last = i + 1 == files.size() || files[i + 1].folder != folder;
-    if (last && observer.source != nullptr) observer.source(observer.context, *source);
+    if (last && source->disks > 0 && observer.source != nullptr) {
+      observer.source(observer.context, *source);
+    }
   }
-  // A folder that held no file at all is told too.
-  for (size_t k = 0; k < folders.size(); ++k) {
-    bool held = false;
-    for (const RunFile& file : files) held |= file.folder == static_cast<int32_t>(k);
-    if (!held && observer.source != nullptr) observer.source(observer.context, folders[k]);
+  // A folder given that holds no disk image is a disk of its own, as an archive of none is.
+  for (SourceReport& folder : folders) {
+    if (folder.disks > 0) continue;
+    disk = DiskReport{};
+    disk.path = folder.path;
+    disk.number = run.number;
+    disk.failure = DiskFailure::kNotD88;
+    disk.folderWalked = true;
+    disk.archiveMembers = folder.others;
+    FinishUnread(run, disk);
   }
   // The last disk's file is closed: nothing is held open past the run.
   (void)reader.Open(nullptr);

@@ -80,9 +80,10 @@ struct DiskReport {
   const char* member = nullptr;
   char method[archive::kMaxMethodName] = "";  // the member's method, for kUnreadMethod
   archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
-  // An archive walked to its end with no disk image in it (kNotD88, `foreign` its format), and
-  // the members it holds.
+  // An archive walked to its end with no disk image in it (kNotD88, `foreign` its format), or
+  // a folder given that holds none beneath it (`folderWalked`), and the files it holds.
   bool archiveWalked = false;
+  bool folderWalked = false;
   int32_t archiveMembers = 0;
   int32_t number = 0;     // from 0, in the run
   DiskFailure failure = DiskFailure::kNone;

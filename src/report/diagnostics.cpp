@@ -85,6 +85,10 @@ const char* ForTheShell(const char* path) {
 void PrintNotDiskImage(const DiskReport& disk) {
   const char* name = DiskName(disk.path);
   const ForeignWords words = WordsFor(disk.foreign);
+  if (disk.folderWalked) {
+    Report(name, Text(Say::kFolderHoldsNoDisk), static_cast<int>(disk.archiveMembers));
+    return;
+  }
   if (words.what == Say::kCount) {
     Report(name, "%s", Text(Say::kNotDiskImage));
     return;
@@ -220,7 +224,10 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       return;
     case DiskFailure::kNotD88: {
       const Say what = WordsFor(disk.foreign).what;
-      if (what == Say::kCount) {
+      if (disk.folderWalked) {
+        (void)std::snprintf(out, outSize, English(Say::kFolderHoldsNoDisk),
+                            static_cast<int>(disk.archiveMembers));
+      } else if (what == Say::kCount) {
         (void)std::snprintf(out, outSize, "%s", English(Say::kNotDiskImage));
       } else if (disk.archiveWalked) {
         (void)std::snprintf(out, outSize, English(Say::kArchiveHoldsNoDisk), English(what),

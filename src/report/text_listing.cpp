@@ -207,7 +207,11 @@ void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t siz
       return;
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
-      if (foreign != nullptr && disk.archiveWalked) {
+      if (disk.folderWalked) {
+        (void)std::snprintf(out, size, "no disk image: a folder holding none (%d file%s in it)",
+                            static_cast<int>(disk.archiveMembers),
+                            disk.archiveMembers == 1 ? "" : "s");
+      } else if (foreign != nullptr && disk.archiveWalked) {
         (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)",
                             foreign, static_cast<int>(disk.archiveMembers),
                             disk.archiveMembers == 1 ? "" : "s");

@@ -198,6 +198,8 @@ constexpr CatalogEntry kEntries[] = {
      u8"どのイメージも届かない %lld バイトを超えています。読み込みません"},
     {Say::kArchiveHoldsNoDisk, "is %s holding no disk image (files in it: %d)",
      u8"%sで、ディスクイメージを含んでいません (中のファイル: %d 個)"},
+    {Say::kFolderHoldsNoDisk, "is a folder holding no disk image (files in it: %d)",
+     u8"ディスクイメージを含んでいないフォルダーです (中のファイル: %d 個)"},
     {Say::kDatAtLine, "line %llu: %s; no disk is read",
      u8"%llu 行目: %s。ディスクは読み込みません"},
     {Say::kDatCannotOpen, "cannot open: %s", u8"開けません: %s"},

@@ -49,6 +49,7 @@ enum class Say {
   kUnreadMethod,
   kMemberTooLarge,
   kArchiveHoldsNoDisk,
+  kFolderHoldsNoDisk,
   // A software list or DAT file that cannot be used.
   kDatAtLine,
   kDatCannotOpen,
