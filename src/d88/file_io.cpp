@@ -50,7 +50,8 @@ bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   failure = DiskFailure::kNone;
   error = platform::SystemError{};
   ownsStream = true;
-  (void)std::setvbuf(copy, nullptr, _IONBF, 0);
+  // The copy was written through its stream's buffer: it keeps it (a buffer can only be set
+  // before the first write).
   platform::ClearStreamError();
   int64_t end = 0;
   if (!platform::SeekTo(copy, 0) || !platform::ExtentOfStream(copy, base, end)) {
