@@ -95,8 +95,7 @@ TEST(GivenFiles, AFileThatIsNoDiskImageAmongSeveralIsThatDisksError) {
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
   const RunResult result = RunTool(dir, {"games.7z", "game.d88"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind("d88music: games.7z: is a 7z archive, not a D88 disk image\n", 0),
-            0u)
+  EXPECT_EQ(result.err.rfind("d88music: games.7z: is a 7z archive, not a D88 disk image\n", 0), 0u)
       << result.err;
   EXPECT_EQ(dir.Read("game/MUS11"), d88test::SampleRun(50, 1, 3072));
   EXPECT_FALSE(dir.Exists("games"));

@@ -421,42 +421,51 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + platform::PathSeparator() + name;
 }
 
-// Every file beneath `path`, in name order, folders walked where their names stand; a link is
-// counted and never followed, and what is neither file nor folder counts among the others.
-void WalkFolder(const std::string& path, const std::string& mirror, int32_t folder,
-                std::vector<RunFile>& files, SourceReport& source) {
+// Every file beneath `root`, in name order, each folder walked where its name stands; a link is
+// counted and never followed, and what is neither file nor folder counts among the others. The
+// walk keeps its own stack: a tree of any depth costs no call stack.
+void WalkFolder(const std::string& root, int32_t folder, std::vector<RunFile>& files,
+                SourceReport& source) {
+  struct Pending {
+    std::string path;
+    std::string mirror;
+    bool isFolder;
+  };
+  std::vector<Pending> pending{Pending{root, "", true}};
   std::vector<Listed> entries;
-  platform::SystemError error;
-  if (!platform::ListFolder(path.c_str(), Collect, &entries, error)) {
-    RunFile failed;
-    failed.path = path;
-    failed.folder = folder;
-    failed.unlisted = true;
-    failed.error = error.text;
-    files.push_back(failed);
-    return;
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const Listed& a, const Listed& b) { return a.name < b.name; });
-  for (const Listed& entry : entries) {
-    switch (entry.kind) {
-      case platform::EntryKind::kFile: {
-        RunFile file;
-        file.path = Joined(path, entry.name);
-        file.mirror = mirror;
-        file.folder = folder;
-        files.push_back(file);
-        break;
-      }
-      case platform::EntryKind::kFolder:
-        WalkFolder(Joined(path, entry.name), mirror + entry.name + "/", folder, files, source);
-        break;
-      case platform::EntryKind::kLink:
+  while (!pending.empty()) {
+    const Pending item = pending.back();
+    pending.pop_back();
+    RunFile file;
+    file.path = item.path;
+    file.mirror = item.mirror;
+    file.folder = folder;
+    if (!item.isFolder) {
+      files.push_back(file);
+      continue;
+    }
+    entries.clear();
+    platform::SystemError error;
+    if (!platform::ListFolder(item.path.c_str(), Collect, &entries, error)) {
+      file.unlisted = true;
+      file.error = error.text;
+      files.push_back(file);
+      continue;
+    }
+    // Last name first onto the stack, so the first comes off first.
+    std::sort(entries.begin(), entries.end(),
+              [](const Listed& a, const Listed& b) { return a.name > b.name; });
+    for (const Listed& entry : entries) {
+      const std::string path = Joined(item.path, entry.name);
+      if (entry.kind == platform::EntryKind::kFile) {
+        pending.push_back(Pending{path, item.mirror, false});
+      } else if (entry.kind == platform::EntryKind::kFolder) {
+        pending.push_back(Pending{path, item.mirror + entry.name + "/", true});
+      } else if (entry.kind == platform::EntryKind::kLink) {
         ++source.links;
-        break;
-      case platform::EntryKind::kOther:
+      } else {
         ++source.others;
-        break;
+      }
     }
   }
 }
@@ -598,8 +607,8 @@ Walked WalkArchive(Run& run, const char* path, ForeignFormat format, const DiskP
     platform::DescribeErrno(EIO, walked.failure.error);
     return walked;
   }
-  archive::Step step = archives.Open(stream, ArchiveFormatOf(format),
-                                     IsStandardInput(path) ? nullptr : path);
+  archive::Step step =
+      archives.Open(stream, ArchiveFormatOf(format), IsStandardInput(path) ? nullptr : path);
   if (step == archive::Step::kMember) step = archives.Next();
   while (step == archive::Step::kMember) {
     if (!archives.Current().folder) {
@@ -725,44 +734,68 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   ReadDisk(reader, settings, observer, DiskPlace{}, report);
 }
 
-RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
-                   const RunSettings& settings, const RunObserver& observer) {
-  RunTotals totals;
-  totals.listsGiven = settings.lists != nullptr;
-  // Every file of the run, the folders walked first: what a cut writes is never walked.
-  std::vector<RunFile> files;
-  std::vector<SourceReport> folders;
+namespace {
+
+// Every file of the run, in order: each path given, each folder given walked.
+void GatherFiles(const char* const* paths, int32_t count, std::vector<RunFile>& files,
+                 std::vector<SourceReport>& folders) {
   for (int32_t i = 0; i < count; ++i) {
     if (!IsStandardInput(paths[i]) && platform::IsFolder(paths[i])) {
       SourceReport folder;
       folder.path = paths[i];
       folder.folder = true;
       folders.push_back(folder);
-      WalkFolder(paths[i], "", static_cast<int32_t>(folders.size()) - 1, files, folders.back());
+      WalkFolder(paths[i], static_cast<int32_t>(folders.size()) - 1, files, folders.back());
     } else {
       RunFile file;
       file.path = paths[i];
       files.push_back(file);
     }
   }
-  // No disk's output may replace a file the run reads, before or after it.
+}
+
+// No disk's output may replace a file the run reads, before or after it.
+void KeepRunFiles(const std::vector<RunFile>& files, OutputSink& output) {
+  for (const RunFile& file : files) {
+    const char* path = file.path.c_str();
+    output.KeepRunDisk(IsStandardInput(path) ? platform::IdentifyStream(platform::StandardInput())
+                                             : platform::IdentifyPath(path));
+  }
+}
+
+// A folder given that holds no disk image is a disk of its own, as an archive of none is.
+void FinishEmptyFolders(Run& run, const std::vector<SourceReport>& folders) {
+  for (const SourceReport& folder : folders) {
+    if (folder.disks > 0) continue;
+    disk = DiskReport{};
+    disk.path = folder.path;
+    disk.number = run.number;
+    disk.failure = DiskFailure::kNotD88;
+    disk.folderWalked = true;
+    disk.archiveMembers = folder.others;
+    FinishUnread(run, disk);
+  }
+}
+
+}  // namespace
+
+RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
+                   const RunSettings& settings, const RunObserver& observer) {
+  RunTotals totals;
+  totals.listsGiven = settings.lists != nullptr;
+  // The folders are walked first: what a cut writes is never walked.
+  std::vector<RunFile> files;
+  std::vector<SourceReport> folders;
+  GatherFiles(paths, count, files, folders);
   OutputSink* output = settings.extraction.output;
   const bool cutting = output != nullptr && settings.extraction.action == Action::kCut;
-  if (cutting) {
-    for (const RunFile& file : files) {
-      output->KeepRunDisk(IsStandardInput(file.path.c_str())
-                              ? platform::IdentifyStream(platform::StandardInput())
-                              : platform::IdentifyPath(file.path.c_str()));
-    }
-  }
+  if (cutting) KeepRunFiles(files, *output);
   Run run{reader, settings, observer, totals};
   if (cutting && !folders.empty()) output->ExpectSeveralDisks();
   // A cut of one archive of several disks gives each its own folder. (Standard input is read
   // once, and cannot be counted first: see RunPath.)
-  if (cutting && count == 1 && folders.empty() && files.size() == 1 &&
-      !IsStandardInput(paths[0]) && DisksInArchive(run, paths[0]) > 1) {
-    output->ExpectSeveralDisks();
-  }
+  const bool oneFile = count == 1 && folders.empty() && !IsStandardInput(paths[0]);
+  if (cutting && oneFile && DisksInArchive(run, paths[0]) > 1) output->ExpectSeveralDisks();
   for (size_t i = 0; i < files.size(); ++i) {
     const int32_t folder = files[i].folder;
     SourceReport* source = folder >= 0 ? &folders[static_cast<size_t>(folder)] : nullptr;
@@ -775,17 +808,7 @@ RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
       observer.source(observer.context, *source);
     }
   }
-  // A folder given that holds no disk image is a disk of its own, as an archive of none is.
-  for (SourceReport& folder : folders) {
-    if (folder.disks > 0) continue;
-    disk = DiskReport{};
-    disk.path = folder.path;
-    disk.number = run.number;
-    disk.failure = DiskFailure::kNotD88;
-    disk.folderWalked = true;
-    disk.archiveMembers = folder.others;
-    FinishUnread(run, disk);
-  }
+  FinishEmptyFolders(run, folders);
   // The last disk's file is closed: nothing is held open past the run.
   (void)reader.Open(nullptr);
   return totals;

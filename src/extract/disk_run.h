@@ -78,20 +78,20 @@ struct DiskReport {
   // for a disk that is a file of its own.
   const char* archive = nullptr;
   const char* member = nullptr;
-  char method[archive::kMaxMethodName] = "";  // the member's method, for kUnreadMethod
+  char method[archive::kMaxMethodName] = "";        // the member's method, for kUnreadMethod
   archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
-  // An archive walked to its end with no disk image in it (kNotD88, `foreign` its format), or
-  // a folder given that holds none beneath it (`folderWalked`), and the files it holds.
-  bool archiveWalked = false;
-  bool folderWalked = false;
-  int32_t archiveMembers = 0;
-  int32_t number = 0;     // from 0, in the run
+  int32_t archiveMembers = 0;  // the files in an archive or folder of no disk image (below)
+  int32_t number = 0;          // from 0, in the run
   DiskFailure failure = DiskFailure::kNone;
   platform::SystemError error;                   // the system's reason for the failure
   ForeignFormat foreign = ForeignFormat::kNone;  // kNotD88: the format the file is in, if known
   bool opened = false;                           // its images were looked at (up to a failure)
   bool inputTruncated = false;  // a stream went on past anything an image can reach
-  int64_t fileSize = 0;         // the bytes read (copied, for a stream)
+  // An archive walked to its end with no disk image in it (kNotD88, `foreign` its format), or
+  // a folder given that holds none beneath it.
+  bool archiveWalked = false;
+  bool folderWalked = false;
+  int64_t fileSize = 0;  // the bytes read (copied, for a stream)
   bool imagesPastLimit = false;
   int32_t images = 0;      // as the scan counts them
   int32_t imagesHeld = 0;  // of them, those with a header of their own (not bytes after them)
@@ -133,10 +133,10 @@ inline bool HoldsNoImage(const DiskReport& disk) {
 // An archive or a folder that stood for disks of the run, once the last of them is finished:
 // what it held besides.
 struct SourceReport {
-  const char* path = "";  // as given
-  bool folder = false;    // a folder walked; else an archive
+  const char* path = "";                        // as given
+  bool folder = false;                          // a folder walked; else an archive
   ForeignFormat format = ForeignFormat::kNone;  // the archive's
-  int32_t disks = 0;   // the disks of the run it held, read or not
+  int32_t disks = 0;                            // the disks of the run it held, read or not
   int32_t others = 0;  // files (an archive's members) that are no disk image; folders not counted
   int32_t links = 0;   // symbolic links in a folder, not followed
 };

@@ -181,7 +181,7 @@ class FolderSink final : public OutputSink {
   // run carry their pages.
   char folderPath[platform::kMaxPathBytes];
   char mirrorPath[platform::kMaxPathBytes];  // the output folder and the disk's place below it
-  bool refused = false;  // the folder takes no more files
+  bool refused = false;                      // the folder takes no more files
   // The output folder is still to be made, or could not be (`outputError` says why).
   bool outputMissing = false;
   bool outputFailed = false;

@@ -2,12 +2,12 @@
 // locale's character set and iconv, nettle's SHA-1 and expat's XML.
 #include "platform/platform_posix.h"
 
+#include <dirent.h>
 #include <expat.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <nettle/sha1.h>
-#include <dirent.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>

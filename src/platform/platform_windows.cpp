@@ -526,8 +526,8 @@ bool ListFolder(const char* path, void (*each)(void* context, const char* name, 
   do {
     const wchar_t* wide = found.cFileName;
     if (std::wcscmp(wide, L".") == 0 || std::wcscmp(wide, L"..") == 0) continue;
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, name,
-                                          static_cast<int>(sizeof name), nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, name, static_cast<int>(sizeof name),
+                                          nullptr, nullptr);
     if (bytes <= 0) continue;
     const DWORD attributes = found.dwFileAttributes;
     // A reparse point (a symbolic link, a junction) is never followed.

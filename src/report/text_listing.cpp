@@ -195,8 +195,8 @@ void Reasons(const DiskReport& disk, char* line, size_t size) {
   }
 }
 
-// What a verdict says, and why.
-void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
+// What a verdict of the sectors says, and why (kNotInLists is the lists', below).
+void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
   switch (verdict) {
     case Verdict::kGoodDump:
       (void)std::snprintf(out, size, "good dump");
@@ -212,8 +212,8 @@ void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t siz
                             static_cast<int>(disk.archiveMembers),
                             disk.archiveMembers == 1 ? "" : "s");
       } else if (foreign != nullptr && disk.archiveWalked) {
-        (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)",
-                            foreign, static_cast<int>(disk.archiveMembers),
+        (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)", foreign,
+                            static_cast<int>(disk.archiveMembers),
                             disk.archiveMembers == 1 ? "" : "s");
       } else if (foreign != nullptr) {
         (void)std::snprintf(out, size, "no disk image: %s", foreign);
@@ -239,14 +239,22 @@ void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t siz
       (void)std::snprintf(out, size, "not a good dump: %s", reasons);
       return;
     }
-    case Verdict::kNotInLists: {
-      // What its sectors alone say stays beside.
-      static char sectors[4200];
-      VerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
-      (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
+    case Verdict::kNotInLists:
+      (void)std::snprintf(out, size, "not in the lists");
       return;
-    }
   }
+}
+
+// What a verdict says, and why.
+void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
+  if (verdict != Verdict::kNotInLists) {
+    SectorVerdictWords(disk, verdict, out, size);
+    return;
+  }
+  // What its sectors alone say stays beside.
+  static char sectors[4200];
+  SectorVerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
+  (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
 }
 
 // "PATH: good dump", or what else the disk is, and why.
