@@ -6,11 +6,15 @@ the tool, one per file. Then cuts 5,000 game disks of one base name against 5,00
 names, and 5,000 game disks listed, cut, hashed and matched against a DAT of 10,000 entries
 against cat, the baseline and sha1sum. Then times the tool on the crafted files of make_crafted.py: walks that would never end,
 header positions chosen to collide under a fixed hash key, and well-formed disks laid out last
-track first with their records from R16 down; each should take at most 1 s.
+track first with their records from R16 down; each should take at most 1 s. Then lists a
+collection of 200 disks as zips of one disk each against `unzip -p` of the same members into
+/dev/null, and as LZH archives against `lha p` (or `lhasa p`).
 
-Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS [RUNS]   (the `bench` target passes these)
+Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS LZH_WRITER [RUNS]
+(the `bench` target passes these)
 """
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -165,10 +169,62 @@ def bench_shelf(tool, baseline, sample, work, runs):
           f"with the DAT {dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")
 
 
+def bench_archives(tool, sample, lzh_writer, work, out, runs):
+    """A collection as archives of one disk each, listed in one run, against the archivers'
+    own extraction of the same members into /dev/null, one run per archive as they take them."""
+    import zipfile
+    count = 200
+    with open(sample, "rb") as f:
+        disk = bytearray(f.read())
+    zips = os.path.join(work, "zips")
+    lzhs = os.path.join(work, "lzhs")
+    os.mkdir(zips)
+    os.mkdir(lzhs)
+    rng = random.Random(88)
+    for i in range(count):
+        # Each disk its own: a few bytes of its unused sectors differ.
+        data = bytearray(disk)
+        for _ in range(16):
+            data[rng.randrange(688, len(data))] = rng.randrange(256)
+        member = os.path.join(work, f"disk{i:04d}.d88")
+        with open(member, "wb") as f:
+            f.write(data)
+        with zipfile.ZipFile(os.path.join(zips, f"disk{i:04d}.zip"), "w",
+                             zipfile.ZIP_DEFLATED) as z:
+            z.write(member, f"disk{i:04d}.d88")
+        subprocess.run([lzh_writer, os.path.join(lzhs, f"disk{i:04d}.lzh"), member,
+                        f"disk{i:04d}.d88"], check=True)
+        os.remove(member)
+    lha = shutil.which("lha") or shutil.which("lhasa")
+    print(f"input: {count} disks as zips and as LZH (-lh5-) archives of one disk each, listed")
+    zip_paths = sorted(os.path.join(zips, name) for name in os.listdir(zips))
+    lzh_paths = sorted(os.path.join(lzhs, name) for name in os.listdir(lzhs))
+    tool_zip, zip_peak = measure("zips -l", [tool, "-l"] + zip_paths, max(3, runs // 3), out,
+                                 check=False)
+    unzip_time, _ = measure("unzip -p", ["/bin/sh", "-c",
+                                         'for f in "$@"; do unzip -p "$f"; done >/dev/null',
+                                         "sh"] + zip_paths, max(3, runs // 3), out)
+    print(f"time ratio d88music -l/unzip -p over {count} zips: {tool_zip / unzip_time:.2f} "
+          f"(goal <= 1.3)")
+    tool_lzh, lzh_peak = measure("lzh -l", [tool, "-l"] + lzh_paths, max(3, runs // 3), out,
+                                 check=False)
+    if lha is None:
+        print("no lha or lhasa on this host: the LZH ratio is not measured")
+    else:
+        lha_time, _ = measure("lha p", ["/bin/sh", "-c",
+                                        f'for f in "$@"; do "{lha}" pq "$f"; done >/dev/null',
+                                        "sh"] + lzh_paths, max(3, runs // 3), out)
+        print(f"time ratio d88music -l/lha p over {count} LZH archives: "
+              f"{tool_lzh / lha_time:.2f} (goal <= 1.5)")
+    _, plain_peak = measure("1 disk -l", [tool, "-l", sample], runs, out)
+    print(f"peak memory zips, LZH, one plain disk: {zip_peak / 1024:.2f}, "
+          f"{lzh_peak / 1024:.2f}, {plain_peak / 1024:.2f} MiB (goal: below 4 MB)")
+
+
 def main():
     global PEAK_RSS
-    tool, baseline, writer, PEAK_RSS = sys.argv[1:5]
-    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 15
+    tool, baseline, writer, PEAK_RSS, lzh_writer = sys.argv[1:6]
+    runs = int(sys.argv[6]) if len(sys.argv) > 6 else 15
     work = tempfile.mkdtemp(prefix="d88music-bench-")
     try:
         sample = os.path.join(work, "sample.d88")
@@ -194,6 +250,7 @@ def main():
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
 
+        bench_archives(tool, sample, lzh_writer, work, out, runs)
         bench_many_disks(tool, baseline, sample, work, out, runs)
         bench_shared_names(tool, sample, work, runs)
         bench_shelf(tool, baseline, sample, work, runs)

@@ -89,13 +89,13 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// A folder given is walked (see the archive run's tests): only a missing file is unopenable.
 TEST(CommandLine, UnopenableInputPrintsTheOpenFailureAndItsReason) {
   ScratchDir dir;
-  std::filesystem::create_directory(dir.path() / "folder.d88");
   const struct {
     const char* path;
     const char* reason;
-  } cases[] = {{"missing.d88", "No such file or directory"}, {"folder.d88", "Is a directory"}};
+  } cases[] = {{"missing.d88", "No such file or directory"}};
   for (const auto& c : cases) {
     const RunResult result = RunTool(dir, {c.path});
     EXPECT_EQ(result.status, 1) << c.path;

@@ -43,24 +43,28 @@ Bytes TextFile() {
 }
 
 TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
+  // 7z is not read: the advice is the system's way to unpack it.
 #ifdef _WIN32
   const std::string hint =
-      "d88music: games.zip: to cut from it, open it in Explorer and drop the disk image on "
-      "d88music.exe\n";
+      "d88music: games.7z: to cut from it, extract it with an archiver, then drop the disk "
+      "image on d88music.exe\n";
 #else
   const std::string hint =
-      "d88music: games.zip: to cut from it without unpacking: unzip -p games.zip NAME.d88 | "
+      "d88music: games.7z: to cut from it without unpacking: 7z x -so games.7z NAME.d88 | "
       "d88music -\n";
 #endif
+  // A zip's local header and no central directory: read, and found damaged.
+  const std::string damaged = "damaged archive: a header or its directory is cut short or wrong";
   const struct {
     const char* name;
     Bytes bytes;
     std::string err;
     std::string verdict;  // what the listing says of it
   } cases[] = {
-      {"games.zip", ZipLike(),
-       "d88music: games.zip: is a zip archive, not a D88 disk image\n" + hint,
-       "no disk image: a zip archive"},
+      {"games.7z", WithStart(Bytes(5000, 0), "7z\xBC\xAF\x27\x1C"),
+       "d88music: games.7z: is a 7z archive, not a D88 disk image\n" + hint,
+       "no disk image: a 7z archive"},
+      {"games.zip", ZipLike(), "d88music: games.zip: " + damaged + "\n", "not read: " + damaged},
       {"cover.png", WithStart(Bytes(5000, 0), "\x89PNG\r\n\x1A\n"),
        "d88music: cover.png: is a PNG picture, not a D88 disk image\n",
        "no disk image: a PNG picture"},
@@ -87,12 +91,11 @@ TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
 
 TEST(GivenFiles, AFileThatIsNoDiskImageAmongSeveralIsThatDisksError) {
   ScratchDir dir;
-  dir.Write("games.zip", ZipLike());
+  dir.Write("games.7z", WithStart(Bytes(5000, 0), "7z\xBC\xAF\x27\x1C"));
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
-  const RunResult result = RunTool(dir, {"games.zip", "game.d88"});
+  const RunResult result = RunTool(dir, {"games.7z", "game.d88"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind("d88music: games.zip: is a zip archive, not a D88 disk image\n", 0),
-            0u)
+  EXPECT_EQ(result.err.rfind("d88music: games.7z: is a 7z archive, not a D88 disk image\n", 0), 0u)
       << result.err;
   EXPECT_EQ(dir.Read("game/MUS11"), d88test::SampleRun(50, 1, 3072));
   EXPECT_FALSE(dir.Exists("games"));

@@ -66,6 +66,16 @@ d88music::RunTotals RunWith(const d88music::Options& options, const d88music::Ru
                             static_cast<int32_t>(options.disks.size()), settings, observer);
 }
 
+// More than one disk: several given, or a folder of them (an archive's disks are told as they
+// come).
+bool SeveralDisks(const d88music::Options& options) {
+  bool folder = false;
+  for (const char* disk : options.disks) {
+    folder |= !d88music::IsStandardInput(disk) && d88music::platform::IsFolder(disk);
+  }
+  return options.disks.size() > 1 || folder;
+}
+
 // Runs over every disk, worded by the observer the options ask for.
 d88music::RunTotals RunWorded(const d88music::Options& options,
                               const d88music::RunSettings& settings, bool windowOfItsOwn) {
@@ -78,13 +88,13 @@ d88music::RunTotals RunWorded(const d88music::Options& options,
     return totals;
   }
   if (options.list) {
-    d88music::TextListing listing(options.verbose, options.disks.size() > 1, options.quiet,
+    d88music::TextListing listing(options.verbose, SeveralDisks(options), options.quiet,
                                   settings.lists);
     const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
     listing.End(totals);
     return totals;
   }
-  d88music::CutNarration narration(windowOfItsOwn, options.disks.size() > 1);
+  d88music::CutNarration narration(windowOfItsOwn, SeveralDisks(options));
   const d88music::RunTotals totals = RunWith(options, settings, narration.Observer());
   narration.End();
   return totals;
@@ -184,10 +194,10 @@ int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool 
     case d88music::Command::kRun:
       break;
   }
-  // Only the listing shows disk names: before any file is opened, while there is room for the
-  // converter's own files.
+  // The listing's disk names, and the Shift_JIS names of archive members: before any file is
+  // opened, while there is room for the converter's own files.
   d88music::platform::SystemError decoderError;
-  if (parsed.options.list && !d88music::platform::PrepareCp932Decoder(decoderError)) {
+  if (!d88music::platform::PrepareCp932Decoder(decoderError)) {
     d88music::PrintNoDiskNameDecoder(decoderError);
   }
   return Cut(parsed.options, windowOfItsOwn, inputClosed);

@@ -35,6 +35,17 @@ bool D88Reader::OpenStandardInput() {
   return Opened(file.Open(nullptr, kReachableBytes));
 }
 
+bool D88Reader::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
+  Close();
+  return Opened(file.OpenCopy(copy, from));
+}
+
+std::FILE* D88Reader::TakeStream(bool& owned) {
+  std::FILE* taken = file.TakeStream(owned);
+  Close();
+  return taken;
+}
+
 bool D88Reader::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
   return Opened(file.OpenMemory(bytes, length));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "d88/d88_format.h"
 #include "d88/file_io.h"
@@ -85,6 +86,12 @@ class D88Reader {
   bool Open(const char* path);
   // Opens standard input instead, as Open does a file.
   bool OpenStandardInput();
+  // Opens `copy`, an anonymous file holding a member of an archive that came from the file
+  // `from`, as Open does a file; the reader closes it.
+  bool OpenCopy(std::FILE* copy, const platform::FileIdentity& from);
+  // Hands the file's stream to the caller (an archive to walk), where its bytes start, and
+  // closes the reader; `owned`: the caller closes it. Null when the reader holds no stream.
+  std::FILE* TakeStream(bool& owned);
   // Reads `length` bytes held in memory as the file, until the next Open or Close; they must
   // stay there until then. For the fuzz target and tests: the reads are the same, with no
   // system call.

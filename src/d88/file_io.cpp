@@ -45,6 +45,38 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   return true;
 }
 
+bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
+  Close();
+  failure = DiskFailure::kNone;
+  error = platform::SystemError{};
+  ownsStream = true;
+  // The copy was written through its stream's buffer: it keeps it (a buffer can only be set
+  // before the first write).
+  platform::ClearStreamError();
+  int64_t end = 0;
+  if (!platform::SeekTo(copy, 0) || !platform::ExtentOfStream(copy, base, end)) {
+    platform::DescribeStreamError(error);
+    return Fail(DiskFailure::kCannotBuffer, copy);
+  }
+  identity = from;
+  size = end > base ? end - base : 0;
+  stream = copy;
+  return true;
+}
+
+std::FILE* ImageFile::TakeStream(bool& owned) {
+  std::FILE* taken = stream;
+  owned = ownsStream;
+  if (taken != nullptr && !platform::SeekTo(taken, base)) {
+    if (ownsStream) (void)std::fclose(taken);
+    taken = nullptr;
+  }
+  stream = nullptr;
+  ownsStream = false;
+  Close();
+  return taken;
+}
+
 bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
   failure = DiskFailure::kNone;

@@ -13,8 +13,8 @@
 namespace d88music {
 
 // Why a disk could not be read, or was given up. The image file meets kCannotOpen,
-// kCannotBuffer, kCannotRead and kTooCostly; the run, which tells what the file holds and opens
-// standard input for "-", meets the other two.
+// kCannotBuffer, kCannotRead and kTooCostly; the run, which tells what the file holds, opens
+// standard input for "-" and walks archives, meets the others.
 enum class DiskFailure {
   kNone,
   kCannotOpen,       // missing, unreadable, or a folder
@@ -23,6 +23,11 @@ enum class DiskFailure {
   kCannotRead,       // a read failed (as opposed to reaching the end): the disk is given up there
   kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
   kTooCostly,        // reading on would cost more than kReadBudgetTimes the file: given up too
+  // A disk inside an archive, or the archive itself, that the run meets:
+  kDamagedArchive,   // the archive's layout, a member's data or its check value is broken
+  kEncryptedMember,  // a member that is encrypted
+  kUnreadMethod,     // a member packed by a method the tool does not read
+  kMemberTooLarge,   // a member that holds more than any image can reach
 };
 
 // True for the disk argument "-": standard input, which the image file reads for a null path.
@@ -52,6 +57,14 @@ class ImageFile {
   // False, with the failure and the system's reason kept, when it cannot be opened or is a
   // folder, or when a stream cannot be copied.
   bool Open(const char* path, int64_t copyLimit = INT64_MAX);
+  // Reads `copy`, an anonymous file of the caller's (a member taken out of an archive), from its
+  // start as the copy of a stream is read; it is closed with the file. `identity` is the file the
+  // bytes came from, the archive. False, with the reason, when its extent cannot be had.
+  bool OpenCopy(std::FILE* copy, const platform::FileIdentity& from);
+  // Hands the open stream to the caller, standing where the file's bytes start, and closes the
+  // file without it: `owned` says whether the caller must close it (not standard input). Null
+  // when no stream is open.
+  std::FILE* TakeStream(bool& owned);
   // Serves `length` bytes in memory as the file's contents (they must outlive the opening);
   // false for a negative length.
   bool OpenMemory(const unsigned char* bytes, int64_t length);

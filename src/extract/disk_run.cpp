@@ -4,8 +4,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "archive/archive.h"
 
 namespace d88music {
 
@@ -15,9 +19,24 @@ namespace {
 ImageReport image;
 DiskReport disk;
 
-// Opens the disk; the failure and its reason go into `report`.
+// The archive formats the run reads, as the file's signature names them.
+archive::ArchiveFormat ArchiveFormatOf(ForeignFormat format) {
+  switch (format) {
+    case ForeignFormat::kZip:
+      return archive::ArchiveFormat::kZip;
+    case ForeignFormat::kGzip:
+      return archive::ArchiveFormat::kGzip;
+    case ForeignFormat::kLzh:
+      return archive::ArchiveFormat::kLzh;
+    default:
+      return archive::ArchiveFormat::kNone;
+  }
+}
+
+// Opens the disk; the failure and its reason go into `report`. With `keepArchive`, a file that
+// is an archive the run reads stays open in the reader, for its stream to be taken.
 bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& settings,
-              DiskReport& report) {
+              DiskReport& report, bool keepArchive = false) {
   bool opened = false;
   if (input.bytes != nullptr) {
     opened = reader.OpenMemory(input.bytes, input.length);
@@ -39,7 +58,10 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
   if (opened) {
     report.failure = DiskFailure::kNotD88;
     report.foreign = reader.GetForeignFormat();
-    (void)reader.Open(nullptr);
+    report.fileSize = reader.GetFileSize();
+    if (!keepArchive || ArchiveFormatOf(report.foreign) == archive::ArchiveFormat::kNone) {
+      (void)reader.Open(nullptr);
+    }
     return false;
   }
   report.failure = reader.GetFailure();
@@ -232,6 +254,10 @@ DiskOutcome OutcomeOf(const DiskReport& disk, const RunSettings& settings) {
         break;
       case DiskFailure::kCannotRead:
       case DiskFailure::kTooCostly:
+      case DiskFailure::kDamagedArchive:
+      case DiskFailure::kEncryptedMember:
+      case DiskFailure::kUnreadMethod:
+      case DiskFailure::kMemberTooLarge:
         return DiskOutcome::kCannotRead;
       case DiskFailure::kNotD88:
         return DiskOutcome::kNotDiskImage;
@@ -322,18 +348,6 @@ void Count(Verdict verdict, RunTotals& totals) {
   }
 }
 
-// Every file the run's disks are read from, so that no disk's output replaces a disk read later:
-// each is named before the first is read.
-void KeepRunDisks(const char* const* paths, int32_t count, const RunSettings& settings) {
-  OutputSink* output = settings.extraction.output;
-  if (output == nullptr || settings.extraction.action != Action::kCut) return;
-  for (int32_t i = 0; i < count; ++i) {
-    output->KeepRunDisk(IsStandardInput(paths[i])
-                            ? platform::IdentifyStream(platform::StandardInput())
-                            : platform::IdentifyPath(paths[i]));
-  }
-}
-
 }  // namespace
 
 bool IsGoodDump(const DiskReport& disk) {
@@ -341,25 +355,19 @@ bool IsGoodDump(const DiskReport& disk) {
          disk.filesComplete == disk.filesListed && disk.filesMarked == 0 && !disk.anyCutShort;
 }
 
-void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const RunSettings& settings,
-             const RunObserver& observer, DiskReport& report) {
-  report = DiskReport{};
-  report.path = input.path != nullptr ? input.path : "";
-  report.number = number;
-  if (!OpenDisk(reader, input, settings, report)) {
-    report.filesClean = false;
-    Finish(settings, observer, report);
-    return;
-  }
+namespace {
+
+// Reads the disk open in `reader`: its facts, and each image with the per-image action.
+void ReadDisk(D88Reader& reader, const RunSettings& settings, const RunObserver& observer,
+              const DiskPlace& place, DiskReport& report) {
   report.inputTruncated = reader.IsInputTruncated();
   report.fileSize = reader.GetFileSize();
   report.imagesPastLimit = reader.HasImagesPastLimit();
   report.images = reader.GetImageCount();
-  report.opened = true;
 
   const Extraction& extraction = settings.extraction;
   if (extraction.output != nullptr) {
-    extraction.output->StartDisk(report.path, reader.GetFileIdentity());
+    extraction.output->StartDisk(report.path, reader.GetFileIdentity(), place);
   }
   int32_t musicCounter = 0;
   if (settings.fileFacts) TakeFileFacts(reader, settings.sha1, report);
@@ -390,19 +398,424 @@ void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const Ru
   Finish(settings, observer, report);
 }
 
+// A file that is a disk image by its content: D88 images, or a raw 2D image. A file shorter
+// than an image header is none: found in an archive or a folder, it is one of the other files.
+bool HoldsDiskImage(const D88Reader& reader) {
+  const FileKind kind = reader.GetFileKind();
+  return kind == FileKind::kRaw2D || (kind == FileKind::kD88 && reader.GetImageCount() > 0);
+}
+
+// One file the run reads: a path given, or a file found in a folder given.
+struct RunFile {
+  std::string path;
+  std::string mirror;     // the folders between the folder given and the file, '/' after each
+  int32_t folder = -1;    // the folder given it was found in (its source), or -1
+  bool unlisted = false;  // a folder beneath it that could not be listed: `error` says why
+  std::string error;
+};
+
+struct Listed {
+  std::string name;
+  platform::EntryKind kind;
+};
+
+void Collect(void* context, const char* name, platform::EntryKind kind) {
+  static_cast<std::vector<Listed>*>(context)->push_back(Listed{name, kind});
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (folder.empty() || platform::IsPathSeparator(folder.back())) return folder + name;
+  return folder + platform::PathSeparator() + name;
+}
+
+// Every file beneath `root`, in name order, each folder walked where its name stands; a link is
+// counted and never followed, and what is neither file nor folder counts among the others. The
+// walk keeps its own stack: a tree of any depth costs no call stack.
+void WalkFolder(const std::string& root, int32_t folder, std::vector<RunFile>& files,
+                SourceReport& source) {
+  struct Pending {
+    std::string path;
+    std::string mirror;
+    bool isFolder;
+  };
+  std::vector<Pending> pending{Pending{root, "", true}};
+  std::vector<Listed> entries;
+  while (!pending.empty()) {
+    const Pending item = pending.back();
+    pending.pop_back();
+    RunFile file;
+    file.path = item.path;
+    file.mirror = item.mirror;
+    file.folder = folder;
+    if (!item.isFolder) {
+      files.push_back(file);
+      continue;
+    }
+    entries.clear();
+    platform::SystemError error;
+    if (!platform::ListFolder(item.path.c_str(), Collect, &entries, error)) {
+      file.unlisted = true;
+      file.error = error.text;
+      files.push_back(file);
+      continue;
+    }
+    // Last name first onto the stack, so the first comes off first.
+    std::sort(entries.begin(), entries.end(),
+              [](const Listed& a, const Listed& b) { return a.name > b.name; });
+    for (const Listed& entry : entries) {
+      const std::string path = Joined(item.path, entry.name);
+      if (entry.kind == platform::EntryKind::kFile) {
+        pending.push_back(Pending{path, item.mirror, false});
+      } else if (entry.kind == platform::EntryKind::kFolder) {
+        pending.push_back(Pending{path, item.mirror + entry.name + "/", true});
+      } else if (entry.kind == platform::EntryKind::kLink) {
+        ++source.links;
+      } else {
+        ++source.others;
+      }
+    }
+  }
+}
+
+// The run as it goes: where each finished disk is counted.
+struct Run {
+  D88Reader& reader;
+  const RunSettings& settings;
+  const RunObserver& observer;
+  RunTotals& totals;
+  int32_t number = 0;
+  bool counted = false;  // the disks of the run's one archive were counted before it was read
+};
+
+void Counted(Run& run, const DiskReport& report) {
+  ++run.totals.disks;
+  ++run.number;
+  Count(report.verdict, run.totals);
+  run.totals.allClean &= report.filesClean;
+}
+
+// A disk that could not be opened or read as a whole: finished as it stands.
+void FinishUnread(Run& run, DiskReport& report) {
+  report.filesClean = false;
+  Finish(run.settings, run.observer, report);
+  Counted(run, report);
+}
+
+// One reader of archives for the run: it is large (see ArchiveReader).
+archive::ArchiveReader archives;
+std::string memberPath;
+
+// What an archive's walk met.
+struct Walked {
+  SourceReport source;
+  int32_t members = 0;  // every member but folders
+  bool failed = false;  // the archive could not be read on: `failure` says why
+  archive::Result failure;
+};
+
+// Why a member's bytes could not be taken out, as a disk's failure.
+DiskFailure MemberFailure(const archive::Result& result) {
+  switch (result.outcome) {
+    case archive::Outcome::kWritten:
+    case archive::Outcome::kFolder:
+      return DiskFailure::kNone;
+    case archive::Outcome::kDamaged:
+      return DiskFailure::kDamagedArchive;
+    case archive::Outcome::kEncrypted:
+      return DiskFailure::kEncryptedMember;
+    case archive::Outcome::kUnsupported:
+      return DiskFailure::kUnreadMethod;
+    case archive::Outcome::kTooLarge:
+      return DiskFailure::kMemberTooLarge;
+    case archive::Outcome::kReadError:
+      return DiskFailure::kCannotRead;
+    case archive::Outcome::kWriteError:
+      return DiskFailure::kCannotBuffer;
+  }
+  return DiskFailure::kDamagedArchive;
+}
+
+// The current member of the archive at `path` (the file `from`): its bytes go to a fresh
+// anonymous copy, at most as far as a reader can reach, which the reader then opens as any
+// disk. A member that is a disk image is a disk of the run (unless `counting`, which only
+// counts); one that cannot be taken out is named with why. False when the archive cannot be
+// read on.
+bool RunMember(Run& run, const char* path, const platform::FileIdentity& from,
+               const DiskPlace& place, bool counting, Walked& walked) {
+  const archive::Member& member = archives.Current();
+  memberPath = path;
+  memberPath += '/';
+  memberPath += member.name;
+  disk = DiskReport{};
+  disk.path = memberPath.c_str();
+  disk.archive = path;
+  disk.member = member.name;
+  disk.number = run.number;
+  std::FILE* copy = platform::CreateAnonymousFile(disk.error);
+  archive::Result result;
+  if (copy == nullptr) {
+    disk.failure = DiskFailure::kCannotBuffer;
+  } else {
+    result = archives.Extract(copy, kReachableBytes);
+    disk.failure = MemberFailure(result);
+  }
+  if (disk.failure != DiskFailure::kNone) {
+    if (copy != nullptr) (void)std::fclose(copy);
+    const bool readOn = result.outcome != archive::Outcome::kReadError;
+    if (!readOn) {
+      walked.failed = true;
+      walked.failure = result;
+      return false;
+    }
+    if (result.outcome == archive::Outcome::kWriteError) disk.error = result.error;
+    disk.damage = result.damage;
+    (void)std::snprintf(disk.method, sizeof disk.method, "%s", member.method);
+    ++walked.source.disks;
+    if (!counting) FinishUnread(run, disk);
+    return true;
+  }
+  if (!run.reader.OpenCopy(copy, from)) {
+    disk.failure = run.reader.GetFailure();
+    disk.error = run.reader.GetError();
+    ++walked.source.disks;
+    if (!counting) FinishUnread(run, disk);
+    return true;
+  }
+  // Another archive inside is left alone: it counts among the other members, as any member
+  // that holds no image does.
+  if (!HoldsDiskImage(run.reader)) {
+    (void)run.reader.Open(nullptr);
+    ++walked.source.others;
+    return true;
+  }
+  ++walked.source.disks;
+  if (counting) {
+    (void)run.reader.Open(nullptr);
+    return true;
+  }
+  disk.opened = true;
+  ReadDisk(run.reader, run.settings, run.observer, place, disk);
+  Counted(run, disk);
+  return true;
+}
+
+// Walks the archive the reader holds open (`path`, in `format`): every member in turn.
+Walked WalkArchive(Run& run, const char* path, ForeignFormat format, const DiskPlace& place,
+                   bool counting) {
+  Walked walked;
+  walked.source.path = path;
+  walked.source.format = format;
+  const platform::FileIdentity from = run.reader.GetFileIdentity();
+  bool owned = false;
+  std::FILE* stream = run.reader.TakeStream(owned);
+  if (stream == nullptr) {
+    walked.failed = true;
+    walked.failure.outcome = archive::Outcome::kReadError;
+    platform::DescribeErrno(EIO, walked.failure.error);
+    return walked;
+  }
+  archive::Step step =
+      archives.Open(stream, ArchiveFormatOf(format), IsStandardInput(path) ? nullptr : path);
+  if (step == archive::Step::kMember) step = archives.Next();
+  while (step == archive::Step::kMember) {
+    if (!archives.Current().folder) {
+      ++walked.members;
+      if (!RunMember(run, path, from, place, counting, walked)) break;
+    }
+    step = archives.Next();
+  }
+  if (step == archive::Step::kFailed) {
+    walked.failed = true;
+    walked.failure = archives.Failure();
+  }
+  archives.Close();
+  if (owned) (void)std::fclose(stream);
+  return walked;
+}
+
+// A file of the run: a disk, or an archive of disks, or (found in a folder) another file,
+// which is only counted.
+void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
+  static DiskReport whole;
+  whole = DiskReport{};
+  whole.path = file.path.c_str();
+  whole.number = run.number;
+  if (file.unlisted) {
+    whole.failure = DiskFailure::kCannotOpen;
+    (void)std::snprintf(whole.error.text, sizeof whole.error.text, "%s", file.error.c_str());
+    FinishUnread(run, whole);
+    return;
+  }
+  DiskPlace place;
+  place.mirror = file.mirror.c_str();
+  DiskInput input;
+  input.path = whole.path;
+  if (OpenDisk(run.reader, input, run.settings, whole, true)) {
+    if (folder != nullptr && !HoldsDiskImage(run.reader)) {
+      (void)run.reader.Open(nullptr);
+      ++folder->others;
+      return;
+    }
+    whole.opened = true;
+    disk = whole;
+    ReadDisk(run.reader, run.settings, run.observer, place, disk);
+    Counted(run, disk);
+    return;
+  }
+  const bool isArchive = whole.failure == DiskFailure::kNotD88 &&
+                         ArchiveFormatOf(whole.foreign) != archive::ArchiveFormat::kNone;
+  if (!isArchive) {
+    // In a folder, a file that is no disk image is one of the other files.
+    if (folder != nullptr && whole.failure == DiskFailure::kNotD88) {
+      ++folder->others;
+      return;
+    }
+    FinishUnread(run, whole);
+    return;
+  }
+  place.beside = whole.path;
+  // Standard input and a pipe cannot be read twice to count their disks first: an archive
+  // there gives each of its disks a folder of its own, named after the member.
+  OutputSink* output = run.settings.extraction.output;
+  if (!run.counted && output != nullptr && run.settings.extraction.action == Action::kCut) {
+    output->ExpectSeveralDisks();
+  }
+  const Walked walked = WalkArchive(run, whole.path, whole.foreign, place, false);
+  if (walked.failed) {
+    whole.failure = walked.failure.outcome == archive::Outcome::kReadError
+                        ? DiskFailure::kCannotRead
+                        : DiskFailure::kDamagedArchive;
+    whole.damage = walked.failure.damage;
+    whole.error = walked.failure.error;
+    FinishUnread(run, whole);
+  } else if (walked.source.disks == 0) {
+    if (folder != nullptr) {
+      ++folder->others;
+      return;
+    }
+    whole.archiveWalked = true;
+    whole.archiveMembers = walked.members;
+    FinishUnread(run, whole);
+  }
+  if (walked.source.disks > 0 && run.observer.source != nullptr) {
+    run.observer.source(run.observer.context, walked.source);
+  }
+}
+
+// The disk images in the one archive a cut is given, read only to be counted: an archive of
+// one disk writes into the output folder itself, as one disk does.
+int32_t DisksInArchive(Run& run, const char* path) {
+  // A pipe would be read up here: only a file that can be read again is counted.
+  platform::SystemError error;
+  std::FILE* file = platform::OpenForReading(path, error);
+  if (file == nullptr) return 1;
+  const bool again = platform::KindOfStream(file) == platform::StreamKind::kSeekable;
+  (void)std::fclose(file);
+  if (!again) return 1;
+  run.counted = true;
+  DiskReport probe;
+  DiskInput input;
+  input.path = path;
+  if (OpenDisk(run.reader, input, run.settings, probe, true) ||
+      probe.failure != DiskFailure::kNotD88 ||
+      ArchiveFormatOf(probe.foreign) == archive::ArchiveFormat::kNone) {
+    (void)run.reader.Open(nullptr);
+    return 1;
+  }
+  return WalkArchive(run, path, probe.foreign, DiskPlace{}, true).source.disks;
+}
+
+}  // namespace
+
+void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const RunSettings& settings,
+             const RunObserver& observer, DiskReport& report) {
+  report = DiskReport{};
+  report.path = input.path != nullptr ? input.path : "";
+  report.number = number;
+  if (!OpenDisk(reader, input, settings, report)) {
+    report.filesClean = false;
+    Finish(settings, observer, report);
+    return;
+  }
+  report.opened = true;
+  ReadDisk(reader, settings, observer, DiskPlace{}, report);
+}
+
+namespace {
+
+// Every file of the run, in order: each path given, each folder given walked.
+void GatherFiles(const char* const* paths, int32_t count, std::vector<RunFile>& files,
+                 std::vector<SourceReport>& folders) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!IsStandardInput(paths[i]) && platform::IsFolder(paths[i])) {
+      SourceReport folder;
+      folder.path = paths[i];
+      folder.folder = true;
+      folders.push_back(folder);
+      WalkFolder(paths[i], static_cast<int32_t>(folders.size()) - 1, files, folders.back());
+    } else {
+      RunFile file;
+      file.path = paths[i];
+      files.push_back(file);
+    }
+  }
+}
+
+// No disk's output may replace a file the run reads, before or after it.
+void KeepRunFiles(const std::vector<RunFile>& files, OutputSink& output) {
+  for (const RunFile& file : files) {
+    const char* path = file.path.c_str();
+    output.KeepRunDisk(IsStandardInput(path) ? platform::IdentifyStream(platform::StandardInput())
+                                             : platform::IdentifyPath(path));
+  }
+}
+
+// A folder given that holds no disk image is a disk of its own, as an archive of none is.
+void FinishEmptyFolders(Run& run, const std::vector<SourceReport>& folders) {
+  for (const SourceReport& folder : folders) {
+    if (folder.disks > 0) continue;
+    disk = DiskReport{};
+    disk.path = folder.path;
+    disk.number = run.number;
+    disk.failure = DiskFailure::kNotD88;
+    disk.folderWalked = true;
+    disk.archiveMembers = folder.others;
+    FinishUnread(run, disk);
+  }
+}
+
+}  // namespace
+
 RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
                    const RunSettings& settings, const RunObserver& observer) {
   RunTotals totals;
   totals.listsGiven = settings.lists != nullptr;
-  KeepRunDisks(paths, count, settings);
-  for (int32_t i = 0; i < count; ++i) {
-    DiskInput input;
-    input.path = paths[i];
-    RunDisk(reader, input, i, settings, observer, disk);
-    ++totals.disks;
-    Count(disk.verdict, totals);
-    totals.allClean &= disk.filesClean;
+  // The folders are walked first: what a cut writes is never walked.
+  std::vector<RunFile> files;
+  std::vector<SourceReport> folders;
+  GatherFiles(paths, count, files, folders);
+  OutputSink* output = settings.extraction.output;
+  const bool cutting = output != nullptr && settings.extraction.action == Action::kCut;
+  if (cutting) KeepRunFiles(files, *output);
+  Run run{reader, settings, observer, totals};
+  if (cutting && !folders.empty()) output->ExpectSeveralDisks();
+  // A cut of one archive of several disks gives each its own folder. (Standard input is read
+  // once, and cannot be counted first: see RunPath.)
+  const bool oneFile = count == 1 && folders.empty() && !IsStandardInput(paths[0]);
+  if (cutting && oneFile && DisksInArchive(run, paths[0]) > 1) output->ExpectSeveralDisks();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const int32_t folder = files[i].folder;
+    SourceReport* source = folder >= 0 ? &folders[static_cast<size_t>(folder)] : nullptr;
+    const int32_t before = totals.disks;
+    RunPath(run, files[i], source);
+    if (source == nullptr) continue;
+    source->disks += totals.disks - before;
+    const bool last = i + 1 == files.size() || files[i + 1].folder != folder;
+    if (last && source->disks > 0 && observer.source != nullptr) {
+      observer.source(observer.context, *source);
+    }
   }
+  FinishEmptyFolders(run, folders);
   // The last disk's file is closed: nothing is held open past the run.
   (void)reader.Open(nullptr);
   return totals;

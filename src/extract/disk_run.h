@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/member.h"
 #include "d88/d88_reader.h"
 #include "dat/dat_index.h"
 #include "extract/music_extract.h"
@@ -38,7 +39,7 @@ enum class Verdict {
   kNotGoodDump,  // a game disk, with the reasons below
   kNoGameDisk,   // read, and holds no game disk: nothing held against the dump
   kNoDiskImage,  // another format's file, bytes no D88 writer writes, or shorter than a header
-  kNotRead,      // it could not be opened, buffered or read
+  kNotRead,      // it could not be opened, buffered or read, or its archive is damaged
   kNotInLists,   // with lists: a game disk that matches no entry (its sectors' verdict kept)
 };
 
@@ -72,14 +73,25 @@ struct ListMatch {
 
 // One disk of the run: how its opening went, and what its images gave so far.
 struct DiskReport {
-  const char* path = "";  // as given
-  int32_t number = 0;     // from 0, in the run
+  const char* path = "";  // as given; a disk inside an archive: "ARCHIVE/MEMBER"
+  // A disk inside an archive: the archive's path as given and the member's name (UTF-8); null
+  // for a disk that is a file of its own.
+  const char* archive = nullptr;
+  const char* member = nullptr;
+  char method[archive::kMaxMethodName] = "";        // the member's method, for kUnreadMethod
+  archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
+  int32_t archiveMembers = 0;  // the files in an archive or folder of no disk image (below)
+  int32_t number = 0;          // from 0, in the run
   DiskFailure failure = DiskFailure::kNone;
   platform::SystemError error;                   // the system's reason for the failure
   ForeignFormat foreign = ForeignFormat::kNone;  // kNotD88: the format the file is in, if known
   bool opened = false;                           // its images were looked at (up to a failure)
   bool inputTruncated = false;  // a stream went on past anything an image can reach
-  int64_t fileSize = 0;         // the bytes read (copied, for a stream)
+  // An archive walked to its end with no disk image in it (kNotD88, `foreign` its format), or
+  // a folder given that holds none beneath it.
+  bool archiveWalked = false;
+  bool folderWalked = false;
+  int64_t fileSize = 0;  // the bytes read (copied, for a stream)
   bool imagesPastLimit = false;
   int32_t images = 0;      // as the scan counts them
   int32_t imagesHeld = 0;  // of them, those with a header of their own (not bytes after them)
@@ -118,10 +130,23 @@ inline bool HoldsNoImage(const DiskReport& disk) {
 // What the front end is told, as it happens, so that each disk's lines come before the next
 // disk's on both streams: each image after its action, with the disk as it stands then, and
 // the disk once it is finished (its opening included, when it gave no image).
+// An archive or a folder that stood for disks of the run, once the last of them is finished:
+// what it held besides.
+struct SourceReport {
+  const char* path = "";                        // as given
+  bool folder = false;                          // a folder walked; else an archive
+  ForeignFormat format = ForeignFormat::kNone;  // the archive's
+  int32_t disks = 0;                            // the disks of the run it held, read or not
+  int32_t others = 0;  // files (an archive's members) that are no disk image; folders not counted
+  int32_t links = 0;   // symbolic links in a folder, not followed
+};
+
 struct RunObserver {
   void* context = nullptr;
   void (*image)(void* context, const DiskReport& disk, const ImageReport& image) = nullptr;
   void (*finished)(void* context, const DiskReport& disk) = nullptr;
+  // After the last disk of an archive or a folder.
+  void (*source)(void* context, const SourceReport& source) = nullptr;
 };
 
 struct RunSettings {
@@ -161,7 +186,12 @@ inline bool ListingPasses(const RunTotals& totals) {
 void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const RunSettings& settings,
              const RunObserver& observer, DiskReport& report);
 
-// RunDisk over each path in turn.
+// RunDisk over each path in turn. A path that leads to a folder stands for every file beneath
+// it, walked in name order, no symbolic link followed: each file that is a disk image (or an
+// archive holding one) is a disk of the run, the others are counted. A zip, gzip or LZH archive
+// stands for every member that is a disk image, each a disk named "ARCHIVE/MEMBER" read from
+// an anonymous copy; the other members are counted. An archive holding no disk image is a disk
+// of its own, given on its own (in a folder it counts among the other files).
 RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
                    const RunSettings& settings, const RunObserver& observer);
 

@@ -102,12 +102,12 @@ void FolderSink::StartInFolder(OutputSink& sink, const char* disk,
   self.folderPath[0] = '\0';
   self.refused = false;
   self.written = false;
-  const bool own = self.plan != FolderPlan::kOutputFolder;
+  const bool own = self.plan != FolderPlan::kOutputFolder || self.several;
   self.folder = FolderReport{};
   self.folder.state = own ? FolderState::kPending : FolderState::kNone;
   self.folder.path = self.folderPath;
   self.folder.writing = self.directory;
-  if (own) platform::LeaveSubfolder();
+  if (own) platform::LeaveNestedFolders();
 }
 
 WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
@@ -172,10 +172,16 @@ bool FolderSink::MakeFolder() {
   // A drop: the folder goes beside the disk image, which may lie anywhere.
   static char parent[sizeof folderPath];
   const char* base = directory;
+  // A disk taken out of an archive: its folder goes beside the archive.
+  const char* beside = place.beside != nullptr ? place.beside : disk;
+  if (plan != FolderPlan::kBesideDisk && place.mirror[0] != '\0') {
+    if (!EnterMirror()) return false;
+    base = mirrorPath;
+  }
   if (plan == FolderPlan::kBesideDisk) {
-    if (!IsStandardInput(disk)) {
-      if (!DiskParentFolder(disk, parent, sizeof parent)) {
-        (void)std::snprintf(folderPath, sizeof folderPath, "%s", disk);
+    if (!IsStandardInput(beside)) {
+      if (!DiskParentFolder(beside, parent, sizeof parent)) {
+        (void)std::snprintf(folderPath, sizeof folderPath, "%s", beside);
         platform::DescribeErrno(ENAMETOOLONG, folder.error);
         return false;
       }
@@ -194,6 +200,41 @@ bool FolderSink::MakeFolder() {
     }
   }
   return EnterFreeFolder(base);
+}
+
+// The folders of the disk's place below the output folder, each made unless it is there and
+// entered without following a link; `mirrorPath` becomes the output folder's path joined with
+// them, for messages. False with the folder's state and reason in `folder`.
+bool FolderSink::EnterMirror() {
+  char* parent = mirrorPath;
+  const size_t size = sizeof mirrorPath;
+  const char separator[2] = {platform::PathSeparator(), '\0'};
+  (void)std::snprintf(parent, size, "%s", directory != nullptr ? directory : "");
+  for (const char* at = place.mirror; *at != '\0';) {
+    const char* end = std::strchr(at, '/');
+    if (end == nullptr) end = at + std::strlen(at);
+    char name[kMaxFolderName + 1];
+    const int length = std::snprintf(name, sizeof name, "%.*s", static_cast<int>(end - at), at);
+    const size_t used = std::strlen(parent);
+    const bool joined = used == 0 || platform::IsPathSeparator(parent[used - 1]);
+    (void)std::snprintf(parent + used, size - used, "%s%s", joined ? "" : separator, name);
+    (void)std::snprintf(folderPath, sizeof folderPath, "%s", parent);
+    if (!Fits(length, sizeof name)) {
+      platform::DescribeErrno(ENAMETOOLONG, folder.error);
+      return false;
+    }
+    switch (platform::EnterNestedFolder(name, folder.error)) {
+      case platform::Entered::kMade:
+      case platform::Entered::kEntered:
+        break;
+      case platform::Entered::kLink:
+      case platform::Entered::kNotFolder:
+      case platform::Entered::kFailed:
+        return false;
+    }
+    at = *end == '/' ? end + 1 : end;
+  }
+  return true;
 }
 
 // The disk's folder: `name` in `base` (null: the current folder), as the output folder was given.
@@ -215,7 +256,8 @@ bool FolderSink::EnterFreeFolder(const char* base) {
     platform::DescribeErrno(ENAMETOOLONG, folder.error);
     return false;
   }
-  const std::string bare = name;
+  // Numbers are kept per folder the disk's own is made in.
+  const std::string bare = std::string(place.mirror) + name;
   int32_t& next = nextSuffix[bare];
   if (next == 0) next = 1;
   // Each folder met past the first is one an earlier disk took under another name. A file or a

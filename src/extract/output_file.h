@@ -72,6 +72,14 @@ struct FolderReport {
   platform::SystemError error;  // for kFailed
 };
 
+// Where a disk's own folder goes besides its name: the file a drop's folder is made beside (the
+// archive a disk was taken from; null: the disk itself), and the folders below the output
+// folder it is made in, '/' after each ("a/b/" for a disk found in a/b of a folder given).
+struct DiskPlace {
+  const char* beside = nullptr;
+  const char* mirror = "";
+};
+
 // Takes each cut file whole. The implementation is chosen by function pointers rather than
 // virtual functions: a class with virtual functions carries run-time type information, which
 // would make the tool load the C++ runtime library for nothing (1.2 MiB more memory). Built with
@@ -85,9 +93,14 @@ class OutputSink {
     if (file.known) runDisks.emplace(file.volume, file.index);
   }
   // A new disk begins: `diskImage` is the file being read, which is never replaced.
-  void StartDisk(const char* disk, const platform::FileIdentity& diskImage) {
+  void StartDisk(const char* disk, const platform::FileIdentity& diskImage,
+                 const DiskPlace& place = DiskPlace{}) {
+    this->place = place;
     start(*this, disk, diskImage);
   }
+  // The run holds more disks than its one path shows (an archive of several disks, a folder):
+  // a sink that would write one disk into the output folder itself gives each its own folder.
+  void ExpectSeveralDisks() { several = true; }
   WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
                      WriteFailure& failure) {
     return write(*this, name, data, length, failure);
@@ -109,6 +122,10 @@ class OutputSink {
 
   // NOLINTNEXTLINE(misc-non-private-member-variables-in-classes): each sink keeps it as it goes.
   FolderReport folder;
+  // NOLINTNEXTLINE(misc-non-private-member-variables-in-classes): the disk's, as StartDisk had it.
+  DiskPlace place;
+  // NOLINTNEXTLINE(misc-non-private-member-variables-in-classes): see ExpectSeveralDisks.
+  bool several = false;
 
  private:
   StartFunction start;
@@ -136,7 +153,10 @@ class FolderSink final : public OutputSink {
   platform::FolderOpened Open(const char* outputDirectory, FolderPlan folders,
                               platform::SystemError& error);
   // The run is over: the last disk's folder goes if it was left empty.
-  void EndRun() { RemoveUnusedFolder(); }
+  void EndRun() {
+    RemoveUnusedFolder();
+    platform::LeaveNestedFolders();
+  }
 
  private:
   static void StartInFolder(OutputSink& sink, const char* disk,
@@ -146,6 +166,7 @@ class FolderSink final : public OutputSink {
   bool HaveOutputFolder();
   bool MakeFolder();
   bool EnterFreeFolder(const char* base);
+  bool EnterMirror();
   void KeepMadeFolder(const char* name, const std::string& bare, int32_t suffix,
                       const platform::FileIdentity& identity);
   void RemoveUnusedFolder();
@@ -159,7 +180,8 @@ class FolderSink final : public OutputSink {
   // Large, and left to static storage's zeros: a constructor that cleared them would make every
   // run carry their pages.
   char folderPath[platform::kMaxPathBytes];
-  bool refused = false;  // the folder takes no more files
+  char mirrorPath[platform::kMaxPathBytes];  // the output folder and the disk's place below it
+  bool refused = false;                      // the folder takes no more files
   // The output folder is still to be made, or could not be (`outputError` says why).
   bool outputMissing = false;
   bool outputFailed = false;

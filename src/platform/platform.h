@@ -78,6 +78,19 @@ FileIdentity IdentifyStream(std::FILE* stream);
 // The identity of the file `path` (UTF-8) leads to, links followed; unknown when there is none.
 FileIdentity IdentifyPath(const char* path);
 
+// True when `path` (UTF-8) leads to a folder, links followed: a folder given as a disk.
+bool IsFolder(const char* path);
+
+// What an entry of a folder is, as the entry itself says: a symbolic link (on Windows, any
+// reparse point) is a link, never what it leads to.
+enum class EntryKind { kFile, kFolder, kLink, kOther };
+
+// Calls `each` with the name (UTF-8, one component, never "." or "..") and kind of every entry
+// of the folder `path`, in the system's order; no link is followed. False, with the reason,
+// when the folder cannot be read.
+bool ListFolder(const char* path, void (*each)(void* context, const char* name, EntryKind kind),
+                void* context, SystemError& error);
+
 // --- Output files ------------------------------------------------------------------------------
 
 // Longest name of a file the tool writes ("MUS" and a number of up to 11 digits).
@@ -110,6 +123,19 @@ enum class Entered { kMade, kEntered, kLink, kNotFolder, kFailed };
 // when NAME cannot be made or opened. The files then still go to the output folder itself.
 // `identity` tells the folder apart from any other.
 Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
+
+// The deepest a folder can be entered below the output folder by EnterNestedFolder.
+inline constexpr int32_t kMaxNestedFolders = 128;
+
+// Makes the folder NAME (one component, never "." or "..") in the folder the output goes to
+// unless it is there, never following a link, and makes it the output folder for every later
+// call (EnterSubfolder, the files, EnterNestedFolder again) until LeaveNestedFolders: the path
+// of folders a disk's files go to below the output folder. Results as EnterSubfolder's;
+// kFailed past kMaxNestedFolders levels.
+Entered EnterNestedFolder(const char* name, SystemError& error);
+
+// Back to the output folder as OpenOutputFolder opened it, every nested folder let go.
+void LeaveNestedFolders();
 
 // Removes the folder NAME from the output folder if it is empty, after LeaveSubfolder; a link
 // there is never followed, nor removed. False when it stays.

@@ -2,6 +2,7 @@
 // locale's character set and iconv, nettle's SHA-1 and expat's XML.
 #include "platform/platform_posix.h"
 
+#include <dirent.h>
 #include <expat.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -34,6 +35,10 @@ namespace {
 // to folderFd, with nothing that is not async-signal-safe.
 int outputFd = AT_FDCWD;
 int folderFd = AT_FDCWD;
+// The output folder as opened, when outputFd is a folder nested in it, and the nested ones.
+int rootFd = AT_FDCWD;
+int nestedFds[kMaxNestedFolders];
+int32_t nestedCount = 0;
 
 // The longest path the system takes, terminator included.
 constexpr size_t kMaxPath = PATH_MAX;
@@ -260,11 +265,54 @@ FileIdentity IdentifyPath(const char* path) {
   return IdentityOf(status);
 }
 
+bool IsFolder(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool ListFolder(const char* path, void (*each)(void* context, const char* name, EntryKind kind),
+                void* context, SystemError& error) {
+  DIR* folder = opendir(path);
+  if (folder == nullptr) {
+    DescribeErrno(errno, error);
+    return false;
+  }
+  const int fd = dirfd(folder);
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = readdir(folder);
+    if (entry == nullptr) break;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    // The entry itself, never what a link there leads to.
+    struct stat status {};
+    EntryKind kind = EntryKind::kOther;
+    if (fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(status.st_mode)) {
+        kind = EntryKind::kLink;
+      } else if (S_ISDIR(status.st_mode)) {
+        kind = EntryKind::kFolder;
+      } else if (S_ISREG(status.st_mode)) {
+        kind = EntryKind::kFile;
+      }
+    }
+    each(context, name, kind);
+  }
+  const int reason = errno;
+  (void)closedir(folder);
+  if (reason != 0) {
+    DescribeErrno(reason, error);
+    return false;
+  }
+  return true;
+}
+
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
-  LeaveSubfolder();
+  LeaveNestedFolders();
   if (outputFd != AT_FDCWD) (void)close(outputFd);
   outputFd = AT_FDCWD;
   folderFd = AT_FDCWD;
+  rootFd = AT_FDCWD;
   if (directory == nullptr) return FolderOpened::kOpened;
   // The folder, a separator and the longest temporary name, as one path.
   if (std::strlen(directory) + 1 + kMaxTemporaryName > kMaxPath) return FolderOpened::kTooLong;
@@ -276,6 +324,7 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   }
   outputFd = fd;
   folderFd = fd;
+  rootFd = fd;
   return FolderOpened::kOpened;
 }
 
@@ -334,6 +383,33 @@ Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& er
   folderFd = fd;
   ReleaseInterrupts();
   return made ? Entered::kMade : Entered::kEntered;
+}
+
+Entered EnterNestedFolder(const char* name, SystemError& error) {
+  if (nestedCount >= kMaxNestedFolders) {
+    LeaveSubfolder();
+    DescribeErrno(ENAMETOOLONG, error);
+    return Entered::kFailed;
+  }
+  FileIdentity identity;
+  const Entered entered = EnterSubfolder(name, identity, error);
+  if (entered != Entered::kMade && entered != Entered::kEntered) return entered;
+  // The folder entered becomes the one every later name is made in.
+  HoldInterrupts();
+  nestedFds[nestedCount++] = folderFd;
+  outputFd = folderFd;
+  ReleaseInterrupts();
+  return entered;
+}
+
+void LeaveNestedFolders() {
+  LeaveSubfolder();
+  if (nestedCount == 0) return;
+  HoldInterrupts();
+  outputFd = rootFd;
+  folderFd = rootFd;
+  ReleaseInterrupts();
+  while (nestedCount > 0) (void)close(nestedFds[--nestedCount]);
 }
 
 bool RemoveEmptySubfolder(const char* name) {

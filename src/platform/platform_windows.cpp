@@ -45,6 +45,12 @@ HANDLE outputFolderHandle = INVALID_HANDLE_VALUE;
 wchar_t currentFolder[kMaxWidePath];
 size_t currentFolderLength = 0;
 HANDLE subfolderHandle = INVALID_HANDLE_VALUE;
+// The output folder as opened, while outputFolder is a folder nested in it, and the nested
+// folders held open as it is.
+wchar_t rootFolder[kMaxWidePath];
+size_t rootFolderLength = 0;
+HANDLE nestedHandles[kMaxNestedFolders];
+int32_t nestedCount = 0;
 // A path in the output folder, built under pendingLock (the control handler holds it too).
 wchar_t outputPath[kMaxWidePath];
 
@@ -489,7 +495,63 @@ bool SubfolderPath(const char* name, wchar_t* out, size_t& length, SystemError& 
 
 }  // namespace
 
+bool IsFolder(const char* path) {
+  SystemError ignored;
+  if (!LongWidePath(path, 0, scratchWidePath, ignored)) return false;
+  const DWORD attributes = GetFileAttributesW(scratchWidePath);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ListFolder(const char* path, void (*each)(void* context, const char* name, EntryKind kind),
+                void* context, SystemError& error) {
+  static wchar_t pattern[kMaxWidePath];
+  static char name[kMaxPathBytes];
+  if (!LongWidePath(path, 2, pattern, error)) return false;
+  size_t length = std::wcslen(pattern);
+  if (length + 2 >= static_cast<size_t>(kMaxWidePath)) {
+    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
+    return false;
+  }
+  if (length > 0 && pattern[length - 1] != L'\\') pattern[length++] = L'\\';
+  pattern[length++] = L'*';
+  pattern[length] = L'\0';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD reason = GetLastError();
+    if (reason == ERROR_FILE_NOT_FOUND) return true;
+    DescribeWin32(reason, error);
+    return false;
+  }
+  do {
+    const wchar_t* wide = found.cFileName;
+    if (std::wcscmp(wide, L".") == 0 || std::wcscmp(wide, L"..") == 0) continue;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, name, static_cast<int>(sizeof name),
+                                          nullptr, nullptr);
+    if (bytes <= 0) continue;
+    const DWORD attributes = found.dwFileAttributes;
+    // A reparse point (a symbolic link, a junction) is never followed.
+    EntryKind kind = EntryKind::kFile;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      kind = EntryKind::kLink;
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      kind = EntryKind::kFolder;
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+      kind = EntryKind::kOther;
+    }
+    each(context, name, kind);
+  } while (FindNextFileW(search, &found) != 0);
+  const DWORD reason = GetLastError();
+  FindClose(search);
+  if (reason != ERROR_NO_MORE_FILES) {
+    DescribeWin32(reason, error);
+    return false;
+  }
+  return true;
+}
+
 FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
+  LeaveNestedFolders();
   LeaveSubfolder();
   if (outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(outputFolderHandle);
   outputFolderHandle = INVALID_HANDLE_VALUE;
@@ -554,6 +616,36 @@ Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& er
   if (folder[length - 1] != L'\\') folder[length++] = L'\\';
   SetCurrentFolder(folder, length);
   return made ? Entered::kMade : Entered::kEntered;
+}
+
+Entered EnterNestedFolder(const char* name, SystemError& error) {
+  if (nestedCount >= kMaxNestedFolders) {
+    LeaveSubfolder();
+    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
+    return Entered::kFailed;
+  }
+  FileIdentity identity;
+  const Entered entered = EnterSubfolder(name, identity, error);
+  if (entered != Entered::kMade && entered != Entered::kEntered) return entered;
+  if (nestedCount == 0) {
+    std::memcpy(rootFolder, outputFolder, (outputFolderLength + 1) * sizeof(wchar_t));
+    rootFolderLength = outputFolderLength;
+  }
+  // The folder entered becomes the one every later name is made in.
+  nestedHandles[nestedCount++] = subfolderHandle;
+  subfolderHandle = INVALID_HANDLE_VALUE;
+  std::memcpy(outputFolder, currentFolder, (currentFolderLength + 1) * sizeof(wchar_t));
+  outputFolderLength = currentFolderLength;
+  return entered;
+}
+
+void LeaveNestedFolders() {
+  LeaveSubfolder();
+  if (nestedCount == 0) return;
+  std::memcpy(outputFolder, rootFolder, (rootFolderLength + 1) * sizeof(wchar_t));
+  outputFolderLength = rootFolderLength;
+  SetCurrentFolder(outputFolder, outputFolderLength);
+  while (nestedCount > 0) CloseHandle(nestedHandles[--nestedCount]);
 }
 
 bool RemoveEmptySubfolder(const char* name) {

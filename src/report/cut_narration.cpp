@@ -131,8 +131,11 @@ RunObserver CutNarration::Observer() {
   observer.context = this;
   observer.image = OnImage;
   observer.finished = OnFinished;
+  observer.source = OnSource;
   return observer;
 }
+
+void CutNarration::OnSource(void* /*context*/, const SourceReport& source) { TellSource(source); }
 
 // The disk's own folder, once the first file was written into it or it could not be made; or
 // the output folder that could not be made.
@@ -169,7 +172,8 @@ void CutNarration::OnImage(void* context, const DiskReport& disk, const ImageRep
   PrintRecognised();
   narration.TellFolder(disk.folder, disk.path);
   const char* folder = disk.folder.writing != nullptr ? disk.folder.writing : ".";
-  const char* named = narration.several ? DiskName(disk.path) : nullptr;
+  // A disk out of an archive or a folder is one of several.
+  const char* named = narration.several || disk.archive != nullptr ? DiskName(disk.path) : nullptr;
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const FileReport& file = image.files[k];
     ReportCut(named, file, folder, !narration.drop);

@@ -21,6 +21,7 @@ class CutNarration {
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
   static void OnFinished(void* context, const DiskReport& disk);
+  static void OnSource(void* context, const SourceReport& source);
   void TellFolder(const FolderReport& folder, const char* disk);
 
   bool drop;

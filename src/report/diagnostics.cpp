@@ -13,7 +13,8 @@ namespace d88music {
 namespace {
 
 // What the other format is called, and the command that cuts a disk image inside it without
-// unpacking it: `before`, the file, `after` (no command for a format that holds no files).
+// unpacking it: `before`, the file, `after` (no command for a format that holds no files, nor
+// for the archives the tool reads itself).
 struct ForeignWords {
   Say what;
   const char* before;
@@ -23,9 +24,9 @@ struct ForeignWords {
 ForeignWords WordsFor(ForeignFormat format) {
   switch (format) {
     case ForeignFormat::kZip:
-      return {Say::kZipArchive, "unzip -p ", " NAME.d88 | d88music -"};
+      return {Say::kZipArchive, nullptr, nullptr};  // read by the tool itself
     case ForeignFormat::kGzip:
-      return {Say::kGzipFile, "gzip -dc ", " | d88music -"};
+      return {Say::kGzipFile, nullptr, nullptr};
     case ForeignFormat::kBzip2:
       return {Say::kBzip2File, "bzip2 -dc ", " | d88music -"};
     case ForeignFormat::kXz:
@@ -35,7 +36,7 @@ ForeignWords WordsFor(ForeignFormat format) {
     case ForeignFormat::kRar:
       return {Say::kRarArchive, "unrar p -inul ", " NAME.d88 | d88music -"};
     case ForeignFormat::kLzh:
-      return {Say::kLzhArchive, "lha pq ", " NAME.d88 | d88music -"};
+      return {Say::kLzhArchive, nullptr, nullptr};
     case ForeignFormat::kPng:
       return {Say::kPngPicture, nullptr, nullptr};
     case ForeignFormat::kJpeg:
@@ -84,8 +85,17 @@ const char* ForTheShell(const char* path) {
 void PrintNotDiskImage(const DiskReport& disk) {
   const char* name = DiskName(disk.path);
   const ForeignWords words = WordsFor(disk.foreign);
+  if (disk.folderWalked) {
+    Report(name, Text(Say::kFolderHoldsNoDisk), static_cast<int>(disk.archiveMembers));
+    return;
+  }
   if (words.what == Say::kCount) {
     Report(name, "%s", Text(Say::kNotDiskImage));
+    return;
+  }
+  if (disk.archiveWalked) {
+    Report(name, Text(Say::kArchiveHoldsNoDisk), Text(words.what),
+           static_cast<int>(disk.archiveMembers));
     return;
   }
   Report(name, Text(Say::kIsForeign), Text(words.what));
@@ -122,6 +132,46 @@ void NoticeNoGameDisk(const char* disk, int32_t images) {
                       Text(images == 1 ? Say::kNoGameDiskOne : Say::kNoGameDiskMany),
                       static_cast<int>(images));
   Report(DiskName(disk), "%s", found);
+}
+
+Say DamageWords(archive::Damage damage) {
+  switch (damage) {
+    case archive::Damage::kSizes:
+      return Say::kDamageSizes;
+    case archive::Damage::kStream:
+      return Say::kDamageStream;
+    case archive::Damage::kCrc:
+      return Say::kDamageCrc;
+    case archive::Damage::kNone:
+    case archive::Damage::kLayout:
+      break;
+  }
+  return Say::kDamageLayout;
+}
+
+const char* InLanguage(Say key, bool english) { return english ? English(key) : Text(key); }
+
+// What an archive's failure, or its member's, says: in English for the JSON, else in the
+// chosen language. False for any other failure.
+bool ArchiveFailureText(const DiskReport& disk, bool english, char* out, size_t outSize) {
+  switch (disk.failure) {
+    case DiskFailure::kDamagedArchive:
+      (void)std::snprintf(out, outSize, InLanguage(Say::kDamagedArchive, english),
+                          InLanguage(DamageWords(disk.damage), english));
+      return true;
+    case DiskFailure::kEncryptedMember:
+      (void)std::snprintf(out, outSize, InLanguage(Say::kEncryptedMember, english), disk.method);
+      return true;
+    case DiskFailure::kUnreadMethod:
+      (void)std::snprintf(out, outSize, InLanguage(Say::kUnreadMethod, english), disk.method);
+      return true;
+    case DiskFailure::kMemberTooLarge:
+      (void)std::snprintf(out, outSize, InLanguage(Say::kMemberTooLarge, english),
+                          static_cast<long long>(kReachableBytes));
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -166,10 +216,22 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       (void)std::snprintf(out, outSize, English(Say::kTooCostly),
                           static_cast<int>(kReadBudgetTimes));
       return;
+    case DiskFailure::kDamagedArchive:
+    case DiskFailure::kEncryptedMember:
+    case DiskFailure::kUnreadMethod:
+    case DiskFailure::kMemberTooLarge:
+      (void)ArchiveFailureText(disk, true, out, outSize);
+      return;
     case DiskFailure::kNotD88: {
       const Say what = WordsFor(disk.foreign).what;
-      if (what == Say::kCount) {
+      if (disk.folderWalked) {
+        (void)std::snprintf(out, outSize, English(Say::kFolderHoldsNoDisk),
+                            static_cast<int>(disk.archiveMembers));
+      } else if (what == Say::kCount) {
         (void)std::snprintf(out, outSize, "%s", English(Say::kNotDiskImage));
+      } else if (disk.archiveWalked) {
+        (void)std::snprintf(out, outSize, English(Say::kArchiveHoldsNoDisk), English(what),
+                            static_cast<int>(disk.archiveMembers));
       } else {
         (void)std::snprintf(out, outSize, English(Say::kIsForeign), English(what));
       }
@@ -203,6 +265,14 @@ const char* DiskFailureKind(const DiskReport& disk) {
       return "notDiskImage";
     case DiskFailure::kTooCostly:
       return "tooCostly";
+    case DiskFailure::kDamagedArchive:
+      return "damagedArchive";
+    case DiskFailure::kEncryptedMember:
+      return "encryptedMember";
+    case DiskFailure::kUnreadMethod:
+      return "unreadMethod";
+    case DiskFailure::kMemberTooLarge:
+      return "memberTooLarge";
   }
   return nullptr;
 }
@@ -229,6 +299,15 @@ void PrintOpenFailure(const DiskReport& disk) {
     case DiskFailure::kNotD88:
       PrintNotDiskImage(disk);
       return;
+    case DiskFailure::kDamagedArchive:
+    case DiskFailure::kEncryptedMember:
+    case DiskFailure::kUnreadMethod:
+    case DiskFailure::kMemberTooLarge: {
+      char words[1024];
+      (void)ArchiveFailureText(disk, false, words, sizeof words);
+      Report(DiskName(disk.path), "%s", words);
+      return;
+    }
     case DiskFailure::kNone:
     case DiskFailure::kCannotOpen:
     case DiskFailure::kNoStandardInput:
@@ -260,6 +339,17 @@ void TellReadFailure(const DiskReport& disk) {
 void TellNoGameDisk(const DiskReport& disk) {
   if (disk.failure == DiskFailure::kNone && disk.gameDisks == 0) {
     NoticeNoGameDisk(disk.path, disk.images);
+  }
+}
+
+void TellSource(const SourceReport& source) {
+  const char* name = DiskName(source.path);
+  if (source.folder) {
+    Report(name, Text(Say::kFolderHeld), static_cast<int>(source.disks),
+           static_cast<int>(source.others), static_cast<int>(source.links));
+  } else {
+    Report(name, Text(Say::kArchiveHeld), static_cast<int>(source.disks),
+           static_cast<int>(source.others));
   }
 }
 

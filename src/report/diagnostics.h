@@ -45,6 +45,9 @@ void TellNoGameDisk(const DiskReport& disk);
 inline bool HadImages(const DiskReport& disk) { return disk.opened && disk.images > 0; }
 
 // Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
+// What an archive or a folder held besides its disks, once they are finished.
+void TellSource(const SourceReport& source);
+
 void PrintNoDiskNameDecoder(const platform::SystemError& error);
 
 // A disk's own folder: made, where the disk's files go; or why it could not be, or the output

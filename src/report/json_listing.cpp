@@ -272,7 +272,42 @@ RunObserver JsonListing::Observer() {
   observer.context = this;
   observer.image = OnImage;
   observer.finished = OnFinished;
+  observer.source = OnSource;
   return observer;
+}
+
+void JsonListing::OnSource(void* context, const SourceReport& source) {
+  JsonListing& listing = *static_cast<JsonListing*>(context);
+  listing.sources.push_back(Source{source.path, source});
+}
+
+// Each archive and folder of the run: what it held besides its disks.
+void JsonListing::Sources() {
+  json.Key("sources");
+  json.BeginArray();
+  for (const Source& source : sources) {
+    json.BeginObject();
+    json.Key("path");
+    json.String(source.path.c_str());
+    json.Key("kind");
+    json.String(source.report.folder ? "folder" : "archive");
+    json.Key("format");
+    if (source.report.folder) {
+      json.Null();
+    } else {
+      json.String(source.report.format == ForeignFormat::kZip    ? "zip"
+                  : source.report.format == ForeignFormat::kGzip ? "gzip"
+                                                                 : "lzh");
+    }
+    json.Key("disks");
+    json.Number(source.report.disks);
+    json.Key("otherFiles");
+    json.Number(source.report.others);
+    json.Key("links");
+    json.Number(source.report.links);
+    json.EndObject();
+  }
+  json.EndArray();
 }
 
 // Standard error keeps the errors; the listing holds every fact of the disk.
@@ -308,6 +343,18 @@ void JsonListing::BeginDisk(const DiskReport& disk) {
     json.Null();
   } else {
     json.HexString(reinterpret_cast<const unsigned char*>(disk.path), std::strlen(disk.path));
+  }
+  // A disk taken out of an archive: the archive as given, and the member's name in it.
+  json.Key("archive");
+  if (disk.archive != nullptr) {
+    json.BeginObject();
+    json.Key("path");
+    json.String(disk.archive);
+    json.Key("member");
+    json.String(disk.member);
+    json.EndObject();
+  } else {
+    json.Null();
   }
   json.Key("images");
   json.BeginArray();
@@ -385,6 +432,7 @@ void JsonListing::End(const RunTotals& totals) {
     json.EndArray();
   }
   Totals(json, totals);
+  Sources();
   json.Key("goodDump");
   json.Bool(ListingPasses(totals));
   json.EndObject();

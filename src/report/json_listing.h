@@ -3,6 +3,9 @@
 // gives its shape.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "extract/disk_run.h"
 #include "extract/music_extract.h"
 #include "report/json.h"
@@ -23,10 +26,18 @@ class JsonListing {
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
   static void OnFinished(void* context, const DiskReport& disk);
+  static void OnSource(void* context, const SourceReport& source);
+  void Sources();
   void BeginDisk(const DiskReport& disk);
   void Image(const ImageReport& image);
   void EndDisk(const DiskReport& disk);
 
+  // The archives and folders of the run, as they were finished: written with the totals.
+  struct Source {
+    std::string path;
+    SourceReport report;
+  };
+  std::vector<Source> sources;
   bool lines;
   const dat::Index* lists;
   JsonWriter json;

@@ -195,8 +195,8 @@ void Reasons(const DiskReport& disk, char* line, size_t size) {
   }
 }
 
-// What a verdict of the disk's own says, and why.
-void OwnVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
+// What a verdict of the sectors says, and why (kNotInLists is the lists', below).
+void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
   switch (verdict) {
     case Verdict::kGoodDump:
       (void)std::snprintf(out, size, "good dump");
@@ -207,7 +207,15 @@ void OwnVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t 
       return;
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
-      if (foreign != nullptr) {
+      if (disk.folderWalked) {
+        (void)std::snprintf(out, size, "no disk image: a folder holding none (%d file%s in it)",
+                            static_cast<int>(disk.archiveMembers),
+                            disk.archiveMembers == 1 ? "" : "s");
+      } else if (foreign != nullptr && disk.archiveWalked) {
+        (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)", foreign,
+                            static_cast<int>(disk.archiveMembers),
+                            disk.archiveMembers == 1 ? "" : "s");
+      } else if (foreign != nullptr) {
         (void)std::snprintf(out, size, "no disk image: %s", foreign);
       } else if (disk.failure == DiskFailure::kNotD88) {
         (void)std::snprintf(out, size, "no disk image: bytes no D88 writer writes");
@@ -237,21 +245,22 @@ void OwnVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t 
   }
 }
 
-// What the verdict says, and why; with lists, what the sectors alone say stays beside.
-void VerdictWords(const DiskReport& disk, char* out, size_t size) {
-  if (disk.verdict != Verdict::kNotInLists) {
-    OwnVerdictWords(disk, disk.verdict, out, size);
+// What a verdict says, and why.
+void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
+  if (verdict != Verdict::kNotInLists) {
+    SectorVerdictWords(disk, verdict, out, size);
     return;
   }
+  // What its sectors alone say stays beside.
   static char sectors[4200];
-  OwnVerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
+  SectorVerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
   (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
 }
 
 // "PATH: good dump", or what else the disk is, and why.
 void ListVerdict(const DiskReport& disk) {
   static char words[8192];
-  VerdictWords(disk, words, sizeof words);
+  VerdictWords(disk, disk.verdict, words, sizeof words);
   PrintProgress("%s: %s\n", Shown(disk.path), words);
 }
 
@@ -308,11 +317,28 @@ RunObserver TextListing::Observer() {
   observer.context = this;
   observer.image = OnImage;
   observer.finished = OnFinished;
+  observer.source = OnSource;
   return observer;
 }
 
+// "PATH: zip archive: 2 disk images, 1 other file", once its disks are listed.
+void TextListing::OnSource(void* context, const SourceReport& source) {
+  const TextListing& listing = *static_cast<const TextListing*>(context);
+  if (listing.quiet) return;
+  char links[64] = "";
+  if (source.folder) {
+    (void)std::snprintf(links, sizeof links, ", %d symbolic link%s not followed",
+                        static_cast<int>(source.links), source.links == 1 ? "" : "s");
+  }
+  const char* what = source.folder ? "folder" : ForeignName(source.format);
+  PrintProgress("%s: %s: %d disk image%s, %d other file%s%s\n", Shown(source.path),
+                what != nullptr ? what : "archive", static_cast<int>(source.disks),
+                source.disks == 1 ? "" : "s", static_cast<int>(source.others),
+                source.others == 1 ? "" : "s", links);
+}
+
 void TextListing::End(const RunTotals& totals) const {
-  if (several || quiet) ListRunSummary(totals);
+  if (several || quiet || totals.disks > 1) ListRunSummary(totals);
 }
 
 void TextListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {

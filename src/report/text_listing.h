@@ -20,6 +20,7 @@ class TextListing {
  private:
   static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
   static void OnFinished(void* context, const DiskReport& disk);
+  static void OnSource(void* context, const SourceReport& source);
   bool verbose;
   bool several;
   bool quiet;

@@ -43,6 +43,12 @@ constexpr CatalogEntry kEntries[] = {
      "\n"
      "With - as DISK, the disk image is read from standard input (once at most).\n"
      "\n"
+     "A DISK that is a zip, gzip or LZH archive stands for every disk image in it,\n"
+     "each named ARCHIVE/MEMBER; a DISK that is a folder stands for every file\n"
+     "beneath it, walked in name order, symbolic links not followed, and a cut\n"
+     "mirrors its folders. The other files in them are counted and left alone.\n"
+     "7z, RAR, bzip2 and xz files are not read: unpack them first.\n"
+     "\n"
      "A listing's verdicts: good dump (a game disk, every file complete, no marked\n"
      "sector, no image cut short); not a good dump, with each reason; no game disk;\n"
      "no disk image; not read, with the reason.\n"
@@ -88,6 +94,12 @@ constexpr CatalogEntry kEntries[] = {
      u8"\n"
      u8"ディスクイメージに - を指定すると標準入力から読み込みます (1 回まで)。\n"
      u8"\n"
+     u8"zip、gzip、LZH のアーカイブを指定すると、中のディスクイメージをすべて読み込み\n"
+     u8"ます (アーカイブ/メンバーの名前で示します)。フォルダーを指定すると、その下の\n"
+     u8"ファイルをすべて名前順に読み込みます (シンボリックリンクはたどりません)。切り\n"
+     u8"出しでは出力先にフォルダーの構成をそのまま作ります。ほかのファイルは数える\n"
+     u8"だけです。7z、RAR、bzip2、xz は読めないため、先に展開してください。\n"
+     u8"\n"
      u8"一覧の判定: 正常なダンプ (ゲームディスクで、どのファイルも完全、エラーが記録\n"
      u8"されたセクターも途中で切れたイメージもない)、正常なダンプではない (理由つき)、\n"
      u8"ゲームディスクがない、ディスクイメージではない、読み込めない (理由つき)。\n"
@@ -112,9 +124,10 @@ constexpr CatalogEntry kEntries[] = {
      "of Japanese retro-PC emulators): the music driver DRIVER and the music files\n"
      "MUS00, MUS01, ..., which a player of the game's music format plays.\n"
      "\n"
-     "Drop one or more disk images on d88music.exe in Explorer, or drop them into\n"
-     "this window and press Enter. The files of each disk image go into a new\n"
-     "folder beside it, named after it (D:\\games\\game.d88 into D:\\games\\game\\).\n"
+     "Drop one or more disk images (or zip, gzip or LZH archives of them, or folders\n"
+     "of them) on d88music.exe in Explorer, or drop them into this window and press\n"
+     "Enter. The files of each disk image go into a new folder beside it (or beside\n"
+     "its archive), named after it (D:\\games\\game.d88 into D:\\games\\game\\).\n"
      "Each disk ends with a line saying which files were written and which were not.\n"
      "\n"
      "For the options, run \"d88music /?\" in Command Prompt. The manual is README.txt\n"
@@ -124,7 +137,8 @@ constexpr CatalogEntry kEntries[] = {
      u8"ゲームディスクから、音楽ドライバー DRIVER と音楽ファイル MUS00、MUS01、... を\n"
      u8"取り出します。取り出したファイルは、その音楽形式のプレーヤーで再生できます。\n"
      u8"\n"
-     u8"エクスプローラーでディスクイメージを d88music.exe にドロップするか、この\n"
+     u8"エクスプローラーでディスクイメージ (その zip、gzip、LZH アーカイブや、それを\n"
+     u8"入れたフォルダーでもかまいません) を d88music.exe にドロップするか、この\n"
      u8"ウィンドウにドロップして Enter キーを押してください。ディスクイメージと同じ\n"
      u8"場所に同じ名前のフォルダーを作成し、その中に保存します (D:\\games\\game.d88\n"
      u8"なら D:\\games\\game\\)。ディスクごとに、書き出せたファイルと書き出せなかった\n"
@@ -180,13 +194,33 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kUnpackCommand, "to cut from it without unpacking: %s%s%s",
      u8"展開せずに取り出すには: %s%s%s"},
     {Say::kUnpackInExplorer,
-     "to cut from it, open it in Explorer and drop the disk image on d88music.exe",
-     u8"取り出すには、エクスプローラーでこのファイルを開き、中のディスクイメージを "
+     "to cut from it, extract it with an archiver, then drop the disk image on d88music.exe",
+     u8"取り出すには、アーカイブ展開ソフトで展開してから、中のディスクイメージを "
      u8"d88music.exe にドロップしてください"},
     {Say::kNoDecoder, "d88music: cannot decode disk names: %s\n",
      u8"d88music: ディスク名を変換できません: %s\n"},
     {Say::kStandardOutput, "standard output", u8"標準出力"},
     {Say::kCannotWriteProgress, "cannot write the progress lines", u8"進行状況を書き出せません"},
+    {Say::kDamagedArchive, "damaged archive: %s", u8"壊れたアーカイブです: %s"},
+    {Say::kDamageLayout, "a header or its directory is cut short or wrong",
+     u8"ヘッダーかディレクトリーが途中で切れているか、正しくありません"},
+    {Say::kDamageSizes, "its sizes disagree with its data", u8"サイズがデータと合いません"},
+    {Say::kDamageStream, "its packed data does not unpack", u8"圧縮データを展開できません"},
+    {Say::kDamageCrc, "its check value does not match its bytes",
+     u8"チェック値がデータと一致しません"},
+    {Say::kEncryptedMember,
+     "is encrypted (%s): extract it with its password, then give the disk image",
+     u8"暗号化されています (%s)。パスワードを指定して展開してから、ディスクイメージを"
+     u8"指定してください"},
+    {Say::kUnreadMethod, "is packed by the method %s, which d88music does not read",
+     u8"d88music が読めない圧縮方式 %s で格納されています"},
+    {Say::kMemberTooLarge,
+     "holds more than %lld bytes, past anything an image can reach; it is not read",
+     u8"どのイメージも届かない %lld バイトを超えています。読み込みません"},
+    {Say::kArchiveHoldsNoDisk, "is %s holding no disk image (files in it: %d)",
+     u8"%sで、ディスクイメージを含んでいません (中のファイル: %d 個)"},
+    {Say::kFolderHoldsNoDisk, "is a folder holding no disk image (files in it: %d)",
+     u8"ディスクイメージを含んでいないフォルダーです (中のファイル: %d 個)"},
     {Say::kDatAtLine, "line %llu: %s; no disk is read",
      u8"%llu 行目: %s。ディスクは読み込みません"},
     {Say::kDatCannotOpen, "cannot open: %s", u8"開けません: %s"},
@@ -242,6 +276,13 @@ constexpr CatalogEntry kEntries[] = {
      u8"ゲームディスクが見つかりませんでした (イメージ %d 個)"},
     {Say::kNoGameDiskMany, "no game disk found in %d images",
      u8"ゲームディスクが見つかりませんでした (イメージ %d 個)"},
+    {Say::kArchiveHeld, "disk images read from it: %d; other files, left alone: %d",
+     u8"読み込んだディスクイメージ: %d 個、読み込まなかったほかのファイル: %d 個"},
+    {Say::kFolderHeld,
+     "disk images read from it: %d; other files, left alone: %d; symbolic links, not "
+     "followed: %d",
+     u8"読み込んだディスクイメージ: %d 個、読み込まなかったほかのファイル: %d 個、"
+     u8"たどらなかったシンボリックリンク: %d 個"},
     {Say::kFirstSector, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
      u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
     {Say::kCannotBeRead, "cannot be read", u8"を読み込めません"},

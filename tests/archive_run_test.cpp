@@ -1,0 +1,323 @@
+// Disks as they come, end to end: zip, gzip and LZH archives given as disks (on the command
+// line and through standard input), each member that is a disk image a disk of the run named
+// ARCHIVE/MEMBER; damaged archives given up with their names while the run goes on; and
+// folders of disks walked in name order, links not followed, their tree mirrored by a cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive_walk.h"
+#include "archive_writer.h"
+#include "d88_writer.h"
+#include "tool_runner.h"
+
+namespace {
+
+using d88test::Bytes;
+using d88test::RunResult;
+using d88test::RunTool;
+using d88test::ScratchDir;
+
+Bytes GameDisk() { return d88test::BuildImage(d88test::SampleDisk()); }
+
+// A game disk whose every sector ends in `mark`: its files tell it apart from another disk's.
+Bytes MarkedGameDisk(uint8_t mark) {
+  d88test::Image image = d88test::SampleDisk();
+  for (auto& [track, sectors] : image.tracks) {
+    for (auto& sector : sectors) sector.data.back() = mark;
+  }
+  return d88test::BuildImage(image);
+}
+
+Bytes Text() {
+  const std::string text = "These are the notes that came with the disks.\n";
+  return Bytes(text.begin(), text.end());
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Two disks and a text file, as each archiver the tests can write holds them.
+struct Archived {
+  const char* name;
+  const char* format;  // as the listing names it
+  Bytes bytes;
+};
+
+std::vector<Archived> TwoDisksAndAText() {
+  const Bytes game = GameDisk();
+  const Bytes other = MarkedGameDisk(0x5A);
+  std::vector<Archived> archives = {
+      {"games.zip", "a zip archive",
+       d88test::BuildZip({{"game.d88", game, 8}, {"other.d88", other, 0}, {"readme.txt", Text()}})},
+      {"games.lzh", "an LZH archive",
+       d88test::BuildLzh({{"game.d88", game, "-lh5-", 1},
+                          {"other.d88", other, "-lh0-", 2},
+                          {"readme.txt", Text(), "-lh5-", 0}})},
+  };
+#ifndef _WIN32
+  // The zip program's own archive, where the host has it.
+  if (d88test::HaveProgram("zip")) {
+    const std::string folder = d88test::TemporaryFolder();
+    d88test::WriteFile(folder + "/game.d88", game);
+    d88test::WriteFile(folder + "/other.d88", other);
+    d88test::WriteFile(folder + "/readme.txt", Text());
+    const std::string command =
+        "cd '" + folder + "' && zip -q -X made.zip game.d88 other.d88 readme.txt";
+    if (std::system(command.c_str()) == 0) {
+      archives.push_back({"made.zip", "a zip archive", d88test::ReadFile(folder + "/made.zip")});
+    }
+    std::filesystem::remove_all(folder);
+  }
+#endif
+  return archives;
+}
+
+TEST(ArchiveRun, TwoDisksAndATextFileAreListedAndCutIntoFoldersAfterTheMembers) {
+  for (const Archived& archive : TwoDisksAndAText()) {
+    const std::string name = archive.name;
+    ScratchDir dir;
+    dir.Write(name, archive.bytes);
+    const RunResult listed = RunTool(dir, {"-l", name});
+    EXPECT_EQ(listed.status, 0) << name << listed.err;
+    for (const std::string& line :
+         {"disk: " + name + "/game.d88, 348848 bytes", name + "/game.d88: good dump\n",
+          name + "/other.d88: good dump\n",
+          name + ": " + archive.format + ": 2 disk images, 1 other file\n",
+          std::string("disks: 2, good dumps: 2,")}) {
+      EXPECT_TRUE(Contains(listed.out, line)) << name << ": " << line << "\n" << listed.out;
+    }
+    // The text file is no disk of the run: it is only counted.
+    EXPECT_FALSE(Contains(listed.out, "readme")) << listed.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+
+    const RunResult cut = RunTool(dir, {"-d", "out", name});
+    EXPECT_EQ(cut.status, 0) << name << cut.err;
+    EXPECT_TRUE(Contains(cut.out, "writing " + name + "/game.d88 into out/game\n")) << cut.out;
+    EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072)) << name;
+    const Bytes other = dir.Read("out/other/MUS11");
+    ASSERT_EQ(other.size(), 3072u) << name;
+    EXPECT_EQ(other.back(), 0x5A) << name;
+    EXPECT_EQ(cut.err,
+              "d88music: " + name + ": disk images read from it: 2; other files, left alone: 1\n");
+    // Nothing of the archive is written beside it.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{name, "out"})) << name;
+  }
+}
+
+TEST(ArchiveRun, AGzipFileIsItsOneDiskAndACutOfItFillsTheOutputFolderItself) {
+  ScratchDir dir;
+  dir.Write("game.d88.gz", d88test::Gzip(GameDisk(), "game.d88"));
+  const RunResult listed = RunTool(dir, {"-l", "game.d88.gz"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(Contains(listed.out, "game.d88.gz/game.d88: good dump\n")) << listed.out;
+  const RunResult cut = RunTool(dir, {"-d", "out", "game.d88.gz"});
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  // One archive of one disk is one disk: its files go into the output folder itself.
+  EXPECT_EQ(dir.Read("out/MUS11"), d88test::SampleRun(50, 1, 3072));
+  EXPECT_FALSE(dir.Exists("out/game"));
+}
+
+TEST(ArchiveRun, StandardInputHoldingAZipIsReadAsTheArchive) {
+  ScratchDir dir;
+  const std::string zip =
+      dir.Write("games.zip", d88test::BuildZip({{"game.d88", GameDisk()}, {"readme.txt", Text()}}));
+  const RunResult listed = RunTool(dir, {"-l", "-"}, "", zip);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(Contains(listed.out, "-/game.d88: good dump\n")) << listed.out;
+  EXPECT_TRUE(Contains(listed.out, "-: a zip archive: 1 disk image, 1 other file\n")) << listed.out;
+  // Read once, it cannot be counted first: its disk gets a folder after the member.
+  const RunResult cut = RunTool(dir, {"-d", "out", "-"}, "", zip);
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"games.zip", "out"}));
+}
+
+TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers) {
+  ScratchDir dir;
+  dir.Write("games.zip", d88test::BuildZip({{"game.d88", GameDisk()}, {"readme.txt", Text()}}));
+  const RunResult result = RunTool(dir, {"--json", "games.zip"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(Contains(result.out,
+                       "{\"path\":\"games.zip/game.d88\",\"pathBytes\":null,\"archive\":{\"path\":"
+                       "\"games.zip\",\"member\":\"game.d88\"},\"images\":[{"))
+      << result.out;
+  EXPECT_TRUE(Contains(result.out,
+                       "\"sources\":[{\"path\":\"games.zip\",\"kind\":\"archive\",\"format\":"
+                       "\"zip\",\"disks\":1,\"otherFiles\":1,\"links\":0}]"))
+      << result.out;
+  const RunResult lines = RunTool(dir, {"--json-lines", "games.zip"});
+  EXPECT_TRUE(Contains(lines.out, "\n{\"totals\":")) << lines.out;
+  EXPECT_TRUE(Contains(lines.out, "\"sources\":[{\"path\":\"games.zip\"")) << lines.out;
+}
+
+// Each archive stands before a good disk: whatever it gives, the run goes on to the disk.
+TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
+  const Bytes game = GameDisk();
+  Bytes cut = d88test::BuildZip({{"game.d88", game}});
+  cut.resize(cut.size() - 30);  // the end of the central directory and its end record
+  d88test::ZipMember wrongCrc("game.d88", game);
+  wrongCrc.crcFlip = 0x1234;
+  d88test::ZipMember lying("game.d88", game);
+  lying.sizeLie = 100;
+  d88test::ZipMember encrypted("game.d88", game, 8, 0x0001);
+  d88test::ZipMember huge("game.d88", game, 0);
+  huge.zip64 = true;
+  huge.sizeLie = int64_t{1} << 33;
+  d88test::LzhMember wrongLzhCrc("game.d88", game, "-lh5-", 1);
+  wrongLzhCrc.crcFlip = 0x0101;
+  const std::string sjis = "\x83\x51\x81\x5B\x83\x80.d88";  // ゲーム.d88
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string err;      // the archive's line on standard error
+    std::string verdict;  // its verdict line
+    int status;
+  } cases[] = {
+      {"cut.zip", cut,
+       "d88music: cut.zip: damaged archive: a header or its directory is cut short or wrong\n",
+       "cut.zip: not read: damaged archive: a header or its directory is cut short or wrong\n", 1},
+      {"crc.zip", d88test::BuildZip({wrongCrc}),
+       "d88music: crc.zip/game.d88: damaged archive: its check value does not match its bytes\n",
+       "crc.zip/game.d88: not read: damaged archive: its check value does not match its bytes\n",
+       1},
+      {"sizes.zip", d88test::BuildZip({lying}),
+       "d88music: sizes.zip/game.d88: damaged archive: its sizes disagree with its data\n",
+       "sizes.zip/game.d88: not read: damaged archive: its sizes disagree with its data\n", 1},
+      {"secret.zip", d88test::BuildZip({encrypted}),
+       "d88music: secret.zip/game.d88: is encrypted (deflated): extract it with its password, "
+       "then give the disk image\n",
+       "secret.zip/game.d88: not read: is encrypted (deflated)", 1},
+      {"bzip2.zip", d88test::BuildZip({{"game.d88", game, 12}}),
+       "d88music: bzip2.zip/game.d88: is packed by the method bzip2, which d88music does not "
+       "read\n",
+       "bzip2.zip/game.d88: not read: is packed by the method bzip2", 1},
+      {"huge.zip", d88test::BuildZip({huge}), "d88music: huge.zip/game.d88: holds more than ",
+       "huge.zip/game.d88: not read: holds more than ", 1},
+      {"lh1.lzh", d88test::BuildLzh({{"game.d88", game, "-lh1-", 1}}),
+       "d88music: lh1.lzh/game.d88: is packed by the method -lh1-, which d88music does not "
+       "read\n",
+       "lh1.lzh/game.d88: not read: is packed by the method -lh1-", 1},
+      {"crc.lzh", d88test::BuildLzh({wrongLzhCrc}),
+       "d88music: crc.lzh/game.d88: damaged archive: its check value does not match its bytes\n",
+       "crc.lzh/game.d88: not read: damaged archive: its check value does not match its bytes\n",
+       1},
+      // A zip inside a zip is left alone: the outer one holds no disk image.
+      {"nested.zip", d88test::BuildZip({{"inner.zip", d88test::BuildZip({{"game.d88", game}})}}),
+       "d88music: nested.zip: is a zip archive holding no disk image (files in it: 1)\n",
+       "nested.zip: no disk image: a zip archive holding none (1 file in it)\n", 1},
+      // A name in Shift_JIS, as Japanese archivers wrote it, is decoded.
+      {"sjis.zip", d88test::BuildZip({{sjis, game}}), "",
+       "sjis.zip/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88: good dump\n", 0},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write(c.name, c.bytes);
+    dir.Write("game.d88", game);
+    const RunResult result = RunTool(dir, {"-l", c.name, "game.d88"});
+    EXPECT_EQ(result.status, c.status) << c.name << result.err;
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << c.name << ": " << result.err;
+    EXPECT_TRUE(Contains(result.out, c.verdict)) << c.name << ": " << result.out;
+    EXPECT_TRUE(Contains(result.out, "\ngame.d88: good dump\n")) << c.name << result.out;
+    // A cut writes nothing of the damaged member, and still cuts the disk after it.
+    const RunResult written = RunTool(dir, {"-d", "out", c.name, "game.d88"});
+    EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072)) << c.name;
+    EXPECT_EQ(written.status, c.status) << c.name << written.err;
+  }
+}
+
+// shelf/ holds a disk two folders down, a zip of two disks and a text, a text, a gzip of a
+// disk, an empty folder and (where links can be made) a link to a disk outside: walked in
+// name order, the link not followed.
+TEST(FolderRun, ATreeIsListedInNameOrderAndCutMirrored) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("shelf/a/b"));
+  std::filesystem::create_directories(dir.Path("shelf/c"));
+  dir.Write("shelf/a/b/game.d88", GameDisk());
+  dir.Write("shelf/a/games.zip", d88test::BuildZip({{"one.d88", MarkedGameDisk(1)},
+                                                    {"two.d88", MarkedGameDisk(2)},
+                                                    {"readme.txt", Text()}}));
+  dir.Write("shelf/notes.txt", Text());
+  dir.Write("shelf/z.d88.gz", d88test::Gzip(MarkedGameDisk(3), "z.d88"));
+  dir.Write("outside.d88", MarkedGameDisk(4));
+  int links = 0;
+#ifndef _WIN32
+  std::filesystem::create_symlink("../outside.d88", dir.Path("shelf/link.d88"));
+  std::filesystem::create_directory_symlink("a", dir.Path("shelf/again"));
+  links = 2;
+#endif
+  const RunResult listed = RunTool(dir, {"-l", "shelf"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  std::vector<std::string> verdicts;
+  size_t start = 0;
+  for (size_t end = listed.out.find('\n'); end != std::string::npos;
+       end = listed.out.find('\n', start)) {
+    const std::string line = listed.out.substr(start, end - start);
+    if (Contains(line, ": good dump") || Contains(line, ": folder: ")) verdicts.push_back(line);
+    start = end + 1;
+  }
+  EXPECT_EQ(verdicts, (std::vector<std::string>{
+                          "shelf/a/b/game.d88: good dump",
+                          "shelf/a/games.zip/one.d88: good dump",
+                          "shelf/a/games.zip/two.d88: good dump",
+                          "shelf/z.d88.gz/z.d88: good dump",
+                          "shelf: folder: 4 disk images, 1 other file, " + std::to_string(links) +
+                              " symbolic link" + (links == 1 ? "" : "s") + " not followed",
+                      }))
+      << listed.out;
+  EXPECT_TRUE(Contains(listed.out, "disks: 4, good dumps: 4,")) << listed.out;
+
+  const RunResult cut = RunTool(dir, {"-d", "out", "shelf"});
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(dir.Read("out/a/b/game/MUS11"), d88test::SampleRun(50, 1, 3072));
+  for (const auto& [folder, mark] :
+       {std::pair<std::string, uint8_t>{"out/a/one", 1}, {"out/a/two", 2}, {"out/z", 3}}) {
+    const Bytes music = dir.Read(folder + "/MUS11");
+    ASSERT_EQ(music.size(), 3072u) << folder;
+    EXPECT_EQ(music.back(), mark) << folder;
+  }
+  // Only folders that got files: no link's, no empty one's, nothing in the folder walked.
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path("out"))) {
+    if (entry.is_directory()) {
+      made.push_back(std::filesystem::relative(entry.path(), dir.Path("out")).generic_string());
+    }
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"a", "a/b", "a/b/game", "a/one", "a/two", "z"}));
+  EXPECT_FALSE(dir.Exists("outside"));
+  EXPECT_FALSE(dir.Exists("shelf/a/b/game"));
+}
+
+TEST(FolderRun, AFolderThatHoldsNoDiskImageIsItsOwnVerdict) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("empty"));
+  std::filesystem::create_directories(dir.Path("texts"));
+  dir.Write("texts/notes.txt", Text());
+  const struct {
+    const char* folder;
+    const char* err;
+  } cases[] = {
+      {"empty", "d88music: empty: is a folder holding no disk image (files in it: 0)\n"},
+      {"texts", "d88music: texts: is a folder holding no disk image (files in it: 1)\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* list : {"", "-l"}) {
+      std::vector<std::string> arguments;
+      if (list[0] != '\0') arguments.push_back(list);
+      arguments.push_back(c.folder);
+      const RunResult result = RunTool(dir, arguments);
+      EXPECT_EQ(result.status, 1) << c.folder << list;
+      EXPECT_EQ(result.err, c.err) << c.folder << list;
+    }
+  }
+}
+
+}  // namespace
