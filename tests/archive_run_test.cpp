@@ -149,6 +149,11 @@ TEST(ArchiveRun, StandardInputHoldingAZipIsReadAsTheArchive) {
   EXPECT_EQ(cut.status, 0) << cut.err;
   EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"games.zip", "out"}));
+  // A gzip stream that stores no name is named after standard input.
+  const std::string gzip = dir.Write("nameless.gz", d88test::Gzip(GameDisk()));
+  const RunResult nameless = RunTool(dir, {"-l", "-"}, "", gzip);
+  EXPECT_EQ(nameless.status, 0) << nameless.err;
+  EXPECT_TRUE(Contains(nameless.out, "-/stdin: good dump\n")) << nameless.out;
 }
 
 TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers) {
