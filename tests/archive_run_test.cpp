@@ -40,6 +40,16 @@ Bytes Text() {
   return Bytes(text.begin(), text.end());
 }
 
+// A path as the tool joins a folder and a name on this system: "a/b" with '\\' on Windows.
+std::string Native(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -100,7 +110,8 @@ TEST(ArchiveRun, TwoDisksAndATextFileAreListedAndCutIntoFoldersAfterTheMembers) 
 
     const RunResult cut = RunTool(dir, {"-d", "out", name});
     EXPECT_EQ(cut.status, 0) << name << cut.err;
-    EXPECT_TRUE(Contains(cut.out, "writing " + name + "/game.d88 into out/game\n")) << cut.out;
+    EXPECT_TRUE(Contains(cut.out, "writing " + name + "/game.d88 into " + Native("out/game\n")))
+        << cut.out;
     EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072)) << name;
     const Bytes other = dir.Read("out/other/MUS11");
     ASSERT_EQ(other.size(), 3072u) << name;
@@ -138,6 +149,11 @@ TEST(ArchiveRun, StandardInputHoldingAZipIsReadAsTheArchive) {
   EXPECT_EQ(cut.status, 0) << cut.err;
   EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"games.zip", "out"}));
+  // A gzip stream that stores no name is named after standard input.
+  const std::string gzip = dir.Write("nameless.gz", d88test::Gzip(GameDisk()));
+  const RunResult nameless = RunTool(dir, {"-l", "-"}, "", gzip);
+  EXPECT_EQ(nameless.status, 0) << nameless.err;
+  EXPECT_TRUE(Contains(nameless.out, "-/stdin: good dump\n")) << nameless.out;
 }
 
 TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers) {
@@ -264,10 +280,10 @@ TEST(FolderRun, ATreeIsListedInNameOrderAndCutMirrored) {
     start = end + 1;
   }
   EXPECT_EQ(verdicts, (std::vector<std::string>{
-                          "shelf/a/b/game.d88: good dump",
-                          "shelf/a/games.zip/one.d88: good dump",
-                          "shelf/a/games.zip/two.d88: good dump",
-                          "shelf/z.d88.gz/z.d88: good dump",
+                          Native("shelf/a/b/game.d88") + ": good dump",
+                          Native("shelf/a/games.zip") + "/one.d88: good dump",
+                          Native("shelf/a/games.zip") + "/two.d88: good dump",
+                          Native("shelf/z.d88.gz") + "/z.d88: good dump",
                           "shelf: folder: 4 disk images, 1 other file, " + std::to_string(links) +
                               " symbolic link" + (links == 1 ? "" : "s") + " not followed",
                       }))

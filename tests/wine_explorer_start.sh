@@ -102,6 +102,19 @@ flat | grep -qF "$summary" || fail "three: no closing line for the whole run"
 ! shown | grep -q '^cutting' || fail "three: cutting lines in a window of its own"
 rm -rf notes.txt blocked.d88 blocked blocked-2 game
 
+# A zip and a folder dropped (where the host has zip): the zip's disk is cut beside the zip,
+# into a folder after its member; the folder's disk beside its own file, deep in the folder.
+if command -v zip >/dev/null 2>&1; then
+  cp game.d88 member.d88 && zip -q games.zip member.d88 && rm member.d88
+  mkdir -p shelf/a && cp game.d88 shelf/a/inner.d88
+  run_alone "\"$wine\" \"$tool\" '$here\\games.zip' '$here\\shelf'" "a drop of a zip and a folder"
+  [ -s member/MUS11 ] || fail "zip: its disk was not cut beside it, after its member"
+  [ -s shelf/a/inner/MUS11 ] || fail "folder: its disk was not cut beside its file"
+  flat | grep -q 'games\.zip/member\.d88' || fail "zip: its disk is not named ARCHIVE/MEMBER"
+  [ ! -e games ] || fail "zip: a folder was made after the archive"
+  rm -rf games.zip member shelf
+fi
+
 # A folder in which no folder can be made (root makes folders anywhere): the disk's failure
 # names it, and its closing line says nothing was written.
 if [ "$(id -u)" -ne 0 ]; then

@@ -543,13 +543,17 @@ DiskFailure MemberFailure(const archive::Result& result) {
 bool RunMember(Run& run, const char* path, const platform::FileIdentity& from,
                const DiskPlace& place, bool counting, Walked& walked) {
   const archive::Member& member = archives.Current();
+  // A member with no name (a gzip stream on standard input that stores none) still needs one
+  // for its lines and its folder.
+  const char* name = member.name;
+  if (name[0] == '\0') name = IsStandardInput(path) ? "stdin" : "unnamed";
   memberPath = path;
   memberPath += '/';
-  memberPath += member.name;
+  memberPath += name;
   disk = DiskReport{};
   disk.path = memberPath.c_str();
   disk.archive = path;
-  disk.member = member.name;
+  disk.member = name;
   disk.number = run.number;
   std::FILE* copy = platform::CreateAnonymousFile(disk.error);
   archive::Result result;
