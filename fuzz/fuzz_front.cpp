@@ -58,6 +58,9 @@ void Count(d88music::Verdict verdict, d88music::RunTotals& totals) {
     case d88music::Verdict::kNoDiskImage:
       ++totals.noDiskImage;
       return;
+    case d88music::Verdict::kNotInLists:
+      ++totals.notInLists;
+      return;
     case d88music::Verdict::kNotRead:
       ++totals.notRead;
       return;
@@ -107,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool several = disks > 1;
   d88music::CutNarration narration((data[1] & 0x20) != 0, several);
-  d88music::TextListing text(observerKind == 2, several, observerKind == 3);
+  d88music::TextListing text(observerKind == 2, several, observerKind == 3, nullptr);
   std::unique_ptr<d88music::JsonListing> json;
   d88music::RunObserver observer;
   if (observerKind == 0) {
@@ -115,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (observerKind <= 3) {
     observer = text.Observer();
   } else {
-    json = std::make_unique<d88music::JsonListing>(observerKind == 5);
+    json = std::make_unique<d88music::JsonListing>(observerKind == 5, nullptr);
     json->Begin();
     observer = json->Observer();
   }
