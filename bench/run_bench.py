@@ -206,6 +206,11 @@ def bench_archives(tool, sample, lzh_writer, work, out, runs):
                                          "sh"] + zip_paths, max(3, runs // 3), out)
     print(f"time ratio d88music -l/unzip -p over {count} zips: {tool_zip / unzip_time:.2f} "
           f"(goal <= 1.3)")
+    # The same, a run of the tool per archive, as unzip runs: the reading alone compared.
+    each_zip, _ = measure("zips each", ["/bin/sh", "-c",
+                                        f'for f in "$@"; do "{tool}" -l "$f"; done >/dev/null',
+                                        "sh"] + zip_paths, max(3, runs // 3), out, check=False)
+    print(f"time ratio one d88music -l per zip/unzip -p: {each_zip / unzip_time:.2f}")
     tool_lzh, lzh_peak = measure("lzh -l", [tool, "-l"] + lzh_paths, max(3, runs // 3), out,
                                  check=False)
     if lha is None:
@@ -216,6 +221,11 @@ def bench_archives(tool, sample, lzh_writer, work, out, runs):
                                         "sh"] + lzh_paths, max(3, runs // 3), out)
         print(f"time ratio d88music -l/lha p over {count} LZH archives: "
               f"{tool_lzh / lha_time:.2f} (goal <= 1.5)")
+        each_lzh, _ = measure("lzh each", ["/bin/sh", "-c",
+                                           f'for f in "$@"; do "{tool}" -l "$f"; done >/dev/null',
+                                           "sh"] + lzh_paths, max(3, runs // 3), out,
+                              check=False)
+        print(f"time ratio one d88music -l per LZH archive/lha p: {each_lzh / lha_time:.2f}")
     _, plain_peak = measure("1 disk -l", [tool, "-l", sample], runs, out)
     print(f"peak memory zips, LZH, one plain disk: {zip_peak / 1024:.2f}, "
           f"{lzh_peak / 1024:.2f}, {plain_peak / 1024:.2f} MiB (goal: below 4 MB)")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "archive/archive.h"
@@ -501,8 +502,13 @@ void FinishUnread(Run& run, DiskReport& report) {
   Counted(run, report);
 }
 
-// One reader of archives for the run: it is large (see ArchiveReader).
-archive::ArchiveReader archives;
+// One reader of archives for the run, made at the first archive: it is large (see
+// ArchiveReader), and a run of plain disks never touches its pages.
+archive::ArchiveReader& Archives() {
+  static const std::unique_ptr<archive::ArchiveReader> reader =
+      std::make_unique<archive::ArchiveReader>();
+  return *reader;
+}
 std::string memberPath;
 
 // What an archive's walk met.
@@ -542,7 +548,7 @@ DiskFailure MemberFailure(const archive::Result& result) {
 // read on.
 bool RunMember(Run& run, const char* path, const platform::FileIdentity& from,
                const DiskPlace& place, bool counting, Walked& walked) {
-  const archive::Member& member = archives.Current();
+  const archive::Member& member = Archives().Current();
   // A member with no name (a gzip stream on standard input that stores none) still needs one
   // for its lines and its folder.
   const char* name = member.name;
@@ -560,7 +566,7 @@ bool RunMember(Run& run, const char* path, const platform::FileIdentity& from,
   if (copy == nullptr) {
     disk.failure = DiskFailure::kCannotBuffer;
   } else {
-    result = archives.Extract(copy, kReachableBytes);
+    result = Archives().Extract(copy, kReachableBytes);
     disk.failure = MemberFailure(result);
   }
   if (disk.failure != DiskFailure::kNone) {
@@ -619,20 +625,20 @@ Walked WalkArchive(Run& run, const char* path, ForeignFormat format, const DiskP
     return walked;
   }
   archive::Step step =
-      archives.Open(stream, ArchiveFormatOf(format), IsStandardInput(path) ? nullptr : path);
-  if (step == archive::Step::kMember) step = archives.Next();
+      Archives().Open(stream, ArchiveFormatOf(format), IsStandardInput(path) ? nullptr : path);
+  if (step == archive::Step::kMember) step = Archives().Next();
   while (step == archive::Step::kMember) {
-    if (!archives.Current().folder) {
+    if (!Archives().Current().folder) {
       ++walked.members;
       if (!RunMember(run, path, from, place, counting, walked)) break;
     }
-    step = archives.Next();
+    step = Archives().Next();
   }
   if (step == archive::Step::kFailed) {
     walked.failed = true;
-    walked.failure = archives.Failure();
+    walked.failure = Archives().Failure();
   }
-  archives.Close();
+  Archives().Close();
   if (owned) (void)std::fclose(stream);
   return walked;
 }
