@@ -126,14 +126,7 @@ void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notW
 
 }  // namespace
 
-RunObserver CutNarration::Observer() {
-  RunObserver observer;
-  observer.context = this;
-  observer.image = OnImage;
-  observer.finished = OnFinished;
-  observer.source = OnSource;
-  return observer;
-}
+RunObserver CutNarration::Observer() { return RunObserver{this, OnImage, OnFinished, OnSource}; }
 
 void CutNarration::OnSource(void* /*context*/, const SourceReport& source) { TellSource(source); }
 

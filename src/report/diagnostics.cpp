@@ -336,6 +336,11 @@ void TellReadFailure(const DiskReport& disk) {
   if (disk.opened && disk.failure != DiskFailure::kNone) PrintOpenFailure(disk);
 }
 
+void TellErrors(const DiskReport& disk) {
+  if (!disk.opened) PrintOpenFailure(disk);
+  TellReadFailure(disk);
+}
+
 void TellNoGameDisk(const DiskReport& disk) {
   if (disk.failure == DiskFailure::kNone && disk.gameDisks == 0) {
     NoticeNoGameDisk(disk.path, disk.images);

@@ -40,6 +40,9 @@ void PrintOpenFailure(const DiskReport& disk);
 void TellDiskOpening(const DiskReport& disk);
 void TellImageNotices(const DiskReport& disk, const ImageReport& image);
 void TellReadFailure(const DiskReport& disk);
+// What a listing says on standard error, where only the errors go: why the disk could not be
+// opened, or a read that failed after it was.
+void TellErrors(const DiskReport& disk);
 void TellNoGameDisk(const DiskReport& disk);
 // True when the disk's images were told one by one: its opening was told with the first.
 inline bool HadImages(const DiskReport& disk) { return disk.opened && disk.images > 0; }

@@ -267,14 +267,7 @@ void Totals(JsonWriter& json, const RunTotals& totals) {
 
 }  // namespace
 
-RunObserver JsonListing::Observer() {
-  RunObserver observer;
-  observer.context = this;
-  observer.image = OnImage;
-  observer.finished = OnFinished;
-  observer.source = OnSource;
-  return observer;
-}
+RunObserver JsonListing::Observer() { return RunObserver{this, OnImage, OnFinished, OnSource}; }
 
 void JsonListing::OnSource(void* context, const SourceReport& source) {
   JsonListing& listing = *static_cast<JsonListing*>(context);
@@ -320,8 +313,7 @@ void JsonListing::OnImage(void* context, const DiskReport& disk, const ImageRepo
 
 void JsonListing::OnFinished(void* context, const DiskReport& disk) {
   JsonListing& listing = *static_cast<JsonListing*>(context);
-  if (!disk.opened) PrintOpenFailure(disk);
-  TellReadFailure(disk);
+  TellErrors(disk);
   if (!HadImages(disk)) listing.BeginDisk(disk);
   listing.EndDisk(disk);
 }

@@ -312,14 +312,7 @@ void ListRunSummary(const RunTotals& totals) {
 
 }  // namespace
 
-RunObserver TextListing::Observer() {
-  RunObserver observer;
-  observer.context = this;
-  observer.image = OnImage;
-  observer.finished = OnFinished;
-  observer.source = OnSource;
-  return observer;
-}
+RunObserver TextListing::Observer() { return RunObserver{this, OnImage, OnFinished, OnSource}; }
 
 // "PATH: zip archive: 2 disk images, 1 other file", once its disks are listed.
 void TextListing::OnSource(void* context, const SourceReport& source) {
@@ -354,8 +347,7 @@ void TextListing::OnImage(void* context, const DiskReport& disk, const ImageRepo
 // Standard error keeps the errors; what the listing knows of the disk stands in its lines.
 void TextListing::OnFinished(void* context, const DiskReport& disk) {
   const TextListing& listing = *static_cast<const TextListing*>(context);
-  if (!disk.opened) PrintOpenFailure(disk);
-  TellReadFailure(disk);
+  TellErrors(disk);
   if (listing.quiet) {
     if (NeedsLooking(disk)) ListVerdict(disk);
     return;
