@@ -1,13 +1,19 @@
-// libFuzzer target: arbitrary bytes as a clrmamepro DAT, read from memory into a set, indexed,
-// and every entry read looked up again by its own hashes. Any entry that is not found by its
-// size and CRC-32, or not matched by its own SHA-1, is a fault of the reader or the index.
+// libFuzzer target: arbitrary bytes as a DAT, read into a set, indexed, and every entry read
+// looked up again by its own hashes. Bytes that start as XML (a software list or a Logiqx DAT)
+// go through a file and the XML parser, as the tool reads them; any other bytes are read from
+// memory as a clrmamepro DAT. Any entry that is not found by its size and CRC-32, or not
+// matched by its own SHA-1, is a fault of the reader or the index.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "dat/clrmamepro.h"
+#include "dat/dat_file.h"
 #include "dat/dat_index.h"
 #include "dat/dat_set.h"
 
@@ -28,14 +34,26 @@ bool FoundAgain(const d88music::dat::Index& index, const Entry& entry) {
   return false;
 }
 
+// The XML readers take a file by its path: one of this process's own, written afresh.
+bool ReadAsXmlFile(const uint8_t* data, size_t size, d88music::dat::Set& set,
+                   d88music::dat::Error& error) {
+  static const std::string path = "fuzz-" + std::to_string(getpid()) + ".xml";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
+  return d88music::dat::ReadDatFile(path, set, error);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d88music::dat::Set set;
   d88music::dat::Error error;
   const std::string file = "fuzz.dat";
-  const bool read =
-      d88music::dat::ReadClrMamePro(reinterpret_cast<const char*>(data), size, file, set, error);
+  const bool read = size > 0 && data[0] == '<'
+                        ? ReadAsXmlFile(data, size, set, error)
+                        : d88music::dat::ReadClrMamePro(reinterpret_cast<const char*>(data), size,
+                                                        file, set, error);
   // A failed reading names its fault; a whole one names none.
   if (read != (error.fault == d88music::dat::Fault::kNone)) std::abort();
   const d88music::dat::Index index(std::move(set));
