@@ -73,6 +73,9 @@ TEST(DiskFolderName, ANameTooLongForTheFileSystemIsShortenedOnAWholeCharacter) {
       {kana + ".d88", 1, kana},
       {kana + ".d88", 2, kana.substr(0, 3 * 84) + "-2"},
       {kana, 1, kana.substr(0, 3 * 83) + "-music"},
+      // Bytes that are no whole character go first, down to the name's leading dots.
+      {"..." + std::string(300, '\xA1') + ".d88", 1, "..-music"},
+      {"...." + std::string(300, '\xA1') + ".d88", 3, "...-3"},
 #endif
   };
   for (const auto& c : cases) {

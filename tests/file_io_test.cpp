@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "tool_runner.h"
@@ -12,6 +14,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef __linux__
 #include <filesystem>
@@ -120,6 +123,62 @@ TEST(ImageFile, BadSpotReadAheadFailsOnlyTheReadThatTakesIt) {
   EXPECT_EQ(file.GetFailure(), DiskFailure::kCannotRead);
   EXPECT_EQ(file.ReadAt(0, buffer, 256), 0);
 }
+
+// The budget: four times the file and 64 MiB more, each block read counted. Seventeen blocks
+// far apart, read in turn, never stay among the sixteen held: each read costs a block, and the
+// read that would pass the budget by its one block is the first one refused.
+TEST(ImageFile, GivenUpAtTheFirstReadPastFourTimesTheFileAnd64MiB) {
+  constexpr int64_t kBlock = 4096;
+  const Bytes content = Pattern(34 * kBlock);
+  const int64_t budget =
+      kReadBudgetTimes * static_cast<int64_t>(content.size()) + (int64_t{64} << 20);
+  ASSERT_EQ(budget % kBlock, 0);
+  ImageFile file;
+  ASSERT_TRUE(file.OpenMemory(content.data(), static_cast<int64_t>(content.size())));
+  unsigned char byte = 0;
+  int64_t reads = 0;
+  for (; reads < budget / kBlock; ++reads) {
+    const int64_t at = (reads % 17) * 2 * kBlock + 5;
+    ASSERT_EQ(file.ReadAt(at, &byte, 1), 1) << reads;
+    ASSERT_EQ(byte, content[static_cast<size_t>(at)]);
+  }
+  EXPECT_EQ(file.GetFillBytes(), budget);
+  EXPECT_FALSE(file.HasReadFailed());
+  EXPECT_EQ(file.ReadAt((reads % 17) * 2 * kBlock + 5, &byte, 1), 0);
+  EXPECT_EQ(file.GetFailure(), DiskFailure::kTooCostly);
+  EXPECT_EQ(file.GetFillBytes(), budget);
+}
+
+#ifdef __linux__
+// A seek that fails (the file's descriptor made a pipe, as a file system gone away leaves it)
+// is a failed read with the system's reason, not the end of the file.
+TEST(ImageFile, AFailedSeekIsAFailedReadNotTheEnd) {
+  d88test::ScratchDir dir;
+  const Bytes content = Pattern(200000);
+  const std::string path = dir.Write("disk.d88", content);
+  ImageFile file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  unsigned char buffer[256];
+  ASSERT_EQ(file.ReadAt(0, buffer, 256), 256);
+  int descriptor = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(path)) {
+      descriptor = std::stoi(entry.path().filename().string());
+    }
+  }
+  ASSERT_GE(descriptor, 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[1]);
+  ASSERT_EQ(dup2(ends[0], descriptor), descriptor);
+  close(ends[0]);
+  EXPECT_EQ(file.ReadAt(150000, buffer, 256), 0);
+  EXPECT_TRUE(file.HasReadFailed());
+  EXPECT_EQ(file.GetFailure(), DiskFailure::kCannotRead);
+  EXPECT_STREQ(file.GetError().text, std::strerror(ESPIPE));
+}
+#endif
 
 TEST(ImageFile, ClosedOrUnopenableFileReadsNothing) {
   d88test::ScratchDir dir;

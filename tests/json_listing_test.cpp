@@ -273,4 +273,28 @@ TEST(JsonListing, PathsOfFourByteCharactersAndPastUnicode) {
   EXPECT_EQ(second.at("pathBytes"), "f49080802e643838");
 }
 
+// Bytes of a disk name that start no Shift_JIS character (0x80 among them, which Windows' code
+// page 932 would take for U+0080) are U+FFFD on every system, each one; a name of no bytes is
+// an empty string. The name's bytes stand beside it as the header holds them.
+TEST(JsonListing, NameBytesThatStartNoCharacterAreReplacementCharactersEverywhere) {
+  ScratchDir dir;
+  d88test::Image odd = d88test::SampleDisk(false);
+  odd.name =
+      "\x80"
+      "A\xA0\xFD";
+  d88test::Image nameless = d88test::SampleDisk(false);
+  nameless.name = "";
+  dir.Write("names.d88", d88test::BuildFile({odd, nameless}));
+  const RunResult result = RunTool(dir, {"--json", "names.d88"});
+  const json document = Parse(result);
+  const json& images = document.at("disks").at(0).at("images");
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images.at(0).at("name"),
+            "\xEF\xBF\xBD"
+            "A\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(images.at(0).at("nameBytes"), "8041a0fd");
+  EXPECT_EQ(images.at(1).at("name"), "");
+  EXPECT_EQ(images.at(1).at("nameBytes"), "");
+}
+
 }  // namespace

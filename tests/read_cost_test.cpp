@@ -161,5 +161,58 @@ TEST(ReadCost, ForwardLayoutReadsAboutOnce) {
   EXPECT_LE(RunOver(reader, file, Action::kList).times, 2.6);
 }
 
+// An image whose walk of the probe's track meets 1,024 headers, none of them the probe: forty
+// of them fill the sector index to its last record.
+Image IndexFillingDisk() {
+  Image image;
+  image.name = "FILLER";
+  std::vector<d88test::Sector> chain(1024);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    chain[i].c = 1;
+    chain[i].h = 1;
+    chain[i].r = static_cast<uint8_t>(17 + i % 200);
+  }
+  image.tracks[3] = chain;
+  return image;
+}
+
+// A game disk whose tracks each start with eight sectors no file takes, every sector 4 KiB
+// apart: a walk passes more blocks than the reader holds, so a walk that cannot keep its headers
+// reads a block for each header it passes.
+Image SparseGameDisk() {
+  Image image = GameShapedDisk(kLayouts[0], 7);
+  for (auto& track : image.tracks) {
+    std::vector<d88test::Sector> sectors(8);
+    for (size_t i = 0; i < sectors.size(); ++i) {
+      sectors[i].c = track.second.front().c;
+      sectors[i].h = track.second.front().h;
+      sectors[i].r = static_cast<uint8_t>(100 + i);
+    }
+    sectors.insert(sectors.end(), track.second.begin(), track.second.end());
+    for (d88test::Sector& sector : sectors) sector.data.resize(4096, 0);
+    track.second = sectors;
+  }
+  return image;
+}
+
+// Images that filled the index before a sparse game disk: selecting the game disk starts the
+// index over, so its walks keep their headers and it costs what it costs alone.
+TEST(ReadCost, TheIndexStartsOverWhenItHasNoRoomForAnImagesWalks) {
+  const std::vector<Image> sparse(4, SparseGameDisk());
+  const Bytes alone = d88test::BuildFile(sparse);
+  std::vector<Image> images(40, IndexFillingDisk());
+  images.insert(images.end(), sparse.begin(), sparse.end());
+  const Bytes after = d88test::BuildFile(images);
+  D88Reader reader;
+  const Totals first = RunOver(reader, alone, Action::kCut);
+  ASSERT_EQ(first.disk.filesComplete, 4 * kGameDiskFiles);
+  const int64_t aloneBytes = reader.GetFillBytes();
+  const Totals second = RunOver(reader, after, Action::kCut);
+  EXPECT_EQ(second.disk.failure, DiskFailure::kNone);
+  EXPECT_EQ(second.disk.filesComplete, 4 * kGameDiskFiles);
+  const int64_t fillers = static_cast<int64_t>(after.size() - alone.size());
+  EXPECT_LE(reader.GetFillBytes(), aloneBytes + 2 * fillers);
+}
+
 }  // namespace
 }  // namespace d88music

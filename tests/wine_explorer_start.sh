@@ -34,6 +34,11 @@ case ${LC_ALL:-${LANG:-}} in
     summary='ディスクイメージ 3 個: すべて取り出せたもの 2 個、一部のファイルに問題があるもの 0 個、何も書き出せなかったもの 1 個'
     ask_line='ドロップして Enter キーを押してください (Enter キーだけで閉じます):'
     intro_word='d88music は、D88 ディスクイメージ'
+    intro_drop='エクスプローラーでディスクイメージ'
+    cannot_open='\\missing\.d88: 開けないため、何も書き出しませんでした'
+    zip_cannot_open='\\gone\.zip: 開けないため、何も書き出しませんでした'
+    nothing_written='\\blank\.d88: どのファイルも読み込めないか書き出せなかったため、何も書き出しませんでした'
+    sub_writing='sub\\game\.d88 を Z:[^ ]*\\sub\\game に書き出します'
     ;;
   *)
     enter_line='Press Enter to close this window.'
@@ -46,6 +51,11 @@ case ${LC_ALL:-${LANG:-}} in
     summary='3 disk images: 2 cut complete, 0 with files padded or not written, 1 with nothing written'
     ask_line='Drop disk images here and press Enter (Enter alone closes the window):'
     intro_word='d88music takes the music out of the game disk'
+    intro_drop='Drop one or more disk images (or zip, gzip or LZH archives of them, or folders'
+    cannot_open='\\missing\.d88: nothing written: it cannot be opened'
+    zip_cannot_open='\\gone\.zip: nothing written: it cannot be opened'
+    nothing_written='\\blank\.d88: nothing written: no file could be read or written whole'
+    sub_writing='writing Z:[^ ]*\\sub\\game\.d88 into Z:[^ ]*\\sub\\game'
     ;;
 esac
 
@@ -115,6 +125,24 @@ if command -v zip >/dev/null 2>&1; then
   rm -rf games.zip member shelf
 fi
 
+# Dropped: a file that is gone, a zip that is gone, a game disk in a folder below, and a game
+# disk of which no file can be read (the first sector of each is missing). The disk below is
+# cut beside itself; every other one ends with the line saying why nothing was written.
+mkdir sub && cp game.d88 sub/game.d88
+cp game.d88 blank.d88
+for first in 889 769 577 609 625 641 657 673 689 705 737 753 801; do
+  printf '\200' | dd of=blank.d88 bs=1 seek=$((0x2B0 + (first - 1) * 272 + 2)) conv=notrunc status=none
+done
+run_alone "\"$wine\" \"$tool\" '$here\\missing.d88' '$here\\gone.zip' '$here\\sub\\game.d88' '$here\\blank.d88'" \
+  "a drop of what is gone, a disk below and a blank one" 1
+flat | grep -q "$sub_writing" || fail "below: no line saying its files go beside it"
+[ -s sub/game/MUS11 ] || fail "below: the disk was not cut beside itself"
+[ ! -e game ] && [ ! -e blank ] || fail "below: a folder made where nothing was written"
+flat | grep -q "$cannot_open" || fail "gone: no closing line for the missing disk"
+flat | grep -q "$zip_cannot_open" || fail "gone: no closing line for the missing zip"
+flat | grep -q "$nothing_written" || fail "blank: no closing line saying no file was written"
+rm -rf sub blank.d88
+
 # A folder in which no folder can be made (root makes folders anywhere): the disk's failure
 # names it, and its closing line says nothing was written.
 if [ "$(id -u)" -ne 0 ]; then
@@ -171,6 +199,11 @@ shown | awk -v ask="$ask_line" '{ print } index($0, ask) { exit }' >intro
 [ "$(wc -L <intro)" -le 79 ] || fail "double-click: a line of $(wc -L <intro) columns"
 grep -qF "$intro_word" intro || fail "double-click: no text on what the tool does"
 grep -q 'd88music\.exe' intro || fail "double-click: the text does not say to drop disks on the exe"
+flat_intro=$(tr -d '\n' <intro)
+case $flat_intro in
+  *"$intro_drop"*) ;;
+  *) fail "double-click: the paragraph on dropping disk images is missing" ;;
+esac
 printf '%s\r' "$here\\game.d88" >&3
 asked 2
 printf '"%s" %s\r' "$here\\my disks\\other disk.d88" "$here\\third.d88" >&3
@@ -192,6 +225,16 @@ exec 3>&-
 [ "$(flat | grep -o "$written" | wc -l)" -ge 1 ] || fail "double-click: no closing line"
 ! shown | grep -qF "$enter_line" || fail "double-click: asked for Enter after the empty line"
 rm -rf game third third.d88 'my disks'
+
+# A disk name whose bytes start no Shift_JIS character (0x80, which code page 932 would take
+# for U+0080, among them) is U+FFFD for each byte in the JSON, as on every system.
+cp game.d88 names.d88
+printf '\200A\240\375\000' | dd of=names.d88 bs=1 conv=notrunc status=none
+"$wine" "$tool" --json names.d88 >names.json 2>/dev/null
+fffd=$(printf '\357\277\275')
+grep -qF "\"name\":\"${fffd}A${fffd}${fffd}\",\"nameBytes\":\"8041a0fd\"" names.json ||
+  fail "json: the name's bytes that start no character are not U+FFFD: $(cat names.json)"
+rm -f names.d88 names.json
 
 # Shared with cmd, or with a handle redirected: no wait, the current folder.
 rm -rf game

@@ -72,6 +72,8 @@ bool DiskFolderName(const char* disk, int32_t suffix, char* out, size_t outSize)
   const size_t whole = extension ? static_cast<size_t>(dot - name) : std::strlen(name);
   const size_t kept = FittedLength(name, whole, std::strlen(music) + std::strlen(number));
   if (kept == 0) return false;
+  // A name cut back to the limit may keep only its leading dots: it takes "-music" too.
+  if (IsDotsOnly(name, kept)) music = "-music";
   return Fits(std::snprintf(out, outSize, "%.*s%s%s", static_cast<int>(kept), name, music, number),
               outSize);
 }

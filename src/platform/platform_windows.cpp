@@ -927,8 +927,9 @@ bool DecodeCp932(const unsigned char* bytes, size_t length, uint32_t& codePoint)
   const int wideLength =
       MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS,
                           reinterpret_cast<const char*>(bytes), static_cast<int>(length), wide, 4);
-  // Every character of the code page is one UTF-16 unit.
-  if (wideLength != 1) return false;
+  // Every character of the code page is one UTF-16 unit. Windows alone maps the byte 0x80 to
+  // the control U+0080: Shift_JIS has no such character, as iconv's table says.
+  if (wideLength != 1 || (wide[0] >= 0x80 && wide[0] <= 0x9F)) return false;
   codePoint = wide[0];
   return true;
 }
