@@ -2,7 +2,7 @@
 # Builds the fuzz targets and runs each for a bounded time:
 #   run_fuzz.sh [-j WORKERS] [--coverage] [SECONDS] [RUNS] [TARGET...]
 # (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name, fuzz_dat, fuzz_archive,
-# fuzz_front, fuzz_folder_name, fuzz_stream). Each stops at whichever bound comes first (with
+# fuzz_front, fuzz_folder_name, fuzz_stream, fuzz_run). Each stops at whichever bound comes first (with
 # several workers, each worker runs up to RUNS) and fails on any crash, hang or sanitizer
 # finding; the runs and findings of each target are printed as it ends. WORKERS (also
 # FUZZ_WORKERS) runs that many libFuzzer processes per target on one corpus. --coverage (also
@@ -27,7 +27,8 @@ done
 seconds=${1:-60}
 runs=${2:-200000}
 shift $(($# < 2 ? $# : 2))
-all=(fuzz_d88 fuzz_options fuzz_disk_name fuzz_dat fuzz_archive fuzz_front fuzz_folder_name fuzz_stream)
+all=(fuzz_d88 fuzz_options fuzz_disk_name fuzz_dat fuzz_archive fuzz_front fuzz_folder_name fuzz_stream
+  fuzz_run)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -117,6 +118,24 @@ make_seeds() {
       printf '\045\377\377\377\000\000\000\000' >"$seeds/missing"
       printf '\002\377\377\377\000\000\000\000' >"$seeds/memory-empty"
       ;;
+    fuzz_run)
+      local disks=$build/runs/disks
+      rm -rf "$disks"
+      mkdir -p "$disks"
+      "$build/fuzz/make_fuzz_seeds" "$disks"
+      # control bytes: the run, the disks, the output folder, the DAT (see the target)
+      local n=0 control disk
+      for control in '\000\000\000\000' '\001\001\000\000' '\002\003\001\000' '\003\000\000\000' \
+        '\104\000\000\000' '\205\000\000\000' '\206\004\200\001' '\007\010\000\000' \
+        '\000\021\005\000' '\000\041\001\000' '\000\101\000\000' '\000\201\000\000' \
+        '\000\001\061\000' '\000\000\010\000' '\200\000\100\000' '\012\001\002\000' \
+        '\234\000\000\007' '\063\001\000\003' '\145\002\000\002' '\056\203\021\000'; do
+        for disk in game damaged several; do
+          n=$((n + 1))
+          { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
+        done
+      done
+      ;;
   esac
 }
 
@@ -127,6 +146,7 @@ options_of() {
     fuzz_archive) echo "-dict=$PWD/fuzz/archive.dict -max_len=65536" ;;
     fuzz_front) echo "-dict=$PWD/fuzz/d88.dict -max_len=131072" ;;
     fuzz_stream) echo "-max_len=131072" ;;
+    fuzz_run) echo "-dict=$PWD/fuzz/d88.dict -max_len=131072" ;;
     *) echo "" ;;
   esac
 }
@@ -146,8 +166,8 @@ for target in "${targets[@]}"; do
   (cd "$work" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:abort_on_error=1 \
-    "$build/fuzz/$target" corpus seeds "${extra[@]}" -max_total_time="$seconds" -runs="$runs" \
-      -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 -artifact_prefix=artifacts/ \
+    "$build/fuzz/$target" "$work/corpus" "$work/seeds" "${extra[@]}" -max_total_time="$seconds" \
+      -runs="$runs" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 -artifact_prefix="$work/artifacts/" \
       -print_final_stats=1 "${parallel[@]}") 2>"$work/fuzz.log" || status=$?
   logs=("$work/fuzz.log")
   [ "$workers" -gt 1 ] && logs=("$work"/fuzz-*.log)
@@ -159,6 +179,7 @@ for target in "${targets[@]}"; do
     total=$((total + ${units:-0}))
     rates+=("${rate:-?}")
   done
+  rm -rf "$work"/scratch-*
   findings=$(find "$work/artifacts" -type f | wc -l)
   line="$target: $total runs, exec/s per worker ${rates[*]}, corpus $(find "$work/corpus" -type f | wc -l) inputs, $findings finding(s)"
   echo "$line"
