@@ -1,13 +1,16 @@
 // libFuzzer target: arbitrary bytes as a D88 file, mutated mostly with the format kept, driven
-// through everything the tool does with one: the tool's own run over the file (open and scan, every
-// image selected, recognised and cut into memory or listed), then sector reads at addresses taken
-// from the input. The file is read from memory and the cut files go to memory, so the target
-// touches no file system and leaves libFuzzer's own files where they are.
+// through everything the tool does with one: the tool's own run over the file (open and scan,
+// every image selected, recognised and cut into memory or listed), then sector reads at
+// addresses taken from the input; and the index of sector headers on its own, over positions
+// taken from the input. The file is read from memory and the cut files go to memory, so the
+// target touches no file system and leaves libFuzzer's own files where they are.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "d88/d88_reader.h"
+#include "d88/sector_index.h"
 #include "d88_mutator.h"
 #include "extract/disk_run.h"
 #include "extract/game_disk.h"
@@ -49,6 +52,32 @@ void TrySectorOperations(D88Reader& reader, const Address& a) {
   reader.ReadSector(at, readBuffer, a.length);
   static d88music::SectorRun run;
   reader.ReadRun(at, d88music::kGameDisk.sectors, readBuffer, a.length, run);
+}
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The index of sector headers on its own, keyed by positions taken from the input: every record
+// kept is found again, and a clear leaves no slot behind, whatever positions collide.
+void TryIndex(const uint8_t* data, size_t size) {
+  static d88music::SectorIndex index;
+  index.Clear();
+  int32_t kept = 0;
+  for (size_t at = 0; at + 8 <= size && at < 8 * 512; at += 8) {
+    int64_t position = 0;
+    std::memcpy(&position, data + at, sizeof position);
+    if (index.Find(position) != d88music::SectorIndex::kNone) continue;
+    d88music::SectorIndex::Record record{};
+    record.position = position;
+    const int32_t node = index.Add(record);
+    Check(node == kept && index.Find(position) == node);
+    ++kept;
+  }
+  Check(index.CountOccupiedSlots() == kept &&
+        index.Room() == d88music::SectorIndex::kCapacity - kept);
+  index.Clear();
+  Check(index.CountOccupiedSlots() == 0 && !index.IsFull());
 }
 
 }  // namespace
@@ -93,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TrySectorOperations(reader, address);
   }
   d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
+  if (address.raw) TryIndex(data, size);
   if (disk.failure != d88music::DiskFailure::kNone) return 0;
   // Every sector operation at the address the input gives, on each image.
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {

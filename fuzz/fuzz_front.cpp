@@ -10,11 +10,14 @@
 //           (CRC-32 and trailing bytes), bit 7 a run started without standard input
 //   byte 1: bits 0-1 the disks less one (each the same bytes), bit 2 a read that fails, bit 3 a
 //           long path, bit 4 the first disk named "-" (standard input, closed), bit 5 the drop
-//           wording of the cut
+//           wording of the cut, bits 6-7 a sink in trouble instead of memory: writes that fail
+//           (at each step, for the whole folder or not, a temporary file left behind or not),
+//           outputs that are disk images, folders that cannot be had (see TroubledSink)
 //   bytes 2-4: where reads start to fail, LE24
 //   bytes 5-7: the path's own bytes (a NUL byte stands for 'a'), repeated for a long path
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -67,6 +70,64 @@ void Count(d88music::Verdict verdict, d88music::RunTotals& totals) {
   }
 }
 
+// A sink that writes nothing and answers as a file system in trouble would. Mode 1: every write
+// fails, each at another step, for the whole folder or not, with a temporary file left behind or
+// not, the system's reason ending in an English or a Japanese full stop. Mode 2: each output
+// is the disk image or another disk of the run. Mode 3: the disk's folder cannot be had, each
+// disk for another reason, and the writes meet the folder's failure.
+class TroubledSink final : public d88music::OutputSink {
+ public:
+  explicit TroubledSink(int mode) : OutputSink(Start, Write), mode(mode) {}
+
+ private:
+  static void Start(OutputSink& sink, const char* /*disk*/,
+                    const d88music::platform::FileIdentity& /*diskImage*/) {
+    TroubledSink& self = static_cast<TroubledSink&>(sink);
+    self.folder = d88music::FolderReport{};
+    self.folder.path = "out/game";
+    self.folder.writing = "out/game";
+    self.folder.state = d88music::FolderState::kEntered;
+    if (self.mode != 3) return;
+    const d88music::FolderState kStates[] = {d88music::FolderState::kFailed,
+                                             d88music::FolderState::kNoFreeName,
+                                             d88music::FolderState::kNoOutputFolder};
+    self.folder.state = kStates[self.disks++ % 3];
+    (void)std::snprintf(self.folder.error.text, sizeof self.folder.error.text, "%s",
+                        "Permission denied");
+  }
+
+  static d88music::WriteOutcome Write(OutputSink& sink, const char* /*name*/,
+                                      const unsigned char* /*data*/, int32_t /*length*/,
+                                      d88music::WriteFailure& failure) {
+    TroubledSink& self = static_cast<TroubledSink&>(sink);
+    const int k = self.writes++;
+    switch (self.mode) {
+      case 1: {
+        const d88music::WriteStep kSteps[] = {d88music::WriteStep::kCreate,
+                                              d88music::WriteStep::kWrite,
+                                              d88music::WriteStep::kReplace};
+        failure.step = kSteps[k % 3];
+        failure.wholeFolder = (k & 4) != 0;
+        (void)std::snprintf(failure.leftBehind, sizeof failure.leftBehind, "%s",
+                            (k & 8) != 0 ? ".MUS00.a1B2c3" : "");
+        (void)std::snprintf(
+            failure.error.text, sizeof failure.error.text, "%s",
+            (k & 16) != 0 ? u8"ディスクに空き領域がありません。" : "No space left on device.");
+        return d88music::WriteOutcome::kFailed;
+      }
+      case 2:
+        return k % 2 == 0 ? d88music::WriteOutcome::kIsDiskImage
+                          : d88music::WriteOutcome::kIsRunDisk;
+      default:
+        return k % 2 == 0 ? d88music::WriteOutcome::kNoFolder : d88music::WriteOutcome::kRefused;
+    }
+  }
+
+  int mode;
+  int disks = 0;
+  int writes = 0;
+};
+
 // The path of disk `number`: its own bytes, long ones repeated to past the console's limit.
 std::string PathOf(const uint8_t* data, bool longPath, int32_t number) {
   std::string piece;
@@ -102,10 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (data[1] & 4) != 0 ? (data[2] | (data[3] << 8) | (data[4] << 16)) : INT64_MAX;
 
   d88music::MemorySink memory;
+  const int trouble = data[1] >> 6;
+  TroubledSink troubled(trouble);
   d88music::RunSettings settings;
   settings.extraction.output = &memory;
+  if (trouble != 0) settings.extraction.output = &troubled;
   settings.extraction.action = observerKind == 0 ? d88music::Action::kCut : d88music::Action::kList;
   settings.fileFacts = (data[0] & 0x40) != 0;
+  // As the tool asks for them: for what shows a SHA-1.
+  settings.sha1 = settings.fileFacts || observerKind == 2 || observerKind >= 4;
+  settings.extraction.sha1 = settings.sha1;
   settings.inputClosed = (data[0] & 0x80) != 0;
 
   const bool several = disks > 1;

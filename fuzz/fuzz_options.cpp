@@ -1,7 +1,7 @@
 // libFuzzer target: the command line. The input is an argument vector, its arguments split at
 // NUL bytes, each in an allocation of its own size so that a read past one is caught. Whatever
 // the vector, the reading must not crash, and every refusal must name what it refuses: a piece
-// of the argument it came from.
+// of the argument it came from. The outcome is then worded as the tool words it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int argc = static_cast<int>(arguments.size());
 
   const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv.data());
+  // Worded as the tool words it: the program's name from the vector's first argument.
+  const char* program = d88music::ProgramName(argc, argv.data());
+  if (parsed.command != d88music::Command::kRun && parsed.command != d88music::Command::kHelp &&
+      parsed.command != d88music::Command::kVersion) {
+    d88music::PrintUsage(program);
+  }
   switch (parsed.command) {
     case d88music::Command::kUnknownOption:
     case d88music::Command::kMissingValue:
@@ -100,11 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case d88music::Command::kNoDisk:
+      // A start with no argument at all in a window of its own asks for disks instead.
+      if (argc <= 1) {
+        d88music::PrintWindowIntro();
+        d88music::PrintAskForDisks();
+        d88music::PrintPressEnter();
+      }
+      d88music::PrintCommandLineProblem(parsed);
+      break;
     case d88music::Command::kStandardInputTwice:
       d88music::PrintCommandLineProblem(parsed);
       break;
     case d88music::Command::kHelp:
+      d88music::PrintHelp(program);
+      break;
     case d88music::Command::kVersion:
+      d88music::PrintVersion();
       break;
   }
   return 0;

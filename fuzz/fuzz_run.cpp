@@ -18,7 +18,11 @@
 //           run where the first disk's MUS05 goes; bit 5 a folder where its MUS07 goes; bit 6 a
 //           DAT that cannot be read as well; bit 7 a software list as well
 //   byte 3: bits 0-1 the DAT's entry: the file's CRC-32 and SHA-1, a wrong CRC-32, a wrong SHA-1,
-//           a bad dump; bit 2 the entry for the first image instead of the whole file
+//           a bad dump; bit 2 the entry for the first image instead of the whole file; bit 3 the
+//           input's bytes as they are in place of the first disk (an archive, another format);
+//           bit 4 a link, a text, a folder of texts and a zip in the folder of the disks; bits
+//           5-6 -d of a folder that cannot be made, of one that takes no folder (/proc), of a
+//           path past the limit; bit 7 no folder for anonymous copies (TMPDIR missing)
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -167,6 +171,17 @@ void LayDisks(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
     }
     plan.disks.push_back(path);
   }
+  if ((control[3] & 0x08) != 0) {
+    Write("in/packed", bytes, size);
+    plan.disks[0] = "in/packed";
+  }
+  if ((control[3] & 0x10) != 0) {
+    std::error_code ignored;
+    Write("in/notes.txt", std::string("not a disk\n"));
+    Write("in/texts/more.txt", std::string("nor this\n"));
+    fs::create_symlink("game.d88", "in/link.d88", ignored);
+    Write("in/texts/games.zip", d88test::BuildZip({{"inner.d88", disk, 0}}));
+  }
   if ((control[1] & 0x20) != 0) plan.disks.assign(1, "in");
   if ((control[1] & 0x40) != 0) plan.disks.push_back("in/missing.d88");
   if ((control[1] & 0x80) != 0) {
@@ -189,10 +204,27 @@ void LayOutput(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& 
     Write("plain", std::string("x"));
     plan.directoryText = "plain";
   }
+  switch ((control[3] >> 5) & 3) {
+    case 1:
+      plan.directoryText = "/proc/d88music-fuzz";
+      break;
+    case 2:
+      plan.directoryText = "/proc";
+      break;
+    case 3:
+      plan.directoryText = std::string(5000, 'd');
+      break;
+    default:
+      break;
+  }
   if (!plan.directoryText.empty()) plan.directory = plan.directoryText.c_str();
   const std::string into = plan.directoryText.empty() ? "" : plan.directoryText + "/";
   std::error_code ignored;
-  if (!into.empty() && !makeOne && (control[2] & 0x02) == 0) fs::create_directories(into, ignored);
+  if (!into.empty() && into[0] != '/' && into.size() < 100 && !makeOne &&
+      (control[2] & 0x02) == 0) {
+    fs::create_directories(into, ignored);
+  }
+  if (into.size() >= 100 || into[0] == '/') return;
   if ((control[2] & 0x04) != 0) Write(into + "game", std::string("in the way"));
   if ((control[2] & 0x10) != 0) {
     Write(into + "game/MUS05", bytes, size);
@@ -216,7 +248,6 @@ void LayLists(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
 }
 
 d88music::D88Reader reader;
-d88music::FolderSink folder;
 
 // The run as the tool's front end makes it, over the laid-out files.
 void Run(const uint8_t* control, const Plan& plan) {
@@ -230,6 +261,9 @@ void Run(const uint8_t* control, const Plan& plan) {
   if (drop && plan.directory == nullptr && plan.disks[0] != "-") {
     folders = d88music::FolderPlan::kBesideDisk;
   }
+  // A sink of its own for each run: the folders an earlier run took are no concern of this one.
+  const auto sink = std::make_unique<d88music::FolderSink>();
+  d88music::FolderSink& folder = *sink;
   d88music::platform::SystemError error;
   switch (folder.Open(plan.directory, folders, error)) {
     case d88music::platform::FolderOpened::kOpened:
@@ -296,6 +330,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartAfresh();
   UseLocale((control[0] >> 4) & 3);
   d88music::ChooseLanguage((control[0] & 8) != 0);
+  if ((control[3] & 0x80) != 0) {
+    (void)setenv("TMPDIR", (scratch / "no-such-folder").c_str(), 1);
+  } else {
+    (void)unsetenv("TMPDIR");
+  }
   Plan plan;
   LayDisks(control, bytes, length, plan);
   LayOutput(control, bytes, length, plan);

@@ -1,6 +1,6 @@
 // Writes the fuzzer's seed corpus with the fixture writer: a game disk, an interleaved one,
-// several images in one file, damaged images, and one whose tracks all share one chain of
-// sectors. Usage: make_fuzz_seeds DIR
+// several images in one file, damaged images, one image past the most a file holds, and one whose
+// tracks all share one chain of sectors. Usage: make_fuzz_seeds DIR
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -59,6 +59,14 @@ int main(int argc, char** argv) {
   d88test::WriteBytes(dir + "/damaged.d88", truncated);
 
   d88test::WriteBytes(dir + "/repeating.d88", d88test::BareHeader(0));
+
+  // One image past the most a file may hold: the last is noted, never read.
+  d88test::Bytes pastLimit;
+  for (int i = 0; i < 65; ++i) {
+    const d88test::Bytes header = d88test::BareHeader(688);
+    pastLimit.insert(pastLimit.end(), header.begin(), header.end());
+  }
+  d88test::WriteBytes(dir + "/past-limit.d88", pastLimit);
 
   // Every track of the game disk starting at one shared chain of sector records: the walks of
   // all tracks meet in the index of sector headers.

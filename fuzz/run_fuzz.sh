@@ -52,6 +52,9 @@ make_seeds() {
       printf 'd88music\0-l\0-d\0out\0--\0-' >"$seeds/short"
       printf 'd88music\0--directory=out\0--list=yes\0game.d88' >"$seeds/long"
       printf 'd88music\0-ldout\0-x\0--dir\0' >"$seeds/cluster"
+      printf 'd88music\0--help' >"$seeds/help"
+      printf '/usr/bin/d88music\0-V' >"$seeds/version"
+      printf 'd88music' >"$seeds/alone"
       ;;
     fuzz_disk_name)
       printf '\000GAME DISK 1' >"$seeds/ascii"
@@ -75,13 +78,16 @@ make_seeds() {
       rm -rf "$disks"
       mkdir -p "$disks"
       "$build/fuzz/make_fuzz_seeds" "$disks"
-      # control bytes: observer, language, locale, facts / disks, failure, long path, "-", drop
+      # control bytes: observer, language, locale, facts / disks, failure, long path, "-", drop,
+      # the sink in trouble
       local n=0 control disk
       for control in '\000\000\000\000\000abc' '\132\001\000\000\000\343\202\262' \
         '\143\002\000\000\000\203\121\241' '\164\013\000\000\000\364\200\200' \
         '\115\000\000\000\000\364\220\200' '\031\051\000\000\000Z x' \
         '\201\021\000\000\000"q\047' '\000\005\000\100\000abc' '\121\004\260\022\000abc' \
-        '\104\003\000\000\000o/a' '\073\000\000\000\000\377\376\200'; do
+        '\104\003\000\000\000o/a' '\073\000\000\000\000\377\376\200' \
+        '\000\101\000\000\000abc' '\010\141\000\000\000abc' '\000\202\000\000\000abc' \
+        '\000\343\000\000\000abc' '\010\300\000\000\000abc'; do
         for disk in game damaged several repeating; do
           n=$((n + 1))
           { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
@@ -134,6 +140,24 @@ make_seeds() {
           n=$((n + 1))
           { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
         done
+      done
+      { printf '\002\000\000\000'; cat "$disks/past-limit.d88"; } >"$seeds/past-limit"
+      # The archives of the archive target as they are, plain, walked and with no folder for
+      # their members' copies; -d of folders that cannot be made or are too long.
+      local archives=$build/runs/archives
+      rm -rf "$archives"
+      mkdir -p "$archives"
+      "$build/fuzz/make_archive_seeds" "$archives"
+      for archive in "$archives"/*; do
+        n=$((n + 1))
+        { printf '\002\000\000\010'; tail -c +2 "$archive"; } >"$seeds/$n-archive"
+        n=$((n + 1))
+        { printf '\000\040\000\030'; tail -c +2 "$archive"; } >"$seeds/$n-archive-walked"
+      done
+      for control in '\000\200\000\200' '\000\004\000\200' '\000\001\000\040' \
+        '\001\001\000\100' '\000\000\000\140' '\007\000\000\040'; do
+        n=$((n + 1))
+        { printf "$control"; cat "$disks/game.d88"; } >"$seeds/$n-game"
       done
       ;;
   esac
