@@ -133,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.SelectImage(-1);
   reader.SelectImage(reader.GetImageCount());
   TrySectorOperations(reader, address);
+  // No file has a negative length.
+  Check(!reader.OpenMemory(data, -1));
   // Closed before libFuzzer frees the input.
   reader.Open(nullptr);
   return 0;

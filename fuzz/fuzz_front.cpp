@@ -5,7 +5,7 @@
 // console's limit on one message. Standard output and standard error go where libFuzzer sends
 // them (run_fuzz.sh closes both).
 //
-// The input: a control block of 8 bytes, then the disk bytes.
+// The input: a control block of 9 bytes, then the disk bytes.
 //   byte 0: bits 0-2 the observer, bit 3 Japanese, bits 4-5 the locale, bit 6 the file facts
 //           (CRC-32 and trailing bytes), bit 7 a run started without standard input
 //   byte 1: bits 0-1 the disks less one (each the same bytes), bit 2 a read that fails, bit 3 a
@@ -15,10 +15,13 @@
 //           outputs that are disk images, folders that cannot be had (see TroubledSink)
 //   bytes 2-4: where reads start to fail, LE24
 //   bytes 5-7: the path's own bytes (a NUL byte stands for 'a'), repeated for a long path
+//   byte 8: bit 0 the disk bytes zero-filled to the size of a raw 2D image
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +38,7 @@
 
 namespace {
 
-constexpr size_t kControl = 8;
+constexpr size_t kControl = 9;
 
 const char* const kLocales[] = {"C.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP", "C"};
 int currentLocale = -1;
@@ -131,7 +134,7 @@ class TroubledSink final : public d88music::OutputSink {
 // The path of disk `number`: its own bytes, long ones repeated to past the console's limit.
 std::string PathOf(const uint8_t* data, bool longPath, int32_t number) {
   std::string piece;
-  for (size_t i = 5; i < kControl; ++i) piece += data[i] == 0 ? 'a' : static_cast<char>(data[i]);
+  for (size_t i = 5; i < 8; ++i) piece += data[i] == 0 ? 'a' : static_cast<char>(data[i]);
   std::string path = piece + "/" + std::to_string(number) + piece + ".d88";
   if (longPath) {
     std::string prefix;
@@ -204,6 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!d88music::IsStandardInput(input.path) || !settings.inputClosed) {
       input.bytes = data + kControl;
       input.length = static_cast<int64_t>(size - kControl);
+    }
+    if ((data[8] & 1) != 0 && input.bytes != nullptr) {
+      static unsigned char raw[d88music::kRaw2DSize];
+      const size_t taken = std::min(size - kControl, sizeof raw);
+      std::memcpy(raw, data + kControl, taken);
+      std::memset(raw + taken, 0, sizeof raw - taken);
+      input.bytes = raw;
+      input.length = d88music::kRaw2DSize;
     }
     d88music::RunDisk(reader, input, i, settings, observer, disk);
     ++totals.disks;

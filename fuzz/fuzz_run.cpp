@@ -6,7 +6,7 @@
 // text listing or the JSON, in English or Japanese, in any console encoding. libFuzzer runs in
 // run_fuzz.sh's folder of the target: the scratch folder is made there, one per process.
 //
-// The input: a control block of 4 bytes, then the disk bytes.
+// The input: a control block of 5 bytes, then the disk bytes.
 //   byte 0: bits 0-2 the run: cut, a drop's cut, -l, -l -q, -l -v, --json, --json-lines, a cut
 //           with -d of a folder to be made; bit 3 Japanese; bits 4-5 the locale; bit 6 the
 //           SHA-1s; bit 7 a DAT file given
@@ -23,7 +23,15 @@
 //           bit 4 a link, a text, a folder of texts and a zip in the folder of the disks; bits
 //           5-6 -d of a folder that cannot be made, of one that takes no folder (/proc), of a
 //           path past the limit; bit 7 no folder for anonymous copies (TMPDIR missing)
+//   byte 4: bits 0-2 no file may grow past 0, 4, 8, 12 KiB ... once the files are laid out
+//           (0: no limit), so that outputs, copies of members and of standard input fail as on
+//           a full disk; bit 3 a folder too deep to be listed and a FIFO in the folder of the
+//           disks; bits 4-6 a DAT that cannot be used as well: XML that breaks off, a text that
+//           is no DAT, a string left open, a folder
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -57,7 +65,7 @@ namespace {
 namespace fs = std::filesystem;
 using d88test::Bytes;
 
-constexpr size_t kControl = 4;
+constexpr size_t kControl = 5;
 
 const char* const kLocales[] = {"C.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP", "C"};
 int currentLocale = -1;
@@ -146,6 +154,20 @@ struct Plan {
   std::string directoryText;
 };
 
+// A folder nested past the longest path a folder can be listed by, and a FIFO beside it.
+void LayUnlistable() {
+  (void)mkfifo("in/fifo", 0600);
+  int folder = open("in", O_RDONLY | O_DIRECTORY);
+  const std::string name(250, 'n');
+  for (int depth = 0; depth < 20 && folder >= 0; ++depth) {
+    (void)mkdirat(folder, name.c_str(), 0700);
+    const int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    (void)close(folder);
+    folder = inner;
+  }
+  if (folder >= 0) (void)close(folder);
+}
+
 // The disk files, as bytes 1 and 2 say.
 void LayDisks(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& plan) {
   const Bytes disk(bytes, bytes + size);
@@ -182,6 +204,7 @@ void LayDisks(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
     fs::create_symlink("game.d88", "in/link.d88", ignored);
     Write("in/texts/games.zip", d88test::BuildZip({{"inner.d88", disk, 0}}));
   }
+  if ((control[4] & 0x08) != 0) LayUnlistable();
   if ((control[1] & 0x20) != 0) plan.disks.assign(1, "in");
   if ((control[1] & 0x40) != 0) plan.disks.push_back("in/missing.d88");
   if ((control[1] & 0x80) != 0) {
@@ -236,7 +259,7 @@ void LayOutput(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& 
 
 // The lists, as bytes 0, 2 and 3 say.
 void LayLists(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& plan) {
-  if ((control[0] & 0x80) == 0) return;
+  if ((control[0] & 0x80) == 0 && (control[4] & 0x70) == 0) return;
   const size_t covered = (control[3] & 4) != 0 ? FirstImageSize(bytes, size) : size;
   Write("list.dat", DatFor(bytes, covered, control[3]));
   plan.dats.push_back("list.dat");
@@ -245,6 +268,28 @@ void LayLists(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
     plan.dats.push_back("list.xml");
   }
   if ((control[2] & 0x40) != 0) plan.dats.push_back("missing.dat");
+  const char* const kBroken[] = {nullptr,
+                                 "<?xml version=\"1.0\"?>\n<datafile><game name=\"g\"><rom",
+                                 "these are no DAT's words\n", "game ( name \"open\n", nullptr};
+  const int broken = (control[4] >> 4) & 7;
+  if (broken == 0) return;
+  if (broken < 4) {
+    Write("broken.dat", std::string(kBroken[broken]));
+  } else {
+    std::error_code ignored;
+    fs::create_directories("broken.dat", ignored);
+  }
+  plan.dats.push_back("broken.dat");
+}
+
+// No file may grow past `bytes` from here on (0: as before).
+void LimitFiles(size_t bytes, bool limit) {
+  rlimit limits{};
+  (void)getrlimit(RLIMIT_FSIZE, &limits);
+  limits.rlim_cur = limit ? bytes : limits.rlim_max;
+  // libFuzzer's own handler would end the run: the write must fail instead.
+  if (limit) (void)signal(SIGXFSZ, SIG_IGN);
+  (void)setrlimit(RLIMIT_FSIZE, &limits);
 }
 
 d88music::D88Reader reader;
@@ -314,6 +359,8 @@ void Run(const uint8_t* control, const Plan& plan) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  // A file past its size limit fails to be written rather than ending the process.
+  (void)signal(SIGXFSZ, SIG_IGN);
   home = fs::current_path();
   scratch = home / ("scratch-" + std::to_string(getpid()));
   UseLocale(0);
@@ -339,7 +386,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayDisks(control, bytes, length, plan);
   LayOutput(control, bytes, length, plan);
   LayLists(control, bytes, length, plan);
+  const auto limit = static_cast<size_t>(control[4] & 7);
+  if (limit != 0) LimitFiles((limit - 1) * 4096, true);
   Run(control, plan);
+  if (limit != 0) LimitFiles(0, false);
   (void)d88music::FlushConsole();
   // libFuzzer writes its corpus and findings relative to where it was started.
   std::error_code ignored;

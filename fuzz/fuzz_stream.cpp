@@ -6,17 +6,25 @@
 //   byte 0: bits 0-2 the source (below), bit 3 the named temporary file instead of O_TMPFILE,
 //           bit 4 a temporary folder that is missing, bit 5 the tool's run over the disk
 //           (listed with its file facts) instead of the reads checked here, bit 6 a run
-//           started without standard input
+//           started without standard input, bit 7 a failing file: for a real file by its path,
+//           its descriptor made a folder's once it is open (every read then fails); for a
+//           stream, no file may grow past byte 7 times 256 bytes (the copy fails as on a full
+//           disk)
 //   bytes 1-3: the copy's limit, LE24 (0xFFFFFF: none)
 //   bytes 4-6: the stream's length, LE24 masked to 2 MiB (0: the payload's); the payload repeats
 //   byte 7: where standard input stands in a real file, and where the reads checked start
 // Sources: 0 a pipe as standard input, 1 a pipe by its path, 2 a memory FILE as standard input,
-// 3 a real file by its path, 4 a real file as standard input, 5-7 a path that names nothing.
+// 3 a real file by its path, 4 a real file as standard input, 5 standard input that fails to be
+// read after byte 7 times 256 bytes, as a failing medium does, 6 a folder's path, 7 a path
+// that names nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +103,33 @@ class StandardInputAs {
   std::FILE* saved;
 };
 
+// A stream that gives `bytes` until `failFrom`, then fails.
+struct Failing {
+  const std::vector<unsigned char>* bytes = nullptr;
+  size_t at = 0;
+  size_t failFrom = 0;
+};
+
+ssize_t ReadFailing(void* cookie, char* buffer, size_t size) {
+  Failing& failing = *static_cast<Failing*>(cookie);
+  if (failing.at >= failing.failFrom) {
+    errno = EIO;
+    return -1;
+  }
+  const size_t left = std::min(failing.bytes->size(), failing.failFrom) - failing.at;
+  const size_t count = std::min(size, left);
+  if (count == 0) {
+    errno = EIO;
+    return -1;
+  }
+  std::memcpy(buffer, failing.bytes->data() + failing.at, count);
+  failing.at += count;
+  return static_cast<ssize_t>(count);
+}
+
 struct Plan {
+  bool failingFile = false;
+  size_t fileLimit = 0;
   int source = 0;
   bool run = false;
   bool inputClosed = false;
@@ -125,9 +159,40 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     return;
   }
   static d88music::ImageFile file;
+  // The descriptor the opening takes: the lowest one free.
+  const int next = dup(0);
+  if (next >= 0) (void)close(next);
+  const bool broken = plan.failingFile && plan.source == 3;
+  const bool limited = plan.failingFile && plan.source != 3 && plan.source != 4;
+  rlimit saved{};
+  (void)getrlimit(RLIMIT_FSIZE, &saved);
+  if (limited) {
+    // libFuzzer's own handler would end the run: the write must fail instead.
+    (void)signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = plan.fileLimit;
+    (void)setrlimit(RLIMIT_FSIZE, &small);
+  }
   const bool opened = file.Open(standardInput ? nullptr : path, plan.limit);
+  if (limited) (void)setrlimit(RLIMIT_FSIZE, &saved);
   if (!opened) {
     Check(file.GetFailure() != d88music::DiskFailure::kNone);
+    return;
+  }
+  if (broken) {
+    const int folder = open("/", O_RDONLY | O_DIRECTORY);
+    if (folder >= 0 && next >= 0) (void)dup2(folder, next);
+    if (folder >= 0) (void)close(folder);
+    unsigned char byte = 0;
+    Check(file.ReadAt(0, &byte, 1) == 0);
+    Check(file.GetFailure() == d88music::DiskFailure::kCannotRead || file.GetSize() == 0);
+    file.Close();
+    return;
+  }
+  // A medium that fails before its end is never read whole.
+  if (plan.source == 5) {
+    Check(file.GetSize() < static_cast<int64_t>(stream.size()) || plan.limit < INT64_MAX);
+    file.Close();
     return;
   }
   // Standard input in a real file is read from where it stands.
@@ -164,6 +229,8 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   (void)signal(SIGPIPE, SIG_IGN);
+  // A file past its size limit fails to be written rather than ending the process.
+  (void)signal(SIGXFSZ, SIG_IGN);
   return 0;
 }
 
@@ -171,6 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControl) return 0;
   Plan plan;
   plan.source = data[0] & 7;
+  plan.failingFile = (data[0] & 0x80) != 0;
+  plan.fileLimit = size_t{data[7]} * 256;
   plan.run = (data[0] & 0x20) != 0;
   plan.inputClosed = (data[0] & 0x40) != 0;
   const uint32_t limit = Le24(data + 1);
@@ -227,6 +296,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
+    case 5: {
+      static Failing failing;
+      failing = Failing{&stream, 0, size_t{data[7]} * 256};
+      const StandardInputAs input(
+          fopencookie(&failing, "rb", {ReadFailing, nullptr, nullptr, nullptr}));
+      Exercise(plan, stream, nullptr, true);
+      break;
+    }
+    case 6:
+      Exercise(plan, stream, "/", false);
+      break;
     default:
       Exercise(plan, stream, "/nonexistent/d88music-fuzz.d88", false);
       break;

@@ -1,6 +1,7 @@
 // Writes the archive fuzzer's seeds with the tests' archive writers: a zip of stored and
 // deflated members (and a zip64 one), a gzip file of two members, and LZH archives of every
-// header level and method. Each seed's first byte picks its reader. Usage: make_archive_seeds DIR
+// header level and method, and with reads and writes that fail. Each seed's first byte picks
+// its reader and its failures (see fuzz_archive). Usage: make_archive_seeds DIR
 #include <cstdio>
 #include <string>
 
@@ -54,5 +55,15 @@ int main(int argc, char** argv) {
     members.emplace_back("DIR", Bytes{}, "-lhd-", 2);
     Seed(dir + "/lzh" + std::to_string(number++), 2, d88test::BuildLzh(members));
   }
+
+  // Reads that fail half-way through, writes that fail at the first byte and after 4 KiB.
+  const Bytes zip = d88test::BuildZip({{"a.d88", small, 8}, {"b.d88", small, 0}});
+  d88test::ZipMember locked("locked.d88", tiny, 8, 0x0001);
+  Seed(dir + "/zip-encrypted", 0, d88test::BuildZip({locked, {"plain.d88", tiny, 99}}));
+  Seed(dir + "/zip-read-fails", 4 << 2, zip);
+  Seed(dir + "/zip-write-fails", 2 << 5, zip);
+  Seed(dir + "/gzip-write-fails", 1 | 1 << 5, d88test::Gzip(small, "disk.d88"));
+  Seed(dir + "/lzh-read-fails", 2 | 4 << 2,
+       d88test::BuildLzh({{"A.D88", small, "-lh5-", 1}, {"B.D88", small, "-lh0-", 0}}));
   return 0;
 }

@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed corpus with the fixture writer: a game disk, an interleaved one,
-// several images in one file, damaged images, one image past the most a file holds, and one whose
+// several images in one file, damaged images, marked sectors, one image past the most a file
+// holds, and one whose
 // tracks all share one chain of sectors. Usage: make_fuzz_seeds DIR
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +60,18 @@ int main(int argc, char** argv) {
   d88test::WriteBytes(dir + "/damaged.d88", truncated);
 
   d88test::WriteBytes(dir + "/repeating.d88", d88test::BareHeader(0));
+
+  // Every status a dump marks, and deleted data, on MUS02; every sector of DRIVER marked.
+  Image marked = game;
+  const uint8_t statuses[] = {0x10, 0xA0, 0xB0, 0xE0, 0xF0, 0x30, 0x00};
+  for (size_t i = 0; i < marked.tracks[38].size(); ++i) {
+    marked.tracks[38][i].status = statuses[i % sizeof statuses];
+    marked.tracks[38][i].deleted = i % 3 == 0 ? 0x10 : 0x00;
+  }
+  for (int track : {55, 56, 57}) {
+    for (d88test::Sector& sector : marked.tracks[track]) sector.status = 0xB0;
+  }
+  d88test::WriteBytes(dir + "/marked.d88", d88test::BuildImage(marked));
 
   // One image past the most a file may hold: the last is noted, never read.
   d88test::Bytes pastLimit;

@@ -81,20 +81,25 @@ make_seeds() {
       # control bytes: observer, language, locale, facts / disks, failure, long path, "-", drop,
       # the sink in trouble
       local n=0 control disk
-      for control in '\000\000\000\000\000abc' '\132\001\000\000\000\343\202\262' \
-        '\143\002\000\000\000\203\121\241' '\164\013\000\000\000\364\200\200' \
-        '\115\000\000\000\000\364\220\200' '\031\051\000\000\000Z x' \
-        '\201\021\000\000\000"q\047' '\000\005\000\100\000abc' '\121\004\260\022\000abc' \
-        '\104\003\000\000\000o/a' '\073\000\000\000\000\377\376\200' \
-        '\000\101\000\000\000abc' '\010\141\000\000\000abc' '\000\202\000\000\000abc' \
-        '\000\343\000\000\000abc' '\010\300\000\000\000abc'; do
-        for disk in game damaged several repeating; do
+      for control in '\000\000\000\000\000abc\000' '\132\001\000\000\000\343\202\262\000' \
+        '\143\002\000\000\000\203\121\241\000' '\164\013\000\000\000\364\200\200\000' \
+        '\115\000\000\000\000\364\220\200\000' '\031\051\000\000\000Z x\000' \
+        '\201\021\000\000\000"q\047\000' '\000\005\000\100\000abc\000' '\121\004\260\022\000abc\000' \
+        '\104\003\000\000\000o/a\000' '\073\000\000\000\000\377\376\200\000' \
+        '\000\101\000\000\000abc\000' '\010\141\000\000\000abc\000' '\000\202\000\000\000abc\000' \
+        '\000\343\000\000\000abc\000' '\010\300\000\000\000abc\000'; do
+        for disk in game damaged several repeating marked; do
           n=$((n + 1))
           { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
         done
       done
-      printf '\044\000\000\000\000abc' >"$seeds/empty"
-      printf '\004\000\000\000\000abcPK\003\004' >"$seeds/zip"
+      printf '\044\000\000\000\000abc\000' >"$seeds/empty"
+      printf '\004\000\000\000\000abc\000PK\003\004' >"$seeds/zip"
+      # Other formats, named with quotes the shell hint must keep; a raw 2D image.
+      printf '\000\000\000\000\000q\047x\0007z\274\257\047\034\000\004' >"$seeds/7z"
+      printf '\001\000\000\000\000q\047x\000GIF89a\001\000' >"$seeds/gif"
+      printf '\002\000\000\000\000raw\001' >"$seeds/raw"
+      { printf '\001\000\000\000\000raw\001'; cat "$disks/game.d88"; } >"$seeds/raw-game"
       ;;
     fuzz_folder_name)
       printf '\000\000game.d88' >"$seeds/plain"
@@ -121,7 +126,14 @@ make_seeds() {
       { printf '\004\377\377\377\000\000\000\100'; cat "$disks/several.d88"; } >"$seeds/stdin-file"
       printf '\020\377\377\377\000\000\000\000abc' >"$seeds/no-temporary-folder"
       printf '\140\377\377\377\000\000\000\000abc' >"$seeds/input-closed"
-      printf '\045\377\377\377\000\000\000\000' >"$seeds/missing"
+      printf '\047\377\377\377\000\000\000\000' >"$seeds/missing"
+      { printf '\005\377\377\377\000\000\000\003'; cat "$disks/game.d88"; } >"$seeds/medium-fails"
+      { printf '\045\377\377\377\000\000\000\003'; cat "$disks/game.d88"; } >"$seeds/medium-fails-run"
+      printf '\046\377\377\377\000\000\000\000abc' >"$seeds/folder-run"
+      printf '\006\377\377\377\000\000\000\000abc' >"$seeds/folder"
+      { printf '\203\377\377\377\000\000\000\000'; cat "$disks/game.d88"; } >"$seeds/file-fails"
+      { printf '\200\377\377\377\000\000\000\020'; cat "$disks/game.d88"; } >"$seeds/copy-full"
+      { printf '\240\377\377\377\000\000\000\020'; cat "$disks/game.d88"; } >"$seeds/copy-full-run"
       printf '\002\377\377\377\000\000\000\000' >"$seeds/memory-empty"
       ;;
     fuzz_run)
@@ -129,19 +141,28 @@ make_seeds() {
       rm -rf "$disks"
       mkdir -p "$disks"
       "$build/fuzz/make_fuzz_seeds" "$disks"
-      # control bytes: the run, the disks, the output folder, the DAT (see the target)
+      # control bytes: the run, the disks, the output folder, the DAT, the limits (see the target)
       local n=0 control disk
-      for control in '\000\000\000\000' '\001\001\000\000' '\002\003\001\000' '\003\000\000\000' \
-        '\104\000\000\000' '\205\000\000\000' '\206\004\200\001' '\007\010\000\000' \
-        '\000\021\005\000' '\000\041\001\000' '\000\101\000\000' '\000\201\000\000' \
-        '\000\001\061\000' '\000\000\010\000' '\200\000\100\000' '\012\001\002\000' \
-        '\234\000\000\007' '\063\001\000\003' '\145\002\000\002' '\056\203\021\000'; do
-        for disk in game damaged several; do
+      for control in '\000\000\000\000\000' '\001\001\000\000\000' '\002\003\001\000\000' '\003\000\000\000\000' \
+        '\104\000\000\000\000' '\205\000\000\000\000' '\206\004\200\001\000' '\007\010\000\000\000' \
+        '\000\021\005\000\000' '\000\041\001\000\000' '\000\101\000\000\000' '\000\201\000\000\000' \
+        '\000\001\061\000\000' '\000\000\010\000\000' '\200\000\100\000\000' '\012\001\002\000\000' \
+        '\234\000\000\007\000' '\063\001\000\003\000' '\145\002\000\002\000' '\056\203\021\000\000'; do
+        for disk in game damaged several marked; do
           n=$((n + 1))
           { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
         done
       done
-      { printf '\002\000\000\000'; cat "$disks/past-limit.d88"; } >"$seeds/past-limit"
+      { printf '\002\000\000\000\000'; cat "$disks/past-limit.d88"; } >"$seeds/past-limit"
+      { printf '\000\000\000\000\000'; cat "$disks/past-limit.d88"; } >"$seeds/past-limit-cut"
+      # Files that cannot grow, trees that cannot be listed, lists not in the lists, broken DATs.
+      for control in '\000\000\000\000\002' '\002\200\000\000\003' '\000\004\000\000\002' \
+        '\002\040\000\020\010' '\202\000\000\001\000' '\000\000\000\000\020' \
+        '\000\000\000\000\040' '\000\000\000\000\060' '\000\000\000\000\100' \
+        '\000\041\001\000\012' '\001\041\000\020\000'; do
+        n=$((n + 1))
+        { printf "$control"; cat "$disks/game.d88"; } >"$seeds/$n-game"
+      done
       # The archives of the archive target as they are, plain, walked and with no folder for
       # their members' copies; -d of folders that cannot be made or are too long.
       local archives=$build/runs/archives
@@ -150,12 +171,12 @@ make_seeds() {
       "$build/fuzz/make_archive_seeds" "$archives"
       for archive in "$archives"/*; do
         n=$((n + 1))
-        { printf '\002\000\000\010'; tail -c +2 "$archive"; } >"$seeds/$n-archive"
+        { printf '\002\000\000\010\000'; tail -c +2 "$archive"; } >"$seeds/$n-archive"
         n=$((n + 1))
-        { printf '\000\040\000\030'; tail -c +2 "$archive"; } >"$seeds/$n-archive-walked"
+        { printf '\000\040\000\030\000'; tail -c +2 "$archive"; } >"$seeds/$n-archive-walked"
       done
-      for control in '\000\200\000\200' '\000\004\000\200' '\000\001\000\040' \
-        '\001\001\000\100' '\000\000\000\140' '\007\000\000\040'; do
+      for control in '\000\200\000\200\000' '\000\004\000\200\000' '\000\001\000\040\000' \
+        '\001\001\000\100\000' '\000\000\000\140\000' '\007\000\000\040\000'; do
         n=$((n + 1))
         { printf "$control"; cat "$disks/game.d88"; } >"$seeds/$n-game"
       done
@@ -236,6 +257,7 @@ for target in "${targets[@]}"; do
   (cd "$work" && LLVM_PROFILE_FILE="$covbuild/profiles/$target-%p.profraw" \
     "$covbuild/fuzz/$target" -runs=0 -close_fd_mask=3 -rss_limit_mb=4096 corpus seeds \
     >/dev/null 2>"$covbuild/profiles/$target.log") || echo "$target: replay failed, see $covbuild/profiles/$target.log"
+  rm -rf "$work"/scratch-*
   objects+=(-object "$covbuild/fuzz/$target")
 done
 "$profdata" merge -sparse "$covbuild"/profiles/*.profraw -o "$covbuild/fuzz.profdata"

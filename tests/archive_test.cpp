@@ -42,7 +42,7 @@ size_t DirectoryAt(const Bytes& zip) {
          (static_cast<size_t>(zip[end + 19]) << 24);
 }
 
-TEST_F(ArchiveTest, KindOfArchiveTellsTheThreeFormats) {
+TEST_F(ArchiveTest, TheSignaturesOfTheThreeFormatsPickTheirReaders) {
   const struct {
     std::string head;
     ArchiveFormat format;
@@ -57,7 +57,9 @@ TEST_F(ArchiveTest, KindOfArchiveTellsTheThreeFormats) {
   };
   for (const auto& c : cases) {
     const Bytes head = TextBytes(c.head);
-    EXPECT_EQ(KindOfArchive(head.data(), static_cast<int32_t>(head.size())), c.format) << c.head;
+    EXPECT_EQ(ArchiveFormatOf(SignatureOf(head.data(), static_cast<int32_t>(head.size()))),
+              c.format)
+        << c.head;
   }
 }
 

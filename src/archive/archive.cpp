@@ -2,12 +2,10 @@
 // member meets before its bytes are read (folder, encryption, method, limit) are made here.
 #include "archive/archive.h"
 
-#include "d88/file_kind.h"
-
 namespace d88music::archive {
 
-ArchiveFormat KindOfArchive(const unsigned char* head, int32_t length) {
-  switch (SignatureOf(head, length)) {
+ArchiveFormat ArchiveFormatOf(ForeignFormat format) {
+  switch (format) {
     case ForeignFormat::kZip:
       return ArchiveFormat::kZip;
     case ForeignFormat::kGzip:

@@ -14,14 +14,14 @@
 #include "archive/member.h"
 #include "archive/source.h"
 #include "archive/zip_reader.h"
+#include "d88/file_kind.h"
 
 namespace d88music::archive {
 
 enum class ArchiveFormat { kNone, kZip, kGzip, kLzh };
 
-// The archive format a file's first `length` bytes start with (the signatures of
-// d88/file_kind), or kNone.
-ArchiveFormat KindOfArchive(const unsigned char* head, int32_t length);
+// The archive format of a file whose signature d88/file_kind names `format`, or kNone.
+ArchiveFormat ArchiveFormatOf(ForeignFormat format);
 
 // Reads one archive at a time. It is large (the LZH dictionary, zip's end search, inflate's
 // buffers): keep one for the run, not one per disk on the stack.

@@ -9,7 +9,8 @@ namespace d88music::archive {
 
 namespace {
 
-constexpr std::array<uint16_t, 256> MakeCrc16Table() {
+// Made while compiling.
+constexpr std::array<uint16_t, 256> kCrc16Table = [] {
   std::array<uint16_t, 256> table{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t crc = i;
@@ -17,9 +18,7 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
     table[i] = static_cast<uint16_t>(crc);
   }
   return table;
-}
-
-constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
+}();
 
 }  // namespace
 

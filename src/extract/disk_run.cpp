@@ -20,20 +20,6 @@ namespace {
 ImageReport image;
 DiskReport disk;
 
-// The archive formats the run reads, as the file's signature names them.
-archive::ArchiveFormat ArchiveFormatOf(ForeignFormat format) {
-  switch (format) {
-    case ForeignFormat::kZip:
-      return archive::ArchiveFormat::kZip;
-    case ForeignFormat::kGzip:
-      return archive::ArchiveFormat::kGzip;
-    case ForeignFormat::kLzh:
-      return archive::ArchiveFormat::kLzh;
-    default:
-      return archive::ArchiveFormat::kNone;
-  }
-}
-
 // Opens the disk; the failure and its reason go into `report`. With `keepArchive`, a file that
 // is an archive the run reads stays open in the reader, for its stream to be taken.
 bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& settings,
@@ -60,7 +46,7 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
     report.failure = DiskFailure::kNotD88;
     report.foreign = reader.GetForeignFormat();
     report.fileSize = reader.GetFileSize();
-    if (!keepArchive || ArchiveFormatOf(report.foreign) == archive::ArchiveFormat::kNone) {
+    if (!keepArchive || archive::ArchiveFormatOf(report.foreign) == archive::ArchiveFormat::kNone) {
       (void)reader.Open(nullptr);
     }
     return false;
@@ -624,8 +610,8 @@ Walked WalkArchive(Run& run, const char* path, ForeignFormat format, const DiskP
     platform::DescribeErrno(EIO, walked.failure.error);
     return walked;
   }
-  archive::Step step =
-      Archives().Open(stream, ArchiveFormatOf(format), IsStandardInput(path) ? nullptr : path);
+  archive::Step step = Archives().Open(stream, archive::ArchiveFormatOf(format),
+                                       IsStandardInput(path) ? nullptr : path);
   if (step == archive::Step::kMember) step = Archives().Next();
   while (step == archive::Step::kMember) {
     if (!Archives().Current().folder) {
@@ -673,7 +659,7 @@ void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
     return;
   }
   const bool isArchive = whole.failure == DiskFailure::kNotD88 &&
-                         ArchiveFormatOf(whole.foreign) != archive::ArchiveFormat::kNone;
+                         archive::ArchiveFormatOf(whole.foreign) != archive::ArchiveFormat::kNone;
   if (!isArchive) {
     // In a folder, a file that is no disk image is one of the other files.
     if (folder != nullptr && whole.failure == DiskFailure::kNotD88) {
@@ -728,7 +714,7 @@ int32_t DisksInArchive(Run& run, const char* path) {
   input.path = path;
   if (OpenDisk(run.reader, input, run.settings, probe, true) ||
       probe.failure != DiskFailure::kNotD88 ||
-      ArchiveFormatOf(probe.foreign) == archive::ArchiveFormat::kNone) {
+      archive::ArchiveFormatOf(probe.foreign) == archive::ArchiveFormat::kNone) {
     (void)run.reader.Open(nullptr);
     return 1;
   }

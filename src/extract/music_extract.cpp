@@ -56,16 +56,17 @@ void WriteFile(const Extraction& run, FileReport& file) {
 
 FileReport& NextFile(ImageReport& report) { return report.files[report.fileCount++]; }
 
-// Every marked sector of every file of the game disk is kept by name.
-constexpr bool EveryFileKeepsItsMarks() {
-  constexpr int32_t kSectorBytes = 128 << kGameDiskSizeCode;
-  if (kGameDisk.driver.size / kSectorBytes > kMaxRunMarks) return false;
-  for (int row = 0; row < kMusicFileRows; ++row) {
-    if (kMusicFiles[row].size / kSectorBytes > kMaxRunMarks) return false;
-  }
-  return true;
-}
-static_assert(EveryFileKeepsItsMarks(), "a file has more sectors than a run keeps marks");
+// Every marked sector of every file of the game disk is kept by name; checked while compiling.
+static_assert(
+    [] {
+      constexpr int32_t kSectorBytes = 128 << kGameDiskSizeCode;
+      if (kGameDisk.driver.size / kSectorBytes > kMaxRunMarks) return false;
+      for (int row = 0; row < kMusicFileRows; ++row) {
+        if (kMusicFiles[row].size / kSectorBytes > kMaxRunMarks) return false;
+      }
+      return true;
+    }(),
+    "a file has more sectors than a run keeps marks");
 
 }  // namespace
 

@@ -344,13 +344,15 @@ constexpr CatalogEntry kEntries[] = {
 static_assert(sizeof kEntries / sizeof kEntries[0] == static_cast<size_t>(Say::kCount),
               "one entry for every text");
 
-constexpr bool InKeyOrder() {
-  for (size_t i = 0; i < sizeof kEntries / sizeof kEntries[0]; ++i) {
-    if (kEntries[i].key != static_cast<Say>(i)) return false;
-  }
-  return true;
-}
-static_assert(InKeyOrder(), "every entry stands at its key's place");
+// Checked while compiling: the check is the assertion's own.
+static_assert(
+    [] {
+      for (size_t i = 0; i < sizeof kEntries / sizeof kEntries[0]; ++i) {
+        if (kEntries[i].key != static_cast<Say>(i)) return false;
+      }
+      return true;
+    }(),
+    "every entry stands at its key's place");
 
 bool japanese = false;
 
