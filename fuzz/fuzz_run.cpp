@@ -27,7 +27,8 @@
 //           (0: no limit), so that outputs, copies of members and of standard input fail as on
 //           a full disk; bit 3 a folder too deep to be listed and a FIFO in the folder of the
 //           disks; bits 4-6 a DAT that cannot be used as well: XML that breaks off, a text that
-//           is no DAT, a string left open, a folder
+//           is no DAT, a string left open, a folder; bit 7 a folder holding no disk image given
+//           as well
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -43,6 +44,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "archive_writer.h"
@@ -94,6 +96,41 @@ void Write(const std::string& path, const Bytes& bytes) { Write(path, bytes.data
 void Write(const std::string& path, const std::string& text) {
   Write(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
+
+// Writes the disk into a pipe that stands in for standard input, from a thread of its own so
+// that it can pass the pipe's buffer.
+class Feeder {
+ public:
+  explicit Feeder(const Bytes& bytes) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    (void)dup2(ends[0], 0);
+    (void)close(ends[0]);
+    writer = std::thread([end = ends[1], &bytes] {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t put = write(end, bytes.data() + done, bytes.size() - done);
+        if (put <= 0) break;  // the run stopped reading
+        done += static_cast<size_t>(put);
+      }
+      (void)close(end);
+    });
+  }
+  ~Feeder() {
+    // Whatever the run left unread: the writer's end sees the pipe closed.
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0) {
+      (void)dup2(nothing, 0);
+      (void)close(nothing);
+    }
+    if (writer.joinable()) writer.join();
+  }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
+
+ private:
+  std::thread writer;
+};
 
 // A fresh scratch folder, made the current one.
 void StartAfresh() {
@@ -207,15 +244,11 @@ void LayDisks(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
   if ((control[4] & 0x08) != 0) LayUnlistable();
   if ((control[1] & 0x20) != 0) plan.disks.assign(1, "in");
   if ((control[1] & 0x40) != 0) plan.disks.push_back("in/missing.d88");
-  if ((control[1] & 0x80) != 0) {
-    Write("stdin.d88", disk);
-    const int input = open("stdin.d88", O_RDONLY);
-    if (input >= 0) {
-      (void)dup2(input, 0);
-      (void)close(input);
-    }
-    plan.disks[0] = "-";
+  if ((control[4] & 0x80) != 0) {
+    Write("texts/notes.txt", std::string("no disk here\n"));
+    plan.disks.push_back("texts");
   }
+  if ((control[1] & 0x80) != 0) plan.disks[0] = "-";
 }
 
 // The output folder and what stands in the way in it, as byte 2 says.
@@ -361,6 +394,8 @@ void Run(const uint8_t* control, const Plan& plan) {
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   // A file past its size limit fails to be written rather than ending the process.
   (void)signal(SIGXFSZ, SIG_IGN);
+  // The run may stop reading standard input's pipe before its writer is done.
+  (void)signal(SIGPIPE, SIG_IGN);
   home = fs::current_path();
   scratch = home / ("scratch-" + std::to_string(getpid()));
   UseLocale(0);
@@ -386,6 +421,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayDisks(control, bytes, length, plan);
   LayOutput(control, bytes, length, plan);
   LayLists(control, bytes, length, plan);
+  const Bytes disk(bytes, bytes + length);
+  std::unique_ptr<Feeder> feeder;
+  if ((control[1] & 0x80) != 0) feeder = std::make_unique<Feeder>(disk);
+  // Each run's standard input is a new pipe: the end an earlier one met is forgotten.
+  std::clearerr(stdin);
   const auto limit = static_cast<size_t>(control[4] & 7);
   if (limit != 0) LimitFiles((limit - 1) * 4096, true);
   Run(control, plan);

@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
   const Bytes zip = d88test::BuildZip({{"a.d88", small, 8}, {"b.d88", small, 0}});
   d88test::ZipMember locked("locked.d88", tiny, 8, 0x0001);
   Seed(dir + "/zip-encrypted", 0, d88test::BuildZip({locked, {"plain.d88", tiny, 99}}));
+  d88test::ZipMember huge("huge.d88", tiny, 0);
+  huge.zip64 = true;
+  huge.sizeLie = int64_t{5} << 30;
+  Seed(dir + "/zip-too-large", 0, d88test::BuildZip({huge}));
   Seed(dir + "/zip-read-fails", 4 << 2, zip);
   Seed(dir + "/zip-write-fails", 2 << 5, zip);
   Seed(dir + "/gzip-write-fails", 1 | 1 << 5, d88test::Gzip(small, "disk.d88"));

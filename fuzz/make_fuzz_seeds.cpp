@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   for (int track : {55, 56, 57}) {
     for (d88test::Sector& sector : marked.tracks[track]) sector.status = 0xB0;
   }
+  // The first sector of MUS03 to MUS07, one status each.
+  const uint8_t firsts[] = {0xA0, 0xE0, 0xF0, 0x30, 0x10};
+  for (int k = 0; k < 5; ++k) marked.tracks[39 + k][0].status = firsts[k];
   d88test::WriteBytes(dir + "/marked.d88", d88test::BuildImage(marked));
 
   // One image past the most a file may hold: the last is noted, never read.
