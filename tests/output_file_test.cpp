@@ -102,5 +102,48 @@ TEST(OutputFile, FailedWriteOrFlushKeepsTheOldFile) {
 }
 #endif
 
+#ifndef _WIN32
+// A drop of standard input's disk, of a disk whose folder cannot be named (255 bytes that are no
+// whole character leave nothing before "-music"), and of a disk in a folder below: each folder
+// goes beside its disk, the one that cannot be named writes nothing, and the disk after it is
+// cut beside itself again.
+TEST(FolderSink, BesideEachDiskAfterStandardInputAndAFolderThatCannotBeNamed) {
+  ScratchDir dir;
+  const d88test::WorkingDirectory here(dir);
+  std::filesystem::create_directories("sub");
+  static FolderSink sink;
+  platform::SystemError error;
+  ASSERT_EQ(sink.Open(nullptr, FolderPlan::kBesideDisk, error), platform::FolderOpened::kOpened);
+  const Bytes data(100, 0x5A);
+  const std::string nameless(255, '\x80');
+  const struct {
+    const char* disk;
+    WriteOutcome outcome;
+    FolderState state;
+    const char* folder;
+  } disks[] = {
+      {"-", WriteOutcome::kWritten, FolderState::kEntered, "stdin"},
+      {nameless.c_str(), WriteOutcome::kNoFolder, FolderState::kFailed, nullptr},
+      {"sub/a.d88", WriteOutcome::kWritten, FolderState::kEntered, "sub/a"},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(std::string(disk.disk).substr(0, 10));
+    sink.StartDisk(disk.disk, platform::FileIdentity{});
+    WriteFailure failure;
+    EXPECT_EQ(sink.Write("MUS00", data.data(), static_cast<int32_t>(data.size()), failure),
+              disk.outcome)
+        << failure.error.text;
+    EXPECT_EQ(sink.Folder().state, disk.state);
+    if (disk.folder != nullptr) {
+      EXPECT_STREQ(sink.Folder().path, disk.folder);
+    }
+  }
+  sink.EndRun();
+  EXPECT_EQ(dir.Read("stdin/MUS00"), data);
+  EXPECT_EQ(dir.Read("sub/a/MUS00"), data);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"stdin", "sub"}));
+}
+#endif
+
 }  // namespace
 }  // namespace d88music

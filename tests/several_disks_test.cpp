@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -266,6 +268,30 @@ TEST(SeveralDisks, ALinkWhereAFolderGoesIsNeverFollowed) {
   EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "out" / "b"), "../else");
   EXPECT_EQ(dir.Read("out/b-2/MUS11").back(), 'b');
   EXPECT_EQ(dir.Read("out/a/MUS11").back(), 'a');
+}
+
+// Standard input's disk, then a disk whose folder cannot be named (255 bytes that are no whole
+// character leave nothing before "-music"), then a disk from another folder: the failure is the
+// middle disk's alone, and the disks around it each get their folder.
+TEST(SeveralDisks, AFolderThatCannotBeNamedAfterStandardInputStopsOnlyItsDisk) {
+  ScratchDir dir;
+  WriteDisks(dir);
+  const std::string nameless(255, '\x80');
+  d88test::WriteBytes(dir.path() / nameless, MarkedGameDisk('n'));
+  dir.Write("stdin.d88", MarkedGameDisk('i'));
+  std::filesystem::create_directories(dir.path() / "out");
+  const RunResult result =
+      RunTool(dir, {"-d", "out", "-", nameless, "sub/a.d88"}, "", dir.File("stdin.d88"));
+  EXPECT_EQ(result.status, 1);
+  std::string shown;
+  for (int i = 0; i < 255; ++i) shown += "\\x80";
+  EXPECT_EQ(result.err, "d88music: out/: cannot hold the files of " + shown + ": " +
+                            std::strerror(ENAMETOOLONG) + "\n");
+  EXPECT_EQ(result.out, CutLines("standard input", "out/stdin") + d88test::kRecognisedLine +
+                            CutLines("sub/a.d88", "out/a"));
+  EXPECT_EQ(dir.Read("out/stdin/MUS11").back(), 'i');
+  EXPECT_EQ(dir.Read("out/a/MUS11").back(), 's');
+  EXPECT_EQ(NamesIn(dir.Path("out")), (std::vector<std::string>{"a", "stdin"}));
 }
 #endif
 
