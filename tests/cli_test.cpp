@@ -168,6 +168,21 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
   EXPECT_EQ(result.err, kUsage + problem.substr(0, 65534) + "\n" + kTryHelp);
 }
 
+#ifndef _WIN32
+// With standard output closed, a message cut at the limit keeps its line end, and the notice
+// that the progress lines were lost follows on a line of its own.
+TEST(CommandLine, AMessageAtTheLimitWithStandardOutputClosedKeepsItsLine) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const std::string path(65520, 'p');
+  const RunResult result = d88test::RunShell(dir, "\"$D88MUSIC\" -l " + path + " game.d88 >&-");
+  EXPECT_EQ(result.status, 1);
+  const std::string message = "d88music: " + path + ": " + std::strerror(ENAMETOOLONG);
+  EXPECT_EQ(result.err, std::string(d88test::kCannotOpenLine) + message.substr(0, 65534) +
+                            "\nd88music: standard output: cannot write the progress lines\n");
+}
+#endif
+
 // A listed disk's line on standard output is cut at the limit as a message is, with its line
 // end: the next disk's line starts a line of its own.
 TEST(CommandLine, ListingALongPathKeepsOneLinePerDisk) {

@@ -89,6 +89,32 @@ TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
   }
 }
 
+#ifndef _WIN32
+// The command a 7z file's advice gives takes its path back as a shell reads it: as it is when
+// nothing in it is special to a shell, else in single quotes, each quote of its own closed,
+// escaped and opened again.
+TEST(GivenFiles, TheUnpackCommandQuotesThePathAsAShellReadsIt) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"Z.7z", "Z.7z"},         {"my Z.7z", "'my Z.7z'"}, {"it's.7z", "'it'\\''s.7z'"},
+      {"'a.7z", "''\\''a.7z'"}, {"a'.7z", "'a'\\''.7z'"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write(c.name, WithStart(Bytes(5000, 0), "7z\xBC\xAF\x27\x1C"));
+    const RunResult result = d88test::RunTool(dir, {c.name});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.err, "d88music: " + c.name + ": is a 7z archive, not a D88 disk image\n" +
+                              "d88music: " + c.name +
+                              ": to cut from it without unpacking: 7z x -so " + c.shown +
+                              " NAME.d88 | d88music -\n")
+        << c.name;
+  }
+}
+#endif
+
 TEST(GivenFiles, AFileThatIsNoDiskImageAmongSeveralIsThatDisksError) {
   ScratchDir dir;
   dir.Write("games.7z", WithStart(Bytes(5000, 0), "7z\xBC\xAF\x27\x1C"));
