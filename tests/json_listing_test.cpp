@@ -2,6 +2,8 @@
 // against the listing fixture's expectations, which the text listing is checked against too.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,6 +16,14 @@ using d88test::RunResult;
 using d88test::RunTool;
 using d88test::ScratchDir;
 using nlohmann::json;
+
+#ifdef __linux__
+// A gconv-modules file that sends CP932 to a module that does not exist.
+constexpr char kNoCp932Modules[] =
+    "module CP932// INTERNAL NOTHERE 1\n"
+    "module INTERNAL CP932// NOTHERE 1\n"
+    "alias WINDOWS-31J// CP932//\n";
+#endif
 
 json Parse(const RunResult& result) {
   json document = json::parse(result.out, nullptr, false);
@@ -296,5 +306,26 @@ TEST(JsonListing, NameBytesThatStartNoCharacterAreReplacementCharactersEverywher
   EXPECT_EQ(images.at(1).at("name"), "");
   EXPECT_EQ(images.at(1).at("nameBytes"), "");
 }
+
+#ifdef __linux__
+// Without the converter for disk names (glibc told to look for CP932 in a module that is not
+// there), a run says so once, and an image with no name is still an empty string with no bytes.
+TEST(JsonListing, AnImageWithNoNameWhenDiskNamesCannotBeDecoded) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "gconv");
+  dir.Write("gconv/gconv-modules",
+            d88test::Bytes(std::begin(kNoCp932Modules), std::end(kNoCp932Modules) - 1));
+  d88test::Image nameless = d88test::SampleDisk(false);
+  nameless.name = "";
+  dir.Write("nameless.d88", d88test::BuildFile({nameless}));
+  const RunResult result = d88test::RunToolWith("LC_ALL=C GCONV_PATH=" + dir.File("gconv"), dir,
+                                                {"--json", "nameless.d88"});
+  EXPECT_EQ(result.err.rfind("d88music: cannot decode disk names: ", 0), 0u) << result.err;
+  const json document = Parse(result);
+  const json& image = document.at("disks").at(0).at("images").at(0);
+  EXPECT_EQ(image.at("name"), "");
+  EXPECT_EQ(image.at("nameBytes"), "");
+}
+#endif
 
 }  // namespace
