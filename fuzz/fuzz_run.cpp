@@ -36,6 +36,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -110,6 +111,7 @@ class Feeder {
       size_t done = 0;
       while (done < bytes.size()) {
         const ssize_t put = write(end, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
         if (put <= 0) break;  // the run stopped reading
         done += static_cast<size_t>(put);
       }
@@ -131,6 +133,19 @@ class Feeder {
  private:
   std::thread writer;
 };
+
+// libFuzzer's timer (SIGALRM) is set without SA_RESTART, so it would break off the run's reads
+// of standard input's pipe with EINTR, which the tool never meets: its handler is made to
+// restart them. libFuzzer sets it after LLVMFuzzerInitialize, so this runs at the first input.
+void RestartReadsAfterTheTimer() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction timer {};
+  if (sigaction(SIGALRM, nullptr, &timer) != 0) return;
+  timer.sa_flags |= SA_RESTART;
+  (void)sigaction(SIGALRM, &timer, nullptr);
+}
 
 // A fresh scratch folder, made the current one.
 void StartAfresh() {
@@ -406,6 +421,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControl) return 0;
+  RestartReadsAfterTheTimer();
   const uint8_t* control = data;
   const uint8_t* bytes = data + kControl;
   const size_t length = size - kControl;

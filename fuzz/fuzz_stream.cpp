@@ -45,8 +45,11 @@ namespace {
 
 constexpr size_t kControl = 8;
 
-void Check(bool holds) {
-  if (!holds) std::abort();
+// A broken promise names its line before the run ends.
+void Check(bool holds, int line = __builtin_LINE()) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz_stream: check at line %d failed\n", line);
+  std::abort();
 }
 
 uint32_t Le24(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
@@ -60,6 +63,7 @@ class Feeder {
       size_t done = 0;
       while (done < bytes.size()) {
         const ssize_t put = write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
         if (put <= 0) break;  // the reader closed its end
         done += static_cast<size_t>(put);
       }
@@ -84,6 +88,19 @@ class Feeder {
   int ends[2] = {-1, -1};
   std::thread writer;
 };
+
+// libFuzzer's timer (SIGALRM) is set without SA_RESTART, so it would break off the reads of a
+// pipe with EINTR, which the tool never meets: its handler is made to restart them. libFuzzer
+// sets it after LLVMFuzzerInitialize, so this runs at the first input.
+void RestartReadsAfterTheTimer() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction timer {};
+  if (sigaction(SIGALRM, nullptr, &timer) != 0) return;
+  timer.sa_flags |= SA_RESTART;
+  (void)sigaction(SIGALRM, &timer, nullptr);
+}
 
 // Stands `stream` in for standard input while it lives.
 class StandardInputAs {
@@ -236,6 +253,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControl) return 0;
+  RestartReadsAfterTheTimer();
   Plan plan;
   plan.source = data[0] & 7;
   plan.failingFile = (data[0] & 0x80) != 0;
