@@ -4,13 +4,15 @@
 // extracted into a null sink of bounded size, so each reader's header walk and decoder meet
 // every input, and a read or a write that fails meets every step of the walk.
 //
-// Byte 0: bits 0-1 the format (zip, gzip, LZH, none); bits 2-4 K: reads fail from K eighths of
-// the archive on (0: never); bits 5-6 W: writes fail after 0, 4 KiB or 64 KiB (0: never); bit 7
-// the gzip file's name.
+// Byte 0: bits 0-1 the format (zip, gzip, LZH, none); bits 2-4 K: reads, and seeks to an
+// offset, fail from K eighths of the archive on (0: never; 7: a medium that cannot seek at all);
+// bits 5-6 W: writes fail after 0, 4 KiB or 64 KiB (0: never); bit 7 the gzip file's name
+// ("fuzz.d88.gz", or "fuzz.tgz" when W is odd).
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +71,11 @@ int SeekMedium(void* cookie, off64_t* offset, int whence) {
     errno = EINVAL;
     return -1;
   }
+  // The end can be found; a place past the bad spot cannot be reached.
+  if (whence == SEEK_SET && static_cast<size_t>(*offset) >= medium.failFrom) {
+    errno = EIO;
+    return -1;
+  }
   medium.at = static_cast<size_t>(base + *offset);
   *offset = static_cast<off64_t>(medium.at);
   return 0;
@@ -89,6 +96,10 @@ ssize_t WriteCopy(void* cookie, const char* /*buffer*/, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,23 +109,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Medium medium;
   medium = Medium{data + 1, size - 1, 0, SIZE_MAX};
   const size_t eighths = (control >> 2) & 7;
-  if (eighths != 0) medium.failFrom = medium.length * eighths / 8;
+  if (eighths != 0 && eighths != 7) medium.failFrom = medium.length * eighths / 8;
+  const bool seekable = eighths != 7;
   static Copy copy;
   const size_t kRooms[] = {SIZE_MAX, 0, 4096, 65536};
   copy.room = kRooms[(control >> 5) & 3];
 
-  std::FILE* input = fopencookie(&medium, "rb", {ReadMedium, nullptr, SeekMedium, nullptr});
+  std::FILE* input =
+      fopencookie(&medium, "rb", {ReadMedium, nullptr, seekable ? SeekMedium : nullptr, nullptr});
   std::FILE* sink = fopencookie(&copy, "wb", {nullptr, WriteCopy, nullptr, nullptr});
   if (input == nullptr || sink == nullptr) {
     if (input != nullptr) (void)std::fclose(input);
     if (sink != nullptr) (void)std::fclose(sink);
     return 0;
   }
-  const char* name = (control & 0x80) != 0 ? "fuzz.d88.gz" : nullptr;
+  const char* const gzipName = (control & 0x20) != 0 ? "fuzz.tgz" : "fuzz.d88.gz";
+  const char* name = (control & 0x80) != 0 ? gzipName : nullptr;
   if (reader->Open(input, FormatOf(control), name) == Step::kMember) {
     for (int i = 0; i < kMostMembers && reader->Next() == Step::kMember; ++i) {
       (void)reader->Extract(sink, kLimit);
     }
+  } else {
+    // An archive that cannot be opened has no member to move to or to copy.
+    Check(reader->Next() == Step::kFailed);
+    Check(reader->Extract(sink, kLimit).outcome != d88music::archive::Outcome::kWritten);
   }
   reader->Close();
   (void)std::fclose(input);

@@ -64,6 +64,12 @@ int main(int argc, char** argv) {
   huge.zip64 = true;
   huge.sizeLie = int64_t{5} << 30;
   Seed(dir + "/zip-too-large", 0, d88test::BuildZip({huge}));
+  // A member that says it holds 100 bytes and inflates to 2 MiB, past the target's limit.
+  d88test::ZipMember bomb("bomb.d88", Bytes(size_t{2} << 20, 0), 8);
+  bomb.sizeLie = 100 - (int64_t{2} << 20);
+  Seed(dir + "/zip-bomb", 0, d88test::BuildZip({bomb}));
+  Seed(dir + "/zip-unseekable", 7 << 2, zip);
+  Seed(dir + "/tgz", 1 | 1 << 5 | 0x80, d88test::Gzip(tiny));
   Seed(dir + "/zip-read-fails", 4 << 2, zip);
   Seed(dir + "/zip-write-fails", 2 << 5, zip);
   Seed(dir + "/gzip-write-fails", 1 | 1 << 5, d88test::Gzip(small, "disk.d88"));

@@ -324,6 +324,24 @@ TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
   std::fclose(full);
 }
 
+// An archive that cannot be opened (gzip reads its header at once; zip and LZH find damage at
+// their first member) has no member to move to or copy.
+TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedHasNoMember) {
+  static ArchiveReader reader;
+  for (const ArchiveFormat format : {ArchiveFormat::kGzip, ArchiveFormat::kNone}) {
+    std::FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fputs("no archive at all", input);
+    std::rewind(input);
+    EXPECT_EQ(reader.Open(input, format, "a.gz"), Step::kFailed) << static_cast<int>(format);
+    EXPECT_EQ(reader.Next(), Step::kFailed) << static_cast<int>(format);
+    EXPECT_EQ(reader.Extract(input, 1 << 20).outcome, Outcome::kDamaged)
+        << static_cast<int>(format);
+    reader.Close();
+    std::fclose(input);
+  }
+}
+
 TEST_F(ArchiveTest, GzipIsOneMemberNamedAfterTheFile) {
   const Bytes data = d88test::SampleData(100000, 6);
   const Bytes gz = d88test::Gzip(data, "stored-name.d88");

@@ -18,24 +18,30 @@ ArchiveFormat ArchiveFormatOf(ForeignFormat format) {
 }
 
 Step ArchiveReader::Open(std::FILE* stream, ArchiveFormat kind, const char* fileName) {
-  format = kind;
   atMember = false;
   member = Member{};
   failure = Result{};
+  // An archive that cannot be opened has no member: the walk ends before it starts.
+  format = ArchiveFormat::kNone;
   if (!source.Open(stream, failure)) return Step::kFailed;
+  Step step = Step::kFailed;
   switch (kind) {
     case ArchiveFormat::kZip:
-      return zip.Open(source, inflater, failure);
+      step = zip.Open(source, inflater, failure);
+      break;
     case ArchiveFormat::kGzip:
-      return gzip.Open(source, inflater, fileName, failure);
+      step = gzip.Open(source, inflater, fileName, failure);
+      break;
     case ArchiveFormat::kLzh:
-      return lzh.Open(source, failure);
+      step = lzh.Open(source, failure);
+      break;
     case ArchiveFormat::kNone:
+      failure.outcome = Outcome::kDamaged;
+      failure.damage = Damage::kLayout;
       break;
   }
-  failure.outcome = Outcome::kDamaged;
-  failure.damage = Damage::kLayout;
-  return Step::kFailed;
+  if (step != Step::kFailed) format = kind;
+  return step;
 }
 
 Step ArchiveReader::Next() {
