@@ -12,11 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "archive/archive.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -96,9 +96,7 @@ ssize_t WriteCopy(void* cookie, const char* /*buffer*/, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
+using d88fuzz::Check;
 
 }  // namespace
 

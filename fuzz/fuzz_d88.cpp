@@ -6,7 +6,6 @@
 // target touches no file system and leaves libFuzzer's own files where they are.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "d88/d88_reader.h"
@@ -15,6 +14,7 @@
 #include "extract/disk_run.h"
 #include "extract/game_disk.h"
 #include "extract/output_file.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -54,9 +54,7 @@ void TrySectorOperations(D88Reader& reader, const Address& a) {
   reader.ReadRun(at, d88music::kGameDisk.sectors, readBuffer, a.length, run);
 }
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
+using d88fuzz::Check;
 
 // The index of sector headers on its own, keyed by positions taken from the input: every record
 // kept is found again, and a clear leaves no slot behind, whatever positions collide.

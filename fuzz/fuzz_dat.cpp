@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "dat/dat_file.h"
 #include "dat/dat_index.h"
 #include "dat/dat_set.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ bool ReadAsXmlFile(const uint8_t* data, size_t size, d88music::dat::Set& set,
                    d88music::dat::Error& error) {
   static const std::string path = "fuzz-" + std::to_string(getpid()) + ".xml";
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
+  d88fuzz::Check(file != nullptr);
+  d88fuzz::Check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
   return d88music::dat::ReadDatFile(path, set, error);
 }
 
@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         : d88music::dat::ReadClrMamePro(reinterpret_cast<const char*>(data), size,
                                                         file, set, error);
   // A failed reading names its fault; a whole one names none.
-  if (read != (error.fault == d88music::dat::Fault::kNone)) std::abort();
+  d88fuzz::Check(read == (error.fault == d88music::dat::Fault::kNone));
   const d88music::dat::Index index(std::move(set));
   for (const Entry& entry : index.entries()) {
     (void)index.Text(entry.list)[0];
     (void)index.Text(entry.rom)[0];
     const bool keyed = Has(entry, d88music::dat::kHasSize) && Has(entry, d88music::dat::kHasCrc32);
-    if (keyed && !FoundAgain(index, entry)) std::abort();
+    d88fuzz::Check(!keyed || FoundAgain(index, entry));
   }
   return 0;
 }

@@ -5,18 +5,16 @@
 // whatever the bytes; a shown path holds no control byte, so a message stays one line.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "fuzz_support.h"
 #include "text/disk_name.h"
 #include "text/message_text.h"
 
 namespace {
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
+using d88fuzz::Check;
 
 // Strict UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
 bool IsValidUtf8(const unsigned char* text, size_t length) {

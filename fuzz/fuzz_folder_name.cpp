@@ -5,19 +5,17 @@
 // suffix asked for; the parent folder is the path's own start and leaves a name after it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "d88/file_io.h"
 #include "extract/output_file.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 
 namespace {
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
+using d88fuzz::Check;
 
 char name[d88music::kMaxFolderName + 64];
 char parent[d88music::platform::kMaxPathBytes + 1];

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +28,7 @@
 #include "d88/d88_reader.h"
 #include "extract/disk_run.h"
 #include "extract/output_file.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "report/cut_narration.h"
 #include "report/json_listing.h"
@@ -39,16 +39,6 @@
 namespace {
 
 constexpr size_t kControl = 9;
-
-const char* const kLocales[] = {"C.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP", "C"};
-int currentLocale = -1;
-
-void UseLocale(int locale) {
-  if (locale == currentLocale) return;
-  currentLocale = locale;
-  (void)setenv("LC_ALL", kLocales[locale], 1);
-  d88music::InitConsole();
-}
 
 void Count(d88music::Verdict verdict, d88music::RunTotals& totals) {
   switch (verdict) {
@@ -148,7 +138,7 @@ std::string PathOf(const uint8_t* data, bool longPath, int32_t number) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  UseLocale(0);
+  d88fuzz::UseLocale(0);
   d88music::platform::SystemError error;
   (void)d88music::platform::PrepareCp932Decoder(error);
   return 0;
@@ -158,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControl) return 0;
   static d88music::D88Reader reader;
   const int observerKind = data[0] & 7;
-  UseLocale((data[0] >> 4) & 3);
+  d88fuzz::UseLocale((data[0] >> 4) & 3);
   d88music::ChooseLanguage((data[0] & 8) != 0);
   const int32_t disks = 1 + (data[1] & 3);
   const bool longPath = (data[1] & 8) != 0;

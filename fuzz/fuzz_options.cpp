@@ -4,7 +4,6 @@
 // of the argument it came from. The outcome is then worded as the tool words it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/usage.h"
 #include "d88/file_io.h"
+#include "fuzz_support.h"
 #include "text/console.h"
 
 namespace {
@@ -29,9 +29,7 @@ int ArgumentHolding(const std::vector<std::unique_ptr<char[]>>& arguments, const
   return -1;
 }
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
+using d88fuzz::Check;
 
 }  // namespace
 

@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -55,6 +56,7 @@
 #include "dat/dat_index.h"
 #include "extract/disk_run.h"
 #include "extract/output_file.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "report/cut_narration.h"
 #include "report/diagnostics.h"
@@ -69,16 +71,6 @@ namespace fs = std::filesystem;
 using d88test::Bytes;
 
 constexpr size_t kControl = 5;
-
-const char* const kLocales[] = {"C.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP", "C"};
-int currentLocale = -1;
-
-void UseLocale(int locale) {
-  if (locale == currentLocale) return;
-  currentLocale = locale;
-  (void)setenv("LC_ALL", kLocales[locale], 1);
-  d88music::InitConsole();
-}
 
 fs::path home;     // where libFuzzer runs
 fs::path scratch;  // this process's own folder in it
@@ -98,54 +90,29 @@ void Write(const std::string& path, const std::string& text) {
   Write(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-// Writes the disk into a pipe that stands in for standard input, from a thread of its own so
-// that it can pass the pipe's buffer.
-class Feeder {
+// The disk on standard input, through a pipe, while it lives; what the run leaves unread is
+// dropped when it goes.
+class StandardInputPipe {
  public:
-  explicit Feeder(const Bytes& bytes) {
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    (void)dup2(ends[0], 0);
-    (void)close(ends[0]);
-    writer = std::thread([end = ends[1], &bytes] {
-      size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t put = write(end, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;  // the run stopped reading
-        done += static_cast<size_t>(put);
-      }
-      (void)close(end);
-    });
+  explicit StandardInputPipe(const Bytes& bytes) : feeder(bytes) {
+    const int end = feeder.Release();
+    (void)dup2(end, 0);
+    (void)close(end);
   }
-  ~Feeder() {
-    // Whatever the run left unread: the writer's end sees the pipe closed.
+  ~StandardInputPipe() {
+    // The writer's end sees the pipe closed; the feeder then joins its writer.
     const int nothing = open("/dev/null", O_RDONLY);
     if (nothing >= 0) {
       (void)dup2(nothing, 0);
       (void)close(nothing);
     }
-    if (writer.joinable()) writer.join();
   }
-  Feeder(const Feeder&) = delete;
-  Feeder& operator=(const Feeder&) = delete;
+  StandardInputPipe(const StandardInputPipe&) = delete;
+  StandardInputPipe& operator=(const StandardInputPipe&) = delete;
 
  private:
-  std::thread writer;
+  d88fuzz::Feeder feeder;
 };
-
-// libFuzzer's timer (SIGALRM) is set without SA_RESTART, so it would break off the run's reads
-// of standard input's pipe with EINTR, which the tool never meets: its handler is made to
-// restart them. libFuzzer sets it after LLVMFuzzerInitialize, so this runs at the first input.
-void RestartReadsAfterTheTimer() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  struct sigaction timer {};
-  if (sigaction(SIGALRM, nullptr, &timer) != 0) return;
-  timer.sa_flags |= SA_RESTART;
-  (void)sigaction(SIGALRM, &timer, nullptr);
-}
 
 // A fresh scratch folder, made the current one.
 void StartAfresh() {
@@ -330,16 +297,6 @@ void LayLists(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
   plan.dats.push_back("broken.dat");
 }
 
-// No file may grow past `bytes` from here on (0: as before).
-void LimitFiles(size_t bytes, bool limit) {
-  rlimit limits{};
-  (void)getrlimit(RLIMIT_FSIZE, &limits);
-  limits.rlim_cur = limit ? bytes : limits.rlim_max;
-  // libFuzzer's own handler would end the run: the write must fail instead.
-  if (limit) (void)signal(SIGXFSZ, SIG_IGN);
-  (void)setrlimit(RLIMIT_FSIZE, &limits);
-}
-
 d88music::D88Reader reader;
 
 // The run as the tool's front end makes it, over the laid-out files.
@@ -407,13 +364,11 @@ void Run(const uint8_t* control, const Plan& plan) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  // A file past its size limit fails to be written rather than ending the process.
-  (void)signal(SIGXFSZ, SIG_IGN);
   // The run may stop reading standard input's pipe before its writer is done.
   (void)signal(SIGPIPE, SIG_IGN);
   home = fs::current_path();
   scratch = home / ("scratch-" + std::to_string(getpid()));
-  UseLocale(0);
+  d88fuzz::UseLocale(0);
   d88music::platform::SystemError error;
   (void)d88music::platform::PrepareCp932Decoder(error);
   return 0;
@@ -421,12 +376,12 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControl) return 0;
-  RestartReadsAfterTheTimer();
+  d88fuzz::RestartReadsAfterTheTimer();
   const uint8_t* control = data;
   const uint8_t* bytes = data + kControl;
   const size_t length = size - kControl;
   StartAfresh();
-  UseLocale((control[0] >> 4) & 3);
+  d88fuzz::UseLocale((control[0] >> 4) & 3);
   d88music::ChooseLanguage((control[0] & 8) != 0);
   if ((control[3] & 0x80) != 0) {
     (void)setenv("TMPDIR", (scratch / "no-such-folder").c_str(), 1);
@@ -438,14 +393,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayOutput(control, bytes, length, plan);
   LayLists(control, bytes, length, plan);
   const Bytes disk(bytes, bytes + length);
-  std::unique_ptr<Feeder> feeder;
-  if ((control[1] & 0x80) != 0) feeder = std::make_unique<Feeder>(disk);
+  std::unique_ptr<StandardInputPipe> input;
+  if ((control[1] & 0x80) != 0) input = std::make_unique<StandardInputPipe>(disk);
   // Each run's standard input is a new pipe: the end an earlier one met is forgotten.
   std::clearerr(stdin);
-  const auto limit = static_cast<size_t>(control[4] & 7);
-  if (limit != 0) LimitFiles((limit - 1) * 4096, true);
-  Run(control, plan);
-  if (limit != 0) LimitFiles(0, false);
+  {
+    const auto limit = static_cast<size_t>(control[4] & 7);
+    std::optional<d88fuzz::FileSizeLimit> files;
+    if (limit != 0) files.emplace((limit - 1) * 4096);
+    Run(control, plan);
+  }
   (void)d88music::FlushConsole();
   // libFuzzer writes its corpus and findings relative to where it was started.
   std::error_code ignored;

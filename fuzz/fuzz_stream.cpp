@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,77 +29,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "d88/d88_reader.h"
 #include "d88/file_io.h"
 #include "extract/disk_run.h"
 #include "extract/output_file.h"
+#include "fuzz_support.h"
 #include "platform/platform.h"
 #include "platform/platform_posix.h"
 
 namespace {
 
+using d88fuzz::Check;
+using d88fuzz::Feeder;
+
 constexpr size_t kControl = 8;
 
-// A broken promise names its line before the run ends.
-void Check(bool holds, int line = __builtin_LINE()) {
-  if (holds) return;
-  std::fprintf(stderr, "fuzz_stream: check at line %d failed\n", line);
-  std::abort();
-}
-
 uint32_t Le24(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
-
-// Writes the stream into a pipe from a thread of its own, so that it can pass the pipe's buffer.
-class Feeder {
- public:
-  explicit Feeder(const std::vector<unsigned char>& bytes) {
-    Check(pipe(ends) == 0);
-    writer = std::thread([this, &bytes] {
-      size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t put = write(ends[1], bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;  // the reader closed its end
-        done += static_cast<size_t>(put);
-      }
-      (void)close(ends[1]);
-    });
-  }
-  ~Feeder() {
-    if (ends[0] >= 0) (void)close(ends[0]);
-    writer.join();
-  }
-  Feeder(const Feeder&) = delete;
-  Feeder& operator=(const Feeder&) = delete;
-  // The read end, for a caller that takes it over (closing it then is the caller's).
-  int Release() {
-    const int fd = ends[0];
-    ends[0] = -1;
-    return fd;
-  }
-  int ReadEnd() const { return ends[0]; }
-
- private:
-  int ends[2] = {-1, -1};
-  std::thread writer;
-};
-
-// libFuzzer's timer (SIGALRM) is set without SA_RESTART, so it would break off the reads of a
-// pipe with EINTR, which the tool never meets: its handler is made to restart them. libFuzzer
-// sets it after LLVMFuzzerInitialize, so this runs at the first input.
-void RestartReadsAfterTheTimer() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  struct sigaction timer {};
-  if (sigaction(SIGALRM, nullptr, &timer) != 0) return;
-  timer.sa_flags |= SA_RESTART;
-  (void)sigaction(SIGALRM, &timer, nullptr);
-}
 
 // Stands `stream` in for standard input while it lives.
 class StandardInputAs {
@@ -181,17 +129,12 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
   if (next >= 0) (void)close(next);
   const bool broken = plan.failingFile && plan.source == 3;
   const bool limited = plan.failingFile && plan.source != 3 && plan.source != 4;
-  rlimit saved{};
-  (void)getrlimit(RLIMIT_FSIZE, &saved);
-  if (limited) {
-    // libFuzzer's own handler would end the run: the write must fail instead.
-    (void)signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = plan.fileLimit;
-    (void)setrlimit(RLIMIT_FSIZE, &small);
+  bool opened = false;
+  {
+    std::optional<d88fuzz::FileSizeLimit> files;
+    if (limited) files.emplace(plan.fileLimit);
+    opened = file.Open(standardInput ? nullptr : path, plan.limit);
   }
-  const bool opened = file.Open(standardInput ? nullptr : path, plan.limit);
-  if (limited) (void)setrlimit(RLIMIT_FSIZE, &saved);
   if (!opened) {
     Check(file.GetFailure() != d88music::DiskFailure::kNone);
     return;
@@ -246,14 +189,12 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   (void)signal(SIGPIPE, SIG_IGN);
-  // A file past its size limit fails to be written rather than ending the process.
-  (void)signal(SIGXFSZ, SIG_IGN);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kControl) return 0;
-  RestartReadsAfterTheTimer();
+  d88fuzz::RestartReadsAfterTheTimer();
   Plan plan;
   plan.source = data[0] & 7;
   plan.failingFile = (data[0] & 0x80) != 0;

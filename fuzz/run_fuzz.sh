@@ -264,7 +264,7 @@ for target in "${targets[@]}"; do
   work=$build/runs/$target
   # Every input of the corpus and the seeds, run once each.
   (cd "$work" && LLVM_PROFILE_FILE="$covbuild/profiles/$target-%p.profraw" \
-    "$covbuild/fuzz/$target" -runs=0 -close_fd_mask=3 -rss_limit_mb=4096 corpus seeds \
+    "$covbuild/fuzz/$target" -runs=0 -close_fd_mask=3 -rss_limit_mb=4096 "$work/corpus" "$work/seeds" \
     >/dev/null 2>"$covbuild/profiles/$target.log") || echo "$target: replay failed, see $covbuild/profiles/$target.log"
   rm -rf "$work"/scratch-*
   objects+=(-object "$covbuild/fuzz/$target")
