@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
   if (address.raw) TryIndex(data, size);
-  if (disk.failure != d88music::DiskFailure::kNone) return 0;
+  if (disk.failure != d88music::FailureKind::kNone) return 0;
   // Every sector operation at the address the input gives, on each image.
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);

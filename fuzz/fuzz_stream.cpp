@@ -117,7 +117,7 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     input.path = standardInput ? "-" : path;
     static d88music::DiskReport disk;
     d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
-    if (disk.failure == d88music::DiskFailure::kNone && plan.source != 4) {
+    if (disk.failure == d88music::FailureKind::kNone && plan.source != 4) {
       Check(disk.fileSize == static_cast<int64_t>(stream.size()) || disk.inputTruncated);
     }
     (void)reader.Open(nullptr);
@@ -136,7 +136,7 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     opened = file.Open(standardInput ? nullptr : path, plan.limit);
   }
   if (!opened) {
-    Check(file.GetFailure() != d88music::DiskFailure::kNone);
+    Check(file.GetFailure() != d88music::FailureKind::kNone);
     return;
   }
   if (broken) {
@@ -145,7 +145,7 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     if (folder >= 0) (void)close(folder);
     unsigned char byte = 0;
     Check(file.ReadAt(0, &byte, 1) == 0);
-    Check(file.GetFailure() == d88music::DiskFailure::kCannotRead || file.GetSize() == 0);
+    Check(file.GetFailure() == d88music::FailureKind::kCannotRead || file.GetSize() == 0);
     file.Close();
     return;
   }

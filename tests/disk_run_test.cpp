@@ -70,7 +70,7 @@ TEST_F(DiskRun, ReadFailingMidDiskGivesItUpAfterTheFilesCutBefore) {
   for (Action action : {Action::kCut, Action::kList}) {
     SCOPED_TRACE(action == Action::kCut ? "cut" : "list");
     Run(image, action, SampleDataAt(48, 3));
-    EXPECT_EQ(disk.failure, DiskFailure::kCannotRead);
+    EXPECT_EQ(disk.failure, FailureKind::kCannotRead);
     EXPECT_NE(disk.error.text[0], '\0');
     EXPECT_FALSE(disk.filesClean);
     EXPECT_FALSE(IsGoodDump(disk));
@@ -91,7 +91,7 @@ TEST_F(DiskRun, ReadFailingMidDiskGivesItUpAfterTheFilesCutBefore) {
 TEST_F(DiskRun, ReadFailingInTheScanIsNoDiskOfFewerImages) {
   const Bytes file = d88test::BuildFile({d88test::SampleDisk(), d88test::SampleDisk()});
   Run(file, Action::kCut, 348848 + 100);
-  EXPECT_EQ(disk.failure, DiskFailure::kCannotRead);
+  EXPECT_EQ(disk.failure, FailureKind::kCannotRead);
   EXPECT_FALSE(disk.opened);
   EXPECT_TRUE(told.images.empty());
   EXPECT_EQ(told.finished, 1);
@@ -109,7 +109,7 @@ TEST_F(DiskRun, OtherFormatsAreNoDisk) {
       38);
   std::copy(header.begin(), header.end(), zip.begin());
   Run(zip);
-  EXPECT_EQ(disk.failure, DiskFailure::kNotD88);
+  EXPECT_EQ(disk.failure, FailureKind::kNotD88);
   EXPECT_EQ(disk.foreign, ForeignFormat::kZip);
   EXPECT_TRUE(told.images.empty());
   EXPECT_EQ(memory.GetFileCount(), 0);
@@ -129,7 +129,7 @@ TEST_F(DiskRun, RawImageReadsAsTheD88ImageWithItsSectors) {
   ASSERT_EQ(raw.size(), 327680u);
   const Bytes back = d88test::BuildImage(d88test::FromRaw(raw, ""));
   Run(raw, Action::kList);
-  ASSERT_EQ(disk.failure, DiskFailure::kNone);
+  ASSERT_EQ(disk.failure, FailureKind::kNone);
   ASSERT_EQ(told.images.size(), 1u);
   const ImageReport fromRaw = told.images[0];
   EXPECT_TRUE(fromRaw.raw);
@@ -231,7 +231,7 @@ TEST_F(DiskRun, NoFileCostsMoreThanAFewTimesReadingIt) {
   // Records placed to miss every window: the disk is given up at the budget.
   const Bytes apart = ApartChains(8192);
   Run(apart, Action::kList);
-  EXPECT_EQ(disk.failure, DiskFailure::kTooCostly);
+  EXPECT_EQ(disk.failure, FailureKind::kTooCostly);
   EXPECT_LE(reader.GetFillBytes(),
             kReadBudgetTimes * static_cast<int64_t>(apart.size()) + kReadBudgetExtra);
   // Real disks read less than twice their bytes, each image's CRC-32 included: a key that is
@@ -249,7 +249,7 @@ TEST_F(DiskRun, NoFileCostsMoreThanAFewTimesReadingIt) {
     input.bytes = many.data();
     input.length = static_cast<int64_t>(many.size());
     RunDisk(reader, input, 0, settings, ObserverOf(told), disk);
-    EXPECT_EQ(disk.failure, DiskFailure::kNone);
+    EXPECT_EQ(disk.failure, FailureKind::kNone);
     EXPECT_EQ(disk.filesComplete, 64 * 13);
     EXPECT_LE(reader.GetFillBytes(), 2 * static_cast<int64_t>(many.size()));
   }

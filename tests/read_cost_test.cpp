@@ -140,12 +140,12 @@ TEST(ReadCost, SixtyFourImagesInAnyOrderAreCutAndListedCheaply) {
     const Bytes file = GameShapedFile(layout, kMaxImages);
     D88Reader reader;
     const Totals cut = RunOver(reader, file, Action::kCut);
-    EXPECT_EQ(cut.disk.failure, DiskFailure::kNone);
+    EXPECT_EQ(cut.disk.failure, FailureKind::kNone);
     EXPECT_EQ(cut.disk.filesComplete, kMaxImages * kGameDiskFiles);
     EXPECT_LE(cut.times, 2.0);
     // The listing reads each image whole for its CRC-32 as well.
     const Totals listed = RunOver(reader, file, Action::kList);
-    EXPECT_EQ(listed.disk.failure, DiskFailure::kNone);
+    EXPECT_EQ(listed.disk.failure, FailureKind::kNone);
     EXPECT_EQ(listed.disk.filesComplete, kMaxImages * kGameDiskFiles);
     EXPECT_LE(listed.times, 3.0);
   }
@@ -208,7 +208,7 @@ TEST(ReadCost, TheIndexStartsOverWhenItHasNoRoomForAnImagesWalks) {
   ASSERT_EQ(first.disk.filesComplete, 4 * kGameDiskFiles);
   const int64_t aloneBytes = reader.GetFillBytes();
   const Totals second = RunOver(reader, after, Action::kCut);
-  EXPECT_EQ(second.disk.failure, DiskFailure::kNone);
+  EXPECT_EQ(second.disk.failure, FailureKind::kNone);
   EXPECT_EQ(second.disk.filesComplete, 4 * kGameDiskFiles);
   const int64_t fillers = static_cast<int64_t>(after.size() - alone.size());
   EXPECT_LE(reader.GetFillBytes(), aloneBytes + 2 * fillers);

@@ -99,7 +99,7 @@ int ListAll(D88Reader& reader, const std::string& path) {
   input.path = path.c_str();
   static DiskReport disk;
   RunDisk(reader, input, 0, settings, observer, disk);
-  EXPECT_EQ(disk.failure, DiskFailure::kNone) << path;
+  EXPECT_EQ(disk.failure, FailureKind::kNone) << path;
   return complete;
 }
 

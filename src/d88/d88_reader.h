@@ -98,7 +98,7 @@ class D88Reader {
   bool OpenMemory(const unsigned char* bytes, int64_t length);
 
   // After a failed Open, or once a read has failed: why, and the system's reason.
-  DiskFailure GetFailure() const { return file.GetFailure(); }
+  FailureKind GetFailure() const { return file.GetFailure(); }
   const platform::SystemError& GetError() const { return file.GetError(); }
   // True once a read of the file failed (as opposed to reaching its end): nothing read after
   // the failure can be trusted, and nothing more is read.

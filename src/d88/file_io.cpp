@@ -10,12 +10,12 @@ namespace d88music {
 
 bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
-  failure = DiskFailure::kNone;
+  failure = FailureKind::kNone;
   error = platform::SystemError{};
   platform::ClearStreamError();
   std::FILE* opened =
       path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
-  if (opened == nullptr) return Fail(DiskFailure::kCannotOpen, nullptr);
+  if (opened == nullptr) return Fail(FailureKind::kCannotOpen, nullptr);
   ownsStream = path != nullptr;
   // The blocks are the only buffer; the stream reads straight into them.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
@@ -25,7 +25,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   switch (platform::KindOfStream(opened)) {
     case platform::StreamKind::kDirectory:
       platform::DescribeErrno(EISDIR, error);
-      return Fail(DiskFailure::kCannotOpen, opened);
+      return Fail(FailureKind::kCannotOpen, opened);
     case platform::StreamKind::kSequential:
       if (!CopyToAnonymousFile(opened, copyLimit)) return Fail(failure, opened);
       if (ownsStream) (void)std::fclose(opened);
@@ -38,7 +38,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   int64_t end = 0;
   if (!platform::ExtentOfStream(opened, base, end)) {
     platform::DescribeStreamError(error);
-    return Fail(DiskFailure::kCannotOpen, opened);
+    return Fail(FailureKind::kCannotOpen, opened);
   }
   size = end > base ? end - base : 0;
   stream = opened;
@@ -47,7 +47,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
 
 bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   Close();
-  failure = DiskFailure::kNone;
+  failure = FailureKind::kNone;
   error = platform::SystemError{};
   ownsStream = true;
   // The copy was written through its stream's buffer: it keeps it (a buffer can only be set
@@ -56,7 +56,7 @@ bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   int64_t end = 0;
   if (!platform::SeekTo(copy, 0) || !platform::ExtentOfStream(copy, base, end)) {
     platform::DescribeStreamError(error);
-    return Fail(DiskFailure::kCannotBuffer, copy);
+    return Fail(FailureKind::kCannotBuffer, copy);
   }
   identity = from;
   size = end > base ? end - base : 0;
@@ -79,11 +79,11 @@ std::FILE* ImageFile::TakeStream(bool& owned) {
 
 bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
-  failure = DiskFailure::kNone;
+  failure = FailureKind::kNone;
   error = platform::SystemError{};
   if (length < 0) {
     platform::DescribeErrno(EINVAL, error);
-    return Fail(DiskFailure::kCannotOpen, nullptr);
+    return Fail(FailureKind::kCannotOpen, nullptr);
   }
   // Any non-null pointer marks the file open, also for no bytes at all.
   static const unsigned char kNothing = 0;
@@ -92,7 +92,7 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   return true;
 }
 
-bool ImageFile::Fail(DiskFailure why, std::FILE* opened) {
+bool ImageFile::Fail(FailureKind why, std::FILE* opened) {
   if (opened != nullptr && ownsStream) (void)std::fclose(opened);
   ownsStream = false;
   failure = why;
@@ -106,7 +106,7 @@ bool ImageFile::Fail(DiskFailure why, std::FILE* opened) {
 bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   std::FILE* copy = platform::CreateAnonymousFile(error);
   if (copy == nullptr) {
-    failure = DiskFailure::kCannotBuffer;
+    failure = FailureKind::kCannotBuffer;
     return false;
   }
   bool copied = true;
@@ -120,7 +120,7 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
     if (std::ferror(input) != 0) {
       // The input failed: that is no end of it, and no copy's fault.
       platform::DescribeStreamError(error);
-      failure = DiskFailure::kCannotRead;
+      failure = FailureKind::kCannotRead;
       (void)std::fclose(copy);
       return false;
     }
@@ -139,7 +139,7 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
   }
   if (!copied) {
     platform::DescribeStreamError(error);
-    failure = DiskFailure::kCannotBuffer;
+    failure = FailureKind::kCannotBuffer;
     (void)std::fclose(copy);
     return false;
   }
@@ -165,7 +165,7 @@ void ImageFile::Close() {
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
 // more is read, and the failure stays for the caller to see.
 void ImageFile::ReadFailed(int errorNumber) {
-  failure = DiskFailure::kCannotRead;
+  failure = FailureKind::kCannotRead;
   if (errorNumber != 0) {
     platform::DescribeErrno(errorNumber, error);
   } else {
@@ -248,7 +248,7 @@ bool ImageFile::Charge(int64_t number, int32_t count) {
   const int64_t bytes = std::min<int64_t>(int64_t{count} * kBlockSize, size - start);
   // Counted for memory too, so the fuzz target meets the same bound.
   if (fillBytes + bytes > kReadBudgetTimes * size + kReadBudgetExtra) {
-    failure = DiskFailure::kTooCostly;
+    failure = FailureKind::kTooCostly;
     return false;
   }
   ++fillCount;

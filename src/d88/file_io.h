@@ -8,27 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "failure/failure.h"
 #include "platform/platform.h"
 
 namespace d88music {
-
-// Why a disk could not be read, or was given up. The image file meets kCannotOpen,
-// kCannotBuffer, kCannotRead and kTooCostly; the run, which tells what the file holds, opens
-// standard input for "-" and walks archives, meets the others.
-enum class DiskFailure {
-  kNone,
-  kCannotOpen,       // missing, unreadable, or a folder
-  kCannotBuffer,     // a stream that could not be copied to a temporary file
-  kNoStandardInput,  // "-", and the process was started without standard input
-  kCannotRead,       // a read failed (as opposed to reaching the end): the disk is given up there
-  kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
-  kTooCostly,        // reading on would cost more than kReadBudgetTimes the file: given up too
-  // A disk inside an archive, or the archive itself, that the run meets:
-  kDamagedArchive,   // the archive's layout, a member's data or its check value is broken
-  kEncryptedMember,  // a member that is encrypted
-  kUnreadMethod,     // a member packed by a method the tool does not read
-  kMemberTooLarge,   // a member that holds more than any image can reach
-};
 
 // True for the disk argument "-": standard input, which the image file reads for a null path.
 inline bool IsStandardInput(const char* disk) { return disk[0] == '-' && disk[1] == '\0'; }
@@ -75,11 +58,11 @@ class ImageFile {
   bool IsOpen() const { return stream != nullptr || memory != nullptr; }
 
   // Why the file could not be opened, or why a read failed after it was.
-  DiskFailure GetFailure() const { return failure; }
+  FailureKind GetFailure() const { return failure; }
   // True once a read has failed, or would have passed the read budget: every read after it
   // gives nothing.
   bool HasReadFailed() const {
-    return failure == DiskFailure::kCannotRead || failure == DiskFailure::kTooCostly;
+    return failure == FailureKind::kCannotRead || failure == FailureKind::kTooCostly;
   }
   const platform::SystemError& GetError() const { return error; }
   // The file that was opened, so that no output can ever replace it.
@@ -108,7 +91,7 @@ class ImageFile {
     uint64_t lastUse = 0;
   };
 
-  bool Fail(DiskFailure why, std::FILE* opened);
+  bool Fail(FailureKind why, std::FILE* opened);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   void ReadFailed(int errorNumber);
   void ForgetBlocks();
@@ -131,7 +114,7 @@ class ImageFile {
   std::FILE* stream = nullptr;
   bool ownsStream = false;                // standard input is left open
   const unsigned char* memory = nullptr;  // the contents, when they are held in memory
-  DiskFailure failure = DiskFailure::kNone;
+  FailureKind failure = FailureKind::kNone;
   platform::SystemError error;
   platform::FileIdentity identity;
   int64_t size = 0;

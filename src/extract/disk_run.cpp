@@ -30,7 +30,7 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
   } else if (input.path != nullptr && IsStandardInput(input.path)) {
     if (settings.inputClosed) {
       (void)reader.Open(nullptr);
-      report.failure = DiskFailure::kNoStandardInput;
+      report.failure = FailureKind::kNoStandardInput;
       platform::DescribeErrno(EBADF, report.error);
       return false;
     }
@@ -43,7 +43,7 @@ bool OpenDisk(D88Reader& reader, const DiskInput& input, const RunSettings& sett
     return true;
   }
   if (opened) {
-    report.failure = DiskFailure::kNotD88;
+    report.failure = FailureKind::kNotD88;
     report.foreign = reader.GetForeignFormat();
     report.fileSize = reader.GetFileSize();
     if (!keepArchive || archive::ArchiveFormatOf(report.foreign) == archive::ArchiveFormat::kNone) {
@@ -237,20 +237,21 @@ void Tally(const ImageReport& image, DiskReport& disk) {
 DiskOutcome OutcomeOf(const DiskReport& disk, const RunSettings& settings) {
   if (disk.filesWritten == 0) {
     switch (disk.failure) {
-      case DiskFailure::kNone:
+      case FailureKind::kNone:
         break;
-      case DiskFailure::kCannotRead:
-      case DiskFailure::kTooCostly:
-      case DiskFailure::kDamagedArchive:
-      case DiskFailure::kEncryptedMember:
-      case DiskFailure::kUnreadMethod:
-      case DiskFailure::kMemberTooLarge:
+      case FailureKind::kCannotRead:
+      case FailureKind::kTooCostly:
+      case FailureKind::kDamagedArchive:
+      case FailureKind::kEncryptedMember:
+      case FailureKind::kUnreadMethod:
+      case FailureKind::kMemberTooLarge:
+      case FailureKind::kCannotWrite:
         return DiskOutcome::kCannotRead;
-      case DiskFailure::kNotD88:
+      case FailureKind::kNotD88:
         return DiskOutcome::kNotDiskImage;
-      case DiskFailure::kCannotOpen:
-      case DiskFailure::kCannotBuffer:
-      case DiskFailure::kNoStandardInput:
+      case FailureKind::kCannotOpen:
+      case FailureKind::kCannotBuffer:
+      case FailureKind::kNoStandardInput:
         return DiskOutcome::kCannotOpen;
     }
   }
@@ -265,10 +266,10 @@ DiskOutcome OutcomeOf(const DiskReport& disk, const RunSettings& settings) {
 }
 
 Verdict VerdictOf(const DiskReport& disk) {
-  if (disk.failure == DiskFailure::kNotD88 || HoldsNoImage(disk)) return Verdict::kNoDiskImage;
+  if (disk.failure == FailureKind::kNotD88 || HoldsNoImage(disk)) return Verdict::kNoDiskImage;
   // A read that failed after a game disk was found speaks against that dump; before, nothing
   // of the disk is known.
-  if (disk.failure != DiskFailure::kNone && disk.gameDisks == 0) return Verdict::kNotRead;
+  if (disk.failure != FailureKind::kNone && disk.gameDisks == 0) return Verdict::kNotRead;
   if (IsGoodDump(disk)) return Verdict::kGoodDump;
   return disk.gameDisks > 0 ? Verdict::kNotGoodDump : Verdict::kNoGameDisk;
 }
@@ -299,14 +300,14 @@ void Finish(const RunSettings& settings, const RunObserver& observer, DiskReport
   if (report.opened && settings.extraction.output != nullptr) {
     report.folder = settings.extraction.output->Folder();
   }
-  if (report.failure != DiskFailure::kNone && report.gameDisks > 0) {
+  if (report.failure != FailureKind::kNone && report.gameDisks > 0) {
     report.reasons.push_back(ReasonFor(ReasonKind::kReadFailed, 0));
   }
   report.outcome = OutcomeOf(report, settings);
   report.sectorVerdict = VerdictOf(report);
   report.verdict = report.sectorVerdict;
   if (settings.lists != nullptr) {
-    if (report.opened && report.failure == DiskFailure::kNone) MatchLists(*settings.lists, report);
+    if (report.opened && report.failure == FailureKind::kNone) MatchLists(*settings.lists, report);
     report.verdict = ListVerdictOf(report);
   }
   if (observer.finished != nullptr) observer.finished(observer.context, report);
@@ -338,7 +339,7 @@ void Count(Verdict verdict, RunTotals& totals) {
 }  // namespace
 
 bool IsGoodDump(const DiskReport& disk) {
-  return disk.failure == DiskFailure::kNone && disk.gameDisks > 0 &&
+  return disk.failure == FailureKind::kNone && disk.gameDisks > 0 &&
          disk.filesComplete == disk.filesListed && disk.filesMarked == 0 && !disk.anyCutShort;
 }
 
@@ -363,7 +364,7 @@ void ReadDisk(D88Reader& reader, const RunSettings& settings, const RunObserver&
     report.error = reader.GetError();
     report.filesClean = false;
   }
-  for (int32_t i = 0; i < report.images && report.failure == DiskFailure::kNone; ++i) {
+  for (int32_t i = 0; i < report.images && report.failure == FailureKind::kNone; ++i) {
     SelectImage(reader, i, image);
     image.crcKnown = settings.fileFacts && image.selected && report.fileCrcKnown;
     image.crc32 = imageCrcs[i];
@@ -379,9 +380,9 @@ void ReadDisk(D88Reader& reader, const RunSettings& settings, const RunObserver&
     Tally(image, report);
     if (extraction.output != nullptr) report.folder = extraction.output->Folder();
     if (observer.image != nullptr) observer.image(observer.context, report, image);
-    if (report.failure != DiskFailure::kNone) break;
+    if (report.failure != FailureKind::kNone) break;
   }
-  if (report.failure != DiskFailure::kNone) (void)reader.Open(nullptr);
+  if (report.failure != FailureKind::kNone) (void)reader.Open(nullptr);
   Finish(settings, observer, report);
 }
 
@@ -506,25 +507,25 @@ struct Walked {
 };
 
 // Why a member's bytes could not be taken out, as a disk's failure.
-DiskFailure MemberFailure(const archive::Result& result) {
+FailureKind MemberFailure(const archive::Result& result) {
   switch (result.outcome) {
     case archive::Outcome::kWritten:
     case archive::Outcome::kFolder:
-      return DiskFailure::kNone;
+      return FailureKind::kNone;
     case archive::Outcome::kDamaged:
-      return DiskFailure::kDamagedArchive;
+      return FailureKind::kDamagedArchive;
     case archive::Outcome::kEncrypted:
-      return DiskFailure::kEncryptedMember;
+      return FailureKind::kEncryptedMember;
     case archive::Outcome::kUnsupported:
-      return DiskFailure::kUnreadMethod;
+      return FailureKind::kUnreadMethod;
     case archive::Outcome::kTooLarge:
-      return DiskFailure::kMemberTooLarge;
+      return FailureKind::kMemberTooLarge;
     case archive::Outcome::kReadError:
-      return DiskFailure::kCannotRead;
+      return FailureKind::kCannotRead;
     case archive::Outcome::kWriteError:
-      return DiskFailure::kCannotBuffer;
+      return FailureKind::kCannotBuffer;
   }
-  return DiskFailure::kDamagedArchive;
+  return FailureKind::kDamagedArchive;
 }
 
 // The current member of the archive at `path` (the file `from`): its bytes go to a fresh
@@ -550,12 +551,12 @@ bool RunMember(Run& run, const char* path, const platform::FileIdentity& from,
   std::FILE* copy = platform::CreateAnonymousFile(disk.error);
   archive::Result result;
   if (copy == nullptr) {
-    disk.failure = DiskFailure::kCannotBuffer;
+    disk.failure = FailureKind::kCannotBuffer;
   } else {
     result = Archives().Extract(copy, kReachableBytes);
     disk.failure = MemberFailure(result);
   }
-  if (disk.failure != DiskFailure::kNone) {
+  if (disk.failure != FailureKind::kNone) {
     if (copy != nullptr) (void)std::fclose(copy);
     const bool readOn = result.outcome != archive::Outcome::kReadError;
     if (!readOn) {
@@ -637,7 +638,7 @@ void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
   whole.path = file.path.c_str();
   whole.number = run.number;
   if (file.unlisted) {
-    whole.failure = DiskFailure::kCannotOpen;
+    whole.failure = FailureKind::kCannotOpen;
     (void)std::snprintf(whole.error.text, sizeof whole.error.text, "%s", file.error.c_str());
     FinishUnread(run, whole);
     return;
@@ -658,11 +659,11 @@ void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
     Counted(run, disk);
     return;
   }
-  const bool isArchive = whole.failure == DiskFailure::kNotD88 &&
+  const bool isArchive = whole.failure == FailureKind::kNotD88 &&
                          archive::ArchiveFormatOf(whole.foreign) != archive::ArchiveFormat::kNone;
   if (!isArchive) {
     // In a folder, a file that is no disk image is one of the other files.
-    if (folder != nullptr && whole.failure == DiskFailure::kNotD88) {
+    if (folder != nullptr && whole.failure == FailureKind::kNotD88) {
       ++folder->others;
       return;
     }
@@ -679,8 +680,8 @@ void RunPath(Run& run, const RunFile& file, SourceReport* folder) {
   const Walked walked = WalkArchive(run, whole.path, whole.foreign, place, false);
   if (walked.failed) {
     whole.failure = walked.failure.outcome == archive::Outcome::kReadError
-                        ? DiskFailure::kCannotRead
-                        : DiskFailure::kDamagedArchive;
+                        ? FailureKind::kCannotRead
+                        : FailureKind::kDamagedArchive;
     whole.damage = walked.failure.damage;
     whole.error = walked.failure.error;
     FinishUnread(run, whole);
@@ -713,7 +714,7 @@ int32_t DisksInArchive(Run& run, const char* path) {
   DiskInput input;
   input.path = path;
   if (OpenDisk(run.reader, input, run.settings, probe, true) ||
-      probe.failure != DiskFailure::kNotD88 ||
+      probe.failure != FailureKind::kNotD88 ||
       archive::ArchiveFormatOf(probe.foreign) == archive::ArchiveFormat::kNone) {
     (void)run.reader.Open(nullptr);
     return 1;
@@ -773,7 +774,7 @@ void FinishEmptyFolders(Run& run, const std::vector<SourceReport>& folders) {
     disk = DiskReport{};
     disk.path = folder.path;
     disk.number = run.number;
-    disk.failure = DiskFailure::kNotD88;
+    disk.failure = FailureKind::kNotD88;
     disk.folderWalked = true;
     disk.archiveMembers = folder.others;
     FinishUnread(run, disk);

@@ -82,7 +82,7 @@ struct DiskReport {
   archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
   int32_t archiveMembers = 0;  // the files in an archive or folder of no disk image (below)
   int32_t number = 0;          // from 0, in the run
-  DiskFailure failure = DiskFailure::kNone;
+  FailureKind failure = FailureKind::kNone;
   platform::SystemError error;                   // the system's reason for the failure
   ForeignFormat foreign = ForeignFormat::kNone;  // kNotD88: the format the file is in, if known
   bool opened = false;                           // its images were looked at (up to a failure)
@@ -124,7 +124,7 @@ bool IsGoodDump(const DiskReport& disk);
 
 // True when a disk holds no byte of an image: empty, or shorter than a header.
 inline bool HoldsNoImage(const DiskReport& disk) {
-  return disk.opened && disk.failure == DiskFailure::kNone && disk.images == 0;
+  return disk.opened && disk.failure == FailureKind::kNone && disk.images == 0;
 }
 
 // What the front end is told, as it happens, so that each disk's lines come before the next

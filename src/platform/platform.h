@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "failure/failure.h"
+
 namespace d88music::platform {
 
-// The system's own text for a failure, in UTF-8.
-struct SystemError {
-  char text[512] = "";
-};
+// The system's own text for a failure (see failure/failure.h).
+using SystemError = d88music::SystemError;
 
 // The text of a C library error number.
 void DescribeErrno(int error, SystemError& out);

@@ -155,17 +155,17 @@ const char* InLanguage(Say key, bool english) { return english ? English(key) : 
 // chosen language. False for any other failure.
 bool ArchiveFailureText(const DiskReport& disk, bool english, char* out, size_t outSize) {
   switch (disk.failure) {
-    case DiskFailure::kDamagedArchive:
+    case FailureKind::kDamagedArchive:
       (void)std::snprintf(out, outSize, InLanguage(Say::kDamagedArchive, english),
                           InLanguage(DamageWords(disk.damage), english));
       return true;
-    case DiskFailure::kEncryptedMember:
+    case FailureKind::kEncryptedMember:
       (void)std::snprintf(out, outSize, InLanguage(Say::kEncryptedMember, english), disk.method);
       return true;
-    case DiskFailure::kUnreadMethod:
+    case FailureKind::kUnreadMethod:
       (void)std::snprintf(out, outSize, InLanguage(Say::kUnreadMethod, english), disk.method);
       return true;
-    case DiskFailure::kMemberTooLarge:
+    case FailureKind::kMemberTooLarge:
       (void)std::snprintf(out, outSize, InLanguage(Say::kMemberTooLarge, english),
                           static_cast<long long>(kReachableBytes));
       return true;
@@ -190,7 +190,7 @@ void PrintDirectoryTooLong(const char* directory) {
 
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure) {
-    case DiskFailure::kNone:
+    case FailureKind::kNone:
       if (HoldsNoImage(disk)) {
         (void)std::snprintf(out, outSize, "holds no disk image: it is %lld bytes, %s",
                             static_cast<long long>(disk.fileSize),
@@ -199,7 +199,8 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
         out[0] = '\0';
       }
       return;
-    case DiskFailure::kCannotBuffer:
+    case FailureKind::kCannotBuffer:
+    case FailureKind::kCannotWrite:  // a disk's copy that could not be written
       if (disk.fileSize > 0) {
         (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter),
                             platform::AnonymousFileFolder(), static_cast<long long>(disk.fileSize),
@@ -209,20 +210,20 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
                             platform::AnonymousFileFolder(), disk.error.text);
       }
       return;
-    case DiskFailure::kCannotRead:
+    case FailureKind::kCannotRead:
       (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.error.text);
       return;
-    case DiskFailure::kTooCostly:
+    case FailureKind::kTooCostly:
       (void)std::snprintf(out, outSize, English(Say::kTooCostly),
                           static_cast<int>(kReadBudgetTimes));
       return;
-    case DiskFailure::kDamagedArchive:
-    case DiskFailure::kEncryptedMember:
-    case DiskFailure::kUnreadMethod:
-    case DiskFailure::kMemberTooLarge:
+    case FailureKind::kDamagedArchive:
+    case FailureKind::kEncryptedMember:
+    case FailureKind::kUnreadMethod:
+    case FailureKind::kMemberTooLarge:
       (void)ArchiveFailureText(disk, true, out, outSize);
       return;
-    case DiskFailure::kNotD88: {
+    case FailureKind::kNotD88: {
       const Say what = WordsFor(disk.foreign).what;
       if (disk.folderWalked) {
         (void)std::snprintf(out, outSize, English(Say::kFolderHoldsNoDisk),
@@ -237,8 +238,8 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       }
       return;
     }
-    case DiskFailure::kCannotOpen:
-    case DiskFailure::kNoStandardInput:
+    case FailureKind::kCannotOpen:
+    case FailureKind::kNoStandardInput:
       (void)std::snprintf(out, outSize, "cannot open: %s", disk.error.text);
       return;
   }
@@ -251,27 +252,28 @@ const char* ForeignName(ForeignFormat format) {
 
 const char* DiskFailureKind(const DiskReport& disk) {
   switch (disk.failure) {
-    case DiskFailure::kNone:
+    case FailureKind::kNone:
       return HoldsNoImage(disk) ? "notDiskImage" : nullptr;
-    case DiskFailure::kCannotOpen:
+    case FailureKind::kCannotOpen:
       return "cannotOpen";
-    case DiskFailure::kCannotBuffer:
+    case FailureKind::kCannotBuffer:
+    case FailureKind::kCannotWrite:
       return "cannotBuffer";
-    case DiskFailure::kNoStandardInput:
+    case FailureKind::kNoStandardInput:
       return "noStandardInput";
-    case DiskFailure::kCannotRead:
+    case FailureKind::kCannotRead:
       return "cannotRead";
-    case DiskFailure::kNotD88:
+    case FailureKind::kNotD88:
       return "notDiskImage";
-    case DiskFailure::kTooCostly:
+    case FailureKind::kTooCostly:
       return "tooCostly";
-    case DiskFailure::kDamagedArchive:
+    case FailureKind::kDamagedArchive:
       return "damagedArchive";
-    case DiskFailure::kEncryptedMember:
+    case FailureKind::kEncryptedMember:
       return "encryptedMember";
-    case DiskFailure::kUnreadMethod:
+    case FailureKind::kUnreadMethod:
       return "unreadMethod";
-    case DiskFailure::kMemberTooLarge:
+    case FailureKind::kMemberTooLarge:
       return "memberTooLarge";
   }
   return nullptr;
@@ -279,7 +281,8 @@ const char* DiskFailureKind(const DiskReport& disk) {
 
 void PrintOpenFailure(const DiskReport& disk) {
   switch (disk.failure) {
-    case DiskFailure::kCannotBuffer:
+    case FailureKind::kCannotBuffer:
+    case FailureKind::kCannotWrite:
       // A copy that ran out of room says how far it got.
       if (disk.fileSize > 0) {
         Report(DiskName(disk.path), Text(Say::kCannotBufferAfter),
@@ -290,27 +293,27 @@ void PrintOpenFailure(const DiskReport& disk) {
                Shown(platform::AnonymousFileFolder()), disk.error.text);
       }
       return;
-    case DiskFailure::kCannotRead:
+    case FailureKind::kCannotRead:
       Report(DiskName(disk.path), Text(Say::kCannotRead), disk.error.text);
       return;
-    case DiskFailure::kTooCostly:
+    case FailureKind::kTooCostly:
       Report(DiskName(disk.path), Text(Say::kTooCostly), static_cast<int>(kReadBudgetTimes));
       return;
-    case DiskFailure::kNotD88:
+    case FailureKind::kNotD88:
       PrintNotDiskImage(disk);
       return;
-    case DiskFailure::kDamagedArchive:
-    case DiskFailure::kEncryptedMember:
-    case DiskFailure::kUnreadMethod:
-    case DiskFailure::kMemberTooLarge: {
+    case FailureKind::kDamagedArchive:
+    case FailureKind::kEncryptedMember:
+    case FailureKind::kUnreadMethod:
+    case FailureKind::kMemberTooLarge: {
       char words[1024];
       (void)ArchiveFailureText(disk, false, words, sizeof words);
       Report(DiskName(disk.path), "%s", words);
       return;
     }
-    case DiskFailure::kNone:
-    case DiskFailure::kCannotOpen:
-    case DiskFailure::kNoStandardInput:
+    case FailureKind::kNone:
+    case FailureKind::kCannotOpen:
+    case FailureKind::kNoStandardInput:
       break;
   }
   PrintError("%s", Text(Say::kCannotOpenFile));
@@ -333,7 +336,7 @@ void TellImageNotices(const DiskReport& disk, const ImageReport& image) {
 
 // A read that failed after the disk was opened: after what it gave, before its summary.
 void TellReadFailure(const DiskReport& disk) {
-  if (disk.opened && disk.failure != DiskFailure::kNone) PrintOpenFailure(disk);
+  if (disk.opened && disk.failure != FailureKind::kNone) PrintOpenFailure(disk);
 }
 
 void TellErrors(const DiskReport& disk) {
@@ -342,7 +345,7 @@ void TellErrors(const DiskReport& disk) {
 }
 
 void TellNoGameDisk(const DiskReport& disk) {
-  if (disk.failure == DiskFailure::kNone && disk.gameDisks == 0) {
+  if (disk.failure == FailureKind::kNone && disk.gameDisks == 0) {
     NoticeNoGameDisk(disk.path, disk.images);
   }
 }

@@ -217,7 +217,7 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
                             disk.archiveMembers == 1 ? "" : "s");
       } else if (foreign != nullptr) {
         (void)std::snprintf(out, size, "no disk image: %s", foreign);
-      } else if (disk.failure == DiskFailure::kNotD88) {
+      } else if (disk.failure == FailureKind::kNotD88) {
         (void)std::snprintf(out, size, "no disk image: bytes no D88 writer writes");
       } else if (disk.fileSize == 0) {
         (void)std::snprintf(out, size, "no disk image: empty");
@@ -354,8 +354,8 @@ void TextListing::OnFinished(void* context, const DiskReport& disk) {
   }
   if (!HadImages(disk)) ListDisk(disk, listing.verbose);
   if (disk.opened) ListAfterImages(disk);
-  if (disk.failure == DiskFailure::kNone) ListSummary(disk);
-  if (listing.lists != nullptr && disk.opened && disk.failure == DiskFailure::kNone) {
+  if (disk.failure == FailureKind::kNone) ListSummary(disk);
+  if (listing.lists != nullptr && disk.opened && disk.failure == FailureKind::kNone) {
     ListMatches(disk, *listing.lists);
   }
   ListVerdict(disk);
