@@ -11,10 +11,10 @@
 #include "d88/d88_reader.h"
 #include "d88/sector_index.h"
 #include "d88_mutator.h"
-#include "extract/disk_run.h"
 #include "extract/game_disk.h"
 #include "extract/output_file.h"
 #include "fuzz_support.h"
+#include "run/disk_run.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.path = "fuzz";
   input.bytes = data;
   input.length = static_cast<int64_t>(size);
-  static d88music::DiskReport disk;
+  d88music::RunObserver quiet;
   if (address.raw) {
     // A raw image is told by its size alone: the input is its first sectors.
     static unsigned char raw[d88music::kRaw2DSize];
@@ -116,12 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rawInput.path = "fuzz.2d";
     rawInput.bytes = raw;
     rawInput.length = d88music::kRaw2DSize;
-    d88music::RunDisk(reader, rawInput, 0, settings, d88music::RunObserver{}, disk);
-    TrySectorOperations(reader, address);
+    (void)d88music::RunDisks(reader, &rawInput, 1, settings, quiet);
+    if (reader.OpenMemory(raw, d88music::kRaw2DSize)) TrySectorOperations(reader, address);
   }
-  d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
+  const d88music::RunTotals totals = d88music::RunDisks(reader, &input, 1, settings, quiet);
   if (address.raw) TryIndex(data, size);
-  if (disk.failure != d88music::FailureKind::kNone) return 0;
+  if (totals.notRead > 0) return 0;
+  // The run closes the disk at its end: open again for the reader's own operations.
+  if (!reader.OpenMemory(data, static_cast<int64_t>(size))) return 0;
   // Every sector operation at the address the input gives, on each image.
   for (int32_t i = 0; i < reader.GetImageCount(); ++i) {
     reader.SelectImage(i);
@@ -134,6 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No file has a negative length.
   Check(!reader.OpenMemory(data, -1));
   // Closed before libFuzzer frees the input.
-  reader.Open(nullptr);
+  reader.Close();
   return 0;
 }

@@ -26,42 +26,19 @@
 #include <vector>
 
 #include "d88/d88_reader.h"
-#include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "report/cut_narration.h"
 #include "report/json_listing.h"
 #include "report/text_listing.h"
+#include "run/disk_run.h"
 #include "text/catalog.h"
 #include "text/console.h"
 
 namespace {
 
 constexpr size_t kControl = 9;
-
-void Count(d88music::Verdict verdict, d88music::RunTotals& totals) {
-  switch (verdict) {
-    case d88music::Verdict::kGoodDump:
-      ++totals.goodDumps;
-      return;
-    case d88music::Verdict::kNotGoodDump:
-      ++totals.notGoodDumps;
-      return;
-    case d88music::Verdict::kNoGameDisk:
-      ++totals.noGameDisk;
-      return;
-    case d88music::Verdict::kNoDiskImage:
-      ++totals.noDiskImage;
-      return;
-    case d88music::Verdict::kNotInLists:
-      ++totals.notInLists;
-      return;
-    case d88music::Verdict::kNotRead:
-      ++totals.notRead;
-      return;
-  }
-}
 
 // A sink that writes nothing and answers as a file system in trouble would. Mode 1: every write
 // fails, each at another step, for the whole folder or not, with a temporary file left behind or
@@ -172,25 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d88music::CutNarration narration((data[1] & 0x20) != 0, several);
   d88music::TextListing text(observerKind == 2, several, observerKind == 3, nullptr);
   std::unique_ptr<d88music::JsonListing> json;
-  d88music::RunObserver observer;
-  if (observerKind == 0) {
-    observer = narration.Observer();
-  } else if (observerKind <= 3) {
-    observer = text.Observer();
-  } else {
+  d88music::RunObserver* observer = &narration;
+  if (observerKind >= 1 && observerKind <= 3) {
+    observer = &text;
+  } else if (observerKind > 3) {
     json = std::make_unique<d88music::JsonListing>(observerKind == 5, nullptr);
     json->Begin();
-    observer = json->Observer();
+    observer = json.get();
   }
 
   std::vector<std::string> paths;
   for (int32_t i = 0; i < disks; ++i) paths.push_back(PathOf(data, longPath, i));
   if ((data[1] & 0x10) != 0) paths[0] = "-";
   reader.FailReadsFrom(failFrom);
-  d88music::RunTotals totals;
-  static d88music::DiskReport disk;
+  std::vector<d88music::DiskInput> inputs(static_cast<size_t>(disks));
   for (int32_t i = 0; i < disks; ++i) {
-    d88music::DiskInput input;
+    d88music::DiskInput& input = inputs[static_cast<size_t>(i)];
     input.path = paths[static_cast<size_t>(i)].c_str();
     // "-" of a run started without standard input meets its refusal; any other disk, "-"
     // included, is the input's bytes in memory.
@@ -206,17 +180,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       input.bytes = raw;
       input.length = d88music::kRaw2DSize;
     }
-    d88music::RunDisk(reader, input, i, settings, observer, disk);
-    ++totals.disks;
-    Count(disk.verdict, totals);
-    totals.allClean &= disk.filesClean;
   }
+  const d88music::RunTotals totals =
+      d88music::RunDisks(reader, inputs.data(), disks, settings, *observer);
   if (json) json->End(totals);
   if (observerKind >= 1 && observerKind <= 3) text.End(totals);
   (void)d88music::FlushConsole();
   (void)d88music::ListingPasses(totals);
   reader.FailReadsFrom(INT64_MAX);
   // Closed before libFuzzer frees the input.
-  (void)reader.Open(nullptr);
+  reader.Close();
   return 0;
 }

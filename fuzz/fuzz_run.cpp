@@ -54,7 +54,6 @@
 #include "d88/d88_reader.h"
 #include "dat/dat_file.h"
 #include "dat/dat_index.h"
-#include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
@@ -62,6 +61,7 @@
 #include "report/diagnostics.h"
 #include "report/json_listing.h"
 #include "report/text_listing.h"
+#include "run/disk_run.h"
 #include "text/catalog.h"
 #include "text/console.h"
 
@@ -343,19 +343,19 @@ void Run(const uint8_t* control, const Plan& plan) {
   settings.sha1 = (control[0] & 0x40) != 0 || json || kind == 4 || settings.lists != nullptr;
   settings.extraction.sha1 = settings.sha1;
 
-  std::vector<const char*> paths;
-  for (const std::string& path : plan.disks) paths.push_back(path.c_str());
+  std::vector<d88music::DiskInput> paths(plan.disks.size());
+  for (size_t i = 0; i < paths.size(); ++i) paths[i].path = plan.disks[i].c_str();
   const auto count = static_cast<int32_t>(paths.size());
   if (json) {
     const auto listing = std::make_unique<d88music::JsonListing>(kind == 6, settings.lists);
     listing->Begin();
-    listing->End(d88music::RunDisks(reader, paths.data(), count, settings, listing->Observer()));
+    listing->End(d88music::RunDisks(reader, paths.data(), count, settings, *listing));
   } else if (list) {
     d88music::TextListing listing(kind == 4, several, kind == 3, settings.lists);
-    listing.End(d88music::RunDisks(reader, paths.data(), count, settings, listing.Observer()));
+    listing.End(d88music::RunDisks(reader, paths.data(), count, settings, listing));
   } else {
     d88music::CutNarration narration(drop, several);
-    (void)d88music::RunDisks(reader, paths.data(), count, settings, narration.Observer());
+    (void)d88music::RunDisks(reader, paths.data(), count, settings, narration);
     narration.End();
   }
   folder.EndRun();

@@ -35,11 +35,11 @@
 
 #include "d88/d88_reader.h"
 #include "d88/file_io.h"
-#include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "platform/platform_posix.h"
+#include "run/disk_run.h"
 
 namespace {
 
@@ -115,12 +115,18 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     settings.inputClosed = plan.inputClosed;
     d88music::DiskInput input;
     input.path = standardInput ? "-" : path;
-    static d88music::DiskReport disk;
-    d88music::RunDisk(reader, input, 0, settings, d88music::RunObserver{}, disk);
-    if (disk.failure == d88music::FailureKind::kNone && plan.source != 4) {
+    // What the run read of the stream, as its one disk finished.
+    struct Read final : d88music::RunObserver {
+      void Finished(const d88music::DiskReport& finished) override { disk = finished; }
+      d88music::DiskReport disk;
+    };
+    static Read read;
+    read.disk = d88music::DiskReport{};
+    (void)d88music::RunDisks(reader, &input, 1, settings, read);
+    const d88music::DiskReport& disk = read.disk;
+    if (!d88music::Failed(disk.failure) && plan.source != 4) {
       Check(disk.fileSize == static_cast<int64_t>(stream.size()) || disk.inputTruncated);
     }
-    (void)reader.Open(nullptr);
     return;
   }
   static d88music::ImageFile file;
@@ -136,7 +142,7 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     opened = file.Open(standardInput ? nullptr : path, plan.limit);
   }
   if (!opened) {
-    Check(file.GetFailure() != d88music::FailureKind::kNone);
+    Check(file.GetFailure().kind != d88music::FailureKind::kNone);
     return;
   }
   if (broken) {
@@ -145,7 +151,7 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     if (folder >= 0) (void)close(folder);
     unsigned char byte = 0;
     Check(file.ReadAt(0, &byte, 1) == 0);
-    Check(file.GetFailure() == d88music::FailureKind::kCannotRead || file.GetSize() == 0);
+    Check(file.GetFailure().kind == d88music::FailureKind::kCannotRead || file.GetSize() == 0);
     file.Close();
     return;
   }

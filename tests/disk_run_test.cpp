@@ -1,15 +1,17 @@
 // The run over one disk, driven on disks held in memory and cut into memory: what it tells
 // the front end, how it gives a disk up, and the disk files that are no D88 images.
-#include "extract/disk_run.h"
+#include "run/disk_run.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "run_told.h"
 #include "tool_runner.h"
 
 namespace d88music {
@@ -17,46 +19,28 @@ namespace {
 
 using d88test::Bytes;
 
-// What the run told, image by image.
-struct Told {
-  int finished = 0;
-  std::vector<ImageReport> images;
-};
-
-RunObserver ObserverOf(Told& told) {
-  RunObserver observer;
-  observer.context = &told;
-  observer.image = [](void* context, const DiskReport&, const ImageReport& image) {
-    static_cast<Told*>(context)->images.push_back(image);
-  };
-  observer.finished = [](void* context, const DiskReport&) {
-    ++static_cast<Told*>(context)->finished;
-  };
-  return observer;
-}
-
 class DiskRun : public ::testing::Test {
  protected:
   // Runs over `bytes` held in memory, reads failing from `failFrom` on.
-  void Run(const Bytes& bytes, Action action = Action::kCut, int64_t failFrom = INT64_MAX) {
-    told = Told{};
+  // With `fileFacts`, the file's facts are taken as a listing takes them.
+  void Run(const Bytes& bytes, Action action = Action::kCut, int64_t failFrom = INT64_MAX,
+           bool fileFacts = false) {
+    told = std::make_unique<d88test::Told>(&reader);
     memory = MemorySink{};
     RunSettings settings;
     settings.extraction.action = action;
     settings.extraction.output = &memory;
-    DiskInput input;
-    input.path = "disk.d88";
-    input.bytes = bytes.data();
-    input.length = static_cast<int64_t>(bytes.size());
-    reader.Open(nullptr);
+    settings.fileFacts = fileFacts;
     reader.FailReadsFrom(failFrom);
-    RunDisk(reader, input, 0, settings, ObserverOf(told), disk);
+    (void)d88test::RunInMemory(reader, bytes.data(), static_cast<int64_t>(bytes.size()), "disk.d88",
+                               settings, *told);
+    disk = told->disk;
   }
 
   D88Reader reader;
   MemorySink memory;
   DiskReport disk;
-  Told told;
+  std::unique_ptr<d88test::Told> told;
 };
 
 // Where sector R of track t starts its data in the sample disk's D88 image.
@@ -70,12 +54,12 @@ TEST_F(DiskRun, ReadFailingMidDiskGivesItUpAfterTheFilesCutBefore) {
   for (Action action : {Action::kCut, Action::kList}) {
     SCOPED_TRACE(action == Action::kCut ? "cut" : "list");
     Run(image, action, SampleDataAt(48, 3));
-    EXPECT_EQ(disk.failure, FailureKind::kCannotRead);
-    EXPECT_NE(disk.error.text[0], '\0');
+    EXPECT_EQ(disk.failure.kind, FailureKind::kCannotRead);
+    EXPECT_NE(disk.failure.error.text[0], '\0');
     EXPECT_FALSE(disk.filesClean);
     EXPECT_FALSE(IsGoodDump(disk));
-    ASSERT_EQ(told.images.size(), 1u);
-    const ImageReport& report = told.images[0];
+    ASSERT_EQ(told->images.size(), 1u);
+    const ImageReport& report = told->images[0];
     ASSERT_TRUE(report.gameDisk);
     // DRIVER whole, MUS00 given up, and no file after it tried.
     ASSERT_EQ(report.fileCount, 2);
@@ -84,18 +68,18 @@ TEST_F(DiskRun, ReadFailingMidDiskGivesItUpAfterTheFilesCutBefore) {
               action == Action::kCut ? FileOutcome::kWritten : FileOutcome::kListed);
     EXPECT_EQ(report.files[1].outcome, FileOutcome::kReadFailed);
     EXPECT_EQ(memory.GetFileCount(), action == Action::kCut ? 1 : 0);
-    EXPECT_EQ(told.finished, 1);
+    EXPECT_EQ(told->finished, 1);
   }
 }
 
 TEST_F(DiskRun, ReadFailingInTheScanIsNoDiskOfFewerImages) {
   const Bytes file = d88test::BuildFile({d88test::SampleDisk(), d88test::SampleDisk()});
   Run(file, Action::kCut, 348848 + 100);
-  EXPECT_EQ(disk.failure, FailureKind::kCannotRead);
+  EXPECT_EQ(disk.failure.kind, FailureKind::kCannotRead);
   EXPECT_FALSE(disk.opened);
-  EXPECT_TRUE(told.images.empty());
-  EXPECT_EQ(told.finished, 1);
-  EXPECT_EQ(disk.outcome, DiskOutcome::kCannotRead);
+  EXPECT_TRUE(told->images.empty());
+  EXPECT_EQ(told->finished, 1);
+  EXPECT_EQ(disk.outcome, DiskOutcome::kFailed);
   EXPECT_EQ(memory.GetFileCount(), 0);
 }
 
@@ -109,9 +93,9 @@ TEST_F(DiskRun, OtherFormatsAreNoDisk) {
       38);
   std::copy(header.begin(), header.end(), zip.begin());
   Run(zip);
-  EXPECT_EQ(disk.failure, FailureKind::kNotD88);
+  EXPECT_EQ(disk.failure.kind, FailureKind::kNotD88);
   EXPECT_EQ(disk.foreign, ForeignFormat::kZip);
-  EXPECT_TRUE(told.images.empty());
+  EXPECT_TRUE(told->images.empty());
   EXPECT_EQ(memory.GetFileCount(), 0);
 }
 
@@ -129,16 +113,16 @@ TEST_F(DiskRun, RawImageReadsAsTheD88ImageWithItsSectors) {
   ASSERT_EQ(raw.size(), 327680u);
   const Bytes back = d88test::BuildImage(d88test::FromRaw(raw, ""));
   Run(raw, Action::kList);
-  ASSERT_EQ(disk.failure, FailureKind::kNone);
-  ASSERT_EQ(told.images.size(), 1u);
-  const ImageReport fromRaw = told.images[0];
+  ASSERT_EQ(disk.failure.kind, FailureKind::kNone);
+  ASSERT_EQ(told->images.size(), 1u);
+  const ImageReport fromRaw = told->images[0];
   EXPECT_TRUE(fromRaw.raw);
   EXPECT_EQ(fromRaw.size, 327680);
   EXPECT_EQ(fromRaw.offset, 0);
   EXPECT_EQ(fromRaw.mediaType, 0x00);
   Run(back, Action::kList);
-  ASSERT_EQ(told.images.size(), 1u);
-  const ImageReport& fromD88 = told.images[0];
+  ASSERT_EQ(told->images.size(), 1u);
+  const ImageReport& fromD88 = told->images[0];
   EXPECT_FALSE(fromD88.raw);
   ASSERT_TRUE(fromRaw.gameDisk && fromD88.gameDisk);
   ASSERT_EQ(fromRaw.fileCount, fromD88.fileCount);
@@ -231,27 +215,17 @@ TEST_F(DiskRun, NoFileCostsMoreThanAFewTimesReadingIt) {
   // Records placed to miss every window: the disk is given up at the budget.
   const Bytes apart = ApartChains(8192);
   Run(apart, Action::kList);
-  EXPECT_EQ(disk.failure, FailureKind::kTooCostly);
-  EXPECT_LE(reader.GetFillBytes(),
+  EXPECT_EQ(disk.failure.kind, FailureKind::kTooCostly);
+  EXPECT_LE(told->fillBytes,
             kReadBudgetTimes * static_cast<int64_t>(apart.size()) + kReadBudgetExtra);
   // Real disks read less than twice their bytes, each image's CRC-32 included: a key that is
   // not drawn afresh, or an index that is never cleared, would cost far more.
   const Bytes many = d88test::BuildFile(std::vector<d88test::Image>(64, d88test::SampleDisk()));
   for (Action action : {Action::kCut, Action::kList}) {
-    told = Told{};
-    memory = MemorySink{};
-    RunSettings settings;
-    settings.extraction.action = action;
-    settings.extraction.output = &memory;
-    settings.fileFacts = action == Action::kList;
-    DiskInput input;
-    input.path = "many.d88";
-    input.bytes = many.data();
-    input.length = static_cast<int64_t>(many.size());
-    RunDisk(reader, input, 0, settings, ObserverOf(told), disk);
-    EXPECT_EQ(disk.failure, FailureKind::kNone);
+    Run(many, action, INT64_MAX, action == Action::kList);
+    EXPECT_EQ(disk.failure.kind, FailureKind::kNone);
     EXPECT_EQ(disk.filesComplete, 64 * 13);
-    EXPECT_LE(reader.GetFillBytes(), 2 * static_cast<int64_t>(many.size()));
+    EXPECT_LE(told->fillBytes, 2 * static_cast<int64_t>(many.size()));
   }
 }
 

@@ -133,7 +133,7 @@ TEST(AnonymousFile, EachRefusalOfUnnamedFilesLeadsToTheNamedCopy) {
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i % 253);
     const PipeFeeder feeder(bytes);
     ImageFile file;
-    ASSERT_TRUE(file.Open(feeder.Path().c_str())) << file.GetError().text;
+    ASSERT_TRUE(file.Open(feeder.Path().c_str())) << file.GetFailure().error.text;
     EXPECT_EQ(file.GetSize(), 5000);
     unsigned char back[5000];
     ASSERT_EQ(file.ReadAt(0, back, 5000), 5000);

@@ -120,7 +120,7 @@ TEST(ImageFile, BadSpotReadAheadFailsOnlyTheReadThatTakesIt) {
     ASSERT_FALSE(file.HasReadFailed()) << at;
   }
   EXPECT_EQ(file.ReadAt(at, buffer, 256), 0);
-  EXPECT_EQ(file.GetFailure(), FailureKind::kCannotRead);
+  EXPECT_EQ(file.GetFailure().kind, FailureKind::kCannotRead);
   EXPECT_EQ(file.ReadAt(0, buffer, 256), 0);
 }
 
@@ -145,7 +145,7 @@ TEST(ImageFile, GivenUpAtTheFirstReadPastFourTimesTheFileAnd64MiB) {
   EXPECT_EQ(file.GetFillBytes(), budget);
   EXPECT_FALSE(file.HasReadFailed());
   EXPECT_EQ(file.ReadAt((reads % 17) * 2 * kBlock + 5, &byte, 1), 0);
-  EXPECT_EQ(file.GetFailure(), FailureKind::kTooCostly);
+  EXPECT_EQ(file.GetFailure().kind, FailureKind::kTooCostly);
   EXPECT_EQ(file.GetFillBytes(), budget);
 }
 
@@ -175,8 +175,8 @@ TEST(ImageFile, AFailedSeekIsAFailedReadNotTheEnd) {
   close(ends[0]);
   EXPECT_EQ(file.ReadAt(150000, buffer, 256), 0);
   EXPECT_TRUE(file.HasReadFailed());
-  EXPECT_EQ(file.GetFailure(), FailureKind::kCannotRead);
-  EXPECT_STREQ(file.GetError().text, std::strerror(ESPIPE));
+  EXPECT_EQ(file.GetFailure().kind, FailureKind::kCannotRead);
+  EXPECT_STREQ(file.GetFailure().error.text, std::strerror(ESPIPE));
 }
 #endif
 

@@ -9,8 +9,9 @@
 
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
-#include "extract/disk_run.h"
 #include "game_layout.h"
+#include "run/disk_run.h"
+#include "run_told.h"
 
 namespace d88music {
 namespace {
@@ -114,6 +115,7 @@ TEST(ReadCost, RunsReadBackExactInEveryOrder) {
 struct Totals {
   DiskReport disk;
   double times = 0;
+  int64_t fillBytes = 0;
 };
 
 Totals RunOver(D88Reader& reader, const Bytes& file, Action action) {
@@ -122,13 +124,13 @@ Totals RunOver(D88Reader& reader, const Bytes& file, Action action) {
   settings.extraction.action = action;
   settings.extraction.output = &memory;
   settings.fileFacts = action == Action::kList;
-  DiskInput input;
-  input.path = "disk.d88";
-  input.bytes = file.data();
-  input.length = static_cast<int64_t>(file.size());
+  d88test::Told told(&reader);
+  (void)d88test::RunInMemory(reader, file.data(), static_cast<int64_t>(file.size()), "disk.d88",
+                             settings, told);
   Totals totals;
-  RunDisk(reader, input, 0, settings, RunObserver{}, totals.disk);
-  totals.times = TimesTheFile(reader, file);
+  totals.disk = told.disk;
+  totals.fillBytes = told.fillBytes;
+  totals.times = static_cast<double>(told.fillBytes) / static_cast<double>(file.size());
   return totals;
 }
 
@@ -140,12 +142,12 @@ TEST(ReadCost, SixtyFourImagesInAnyOrderAreCutAndListedCheaply) {
     const Bytes file = GameShapedFile(layout, kMaxImages);
     D88Reader reader;
     const Totals cut = RunOver(reader, file, Action::kCut);
-    EXPECT_EQ(cut.disk.failure, FailureKind::kNone);
+    EXPECT_EQ(cut.disk.failure.kind, FailureKind::kNone);
     EXPECT_EQ(cut.disk.filesComplete, kMaxImages * kGameDiskFiles);
     EXPECT_LE(cut.times, 2.0);
     // The listing reads each image whole for its CRC-32 as well.
     const Totals listed = RunOver(reader, file, Action::kList);
-    EXPECT_EQ(listed.disk.failure, FailureKind::kNone);
+    EXPECT_EQ(listed.disk.failure.kind, FailureKind::kNone);
     EXPECT_EQ(listed.disk.filesComplete, kMaxImages * kGameDiskFiles);
     EXPECT_LE(listed.times, 3.0);
   }
@@ -206,12 +208,12 @@ TEST(ReadCost, TheIndexStartsOverWhenItHasNoRoomForAnImagesWalks) {
   D88Reader reader;
   const Totals first = RunOver(reader, alone, Action::kCut);
   ASSERT_EQ(first.disk.filesComplete, 4 * kGameDiskFiles);
-  const int64_t aloneBytes = reader.GetFillBytes();
+  const int64_t aloneBytes = first.fillBytes;
   const Totals second = RunOver(reader, after, Action::kCut);
-  EXPECT_EQ(second.disk.failure, FailureKind::kNone);
+  EXPECT_EQ(second.disk.failure.kind, FailureKind::kNone);
   EXPECT_EQ(second.disk.filesComplete, 4 * kGameDiskFiles);
   const int64_t fillers = static_cast<int64_t>(after.size() - alone.size());
-  EXPECT_LE(reader.GetFillBytes(), aloneBytes + 2 * fillers);
+  EXPECT_LE(second.fillBytes, aloneBytes + 2 * fillers);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
-#include "extract/disk_run.h"
 #include "game_layout.h"
+#include "run/disk_run.h"
+#include "run_told.h"
 #include "tool_runner.h"
 
 namespace d88music {
@@ -82,25 +83,30 @@ Bytes SharedChainFile(int fillers, size_t fillerSize) {
   return file;
 }
 
-// Lists every image of the file at `path` through the tool's own run (the same reads as a
-// cut); gives the complete files.
-int ListAll(D88Reader& reader, const std::string& path) {
+// What a listing of a file gave: its complete files, its images, and the reads it cost.
+struct Listed {
   int complete = 0;
+  int32_t images = 0;
+  int64_t reads = 0;
+};
+
+// Lists every image of the file at `path` through the tool's own run (the same reads as a
+// cut).
+Listed ListAll(D88Reader& reader, const std::string& path) {
   RunSettings settings;
   settings.extraction.action = Action::kList;
-  RunObserver observer;
-  observer.context = &complete;
-  observer.image = [](void* context, const DiskReport&, const ImageReport& image) {
-    for (int32_t k = 0; k < image.fileCount; ++k) {
-      *static_cast<int*>(context) += IsComplete(image.files[k]);
-    }
-  };
+  d88test::Told told(&reader);
   DiskInput input;
   input.path = path.c_str();
-  static DiskReport disk;
-  RunDisk(reader, input, 0, settings, observer, disk);
-  EXPECT_EQ(disk.failure, FailureKind::kNone) << path;
-  return complete;
+  (void)RunDisks(reader, &input, 1, settings, told);
+  EXPECT_EQ(told.disk.failure.kind, FailureKind::kNone) << path;
+  Listed listed;
+  for (const ImageReport& image : told.images) {
+    for (int32_t k = 0; k < image.fileCount; ++k) listed.complete += IsComplete(image.files[k]);
+  }
+  listed.images = told.disk.images;
+  listed.reads = told.fillCount;
+  return listed;
 }
 
 constexpr int kFillers = 700;
@@ -113,20 +119,23 @@ TEST(SectorIndexCost, OneWalkReachesEverySectorOfTheChain) { EXPECT_LE(kRecords,
 TEST(SectorIndexCost, EveryTrackOnOneChainReadsEachHeaderOnce) {
   d88test::ScratchDir dir;
   D88Reader reader;
-  EXPECT_EQ(ListAll(reader,
-                    dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize)))),
-            13);
+  const Listed listed = ListAll(
+      reader, dir.Write("chain.d88", d88test::BuildImage(ChainDisk(kFillers, kFillerSize))));
+  EXPECT_EQ(listed.complete, 13);
   // A walk of the chain for each of the ~210 sector reads would be some 200,000 reads.
-  EXPECT_LE(reader.GetFillCount(), 2 * kRecords);
+  EXPECT_GT(listed.reads, 0);
+  EXPECT_LE(listed.reads, 2 * kRecords);
 }
 
 TEST(SectorIndexCost, ImagesWhoseWalksMeetShareTheChain) {
   d88test::ScratchDir dir;
   D88Reader reader;
-  EXPECT_EQ(ListAll(reader, dir.Write("chain64.d88", SharedChainFile(kFillers, kFillerSize))),
-            64 * 13);
-  ASSERT_EQ(reader.GetImageCount(), 64);
-  EXPECT_LE(reader.GetFillCount(), 2 * (kRecords + 64));
+  const Listed listed =
+      ListAll(reader, dir.Write("chain64.d88", SharedChainFile(kFillers, kFillerSize)));
+  EXPECT_EQ(listed.complete, 64 * 13);
+  ASSERT_EQ(listed.images, 64);
+  EXPECT_GT(listed.reads, 0);
+  EXPECT_LE(listed.reads, 2 * (kRecords + 64));
 }
 
 // More headers than the index holds: each track starts at its own stretch of fillers, and the

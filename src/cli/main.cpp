@@ -10,13 +10,13 @@
 #include "d88/d88_reader.h"
 #include "dat/dat_file.h"
 #include "dat/dat_index.h"
-#include "extract/disk_run.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
 #include "report/cut_narration.h"
 #include "report/diagnostics.h"
 #include "report/json_listing.h"
 #include "report/text_listing.h"
+#include "run/disk_run.h"
 #include "text/catalog.h"
 #include "text/console.h"
 
@@ -61,9 +61,11 @@ const d88music::dat::Index* ReadLists(const d88music::Options& options, bool& fa
 }
 
 d88music::RunTotals RunWith(const d88music::Options& options, const d88music::RunSettings& settings,
-                            const d88music::RunObserver& observer) {
-  return d88music::RunDisks(reader, options.disks.data(),
-                            static_cast<int32_t>(options.disks.size()), settings, observer);
+                            d88music::RunObserver& observer) {
+  std::vector<d88music::DiskInput> disks(options.disks.size());
+  for (size_t i = 0; i < disks.size(); ++i) disks[i].path = options.disks[i];
+  return d88music::RunDisks(reader, disks.data(), static_cast<int32_t>(disks.size()), settings,
+                            observer);
 }
 
 // More than one disk: several given, or a folder of them (an archive's disks are told as they
@@ -83,19 +85,19 @@ d88music::RunTotals RunWorded(const d88music::Options& options,
     // Large: the document's buffer.
     static d88music::JsonListing listing(options.jsonLines, settings.lists);
     listing.Begin();
-    const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
+    const d88music::RunTotals totals = RunWith(options, settings, listing);
     listing.End(totals);
     return totals;
   }
   if (options.list) {
     d88music::TextListing listing(options.verbose, SeveralDisks(options), options.quiet,
                                   settings.lists);
-    const d88music::RunTotals totals = RunWith(options, settings, listing.Observer());
+    const d88music::RunTotals totals = RunWith(options, settings, listing);
     listing.End(totals);
     return totals;
   }
   d88music::CutNarration narration(windowOfItsOwn, SeveralDisks(options));
-  const d88music::RunTotals totals = RunWith(options, settings, narration.Observer());
+  const d88music::RunTotals totals = RunWith(options, settings, narration);
   narration.End();
   return totals;
 }

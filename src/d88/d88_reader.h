@@ -96,10 +96,11 @@ class D88Reader {
   // stay there until then. For the fuzz target and tests: the reads are the same, with no
   // system call.
   bool OpenMemory(const unsigned char* bytes, int64_t length);
+  // Closes the file, if one is open: no image is left, and nothing can be read.
+  void Close();
 
   // After a failed Open, or once a read has failed: why, and the system's reason.
-  FailureKind GetFailure() const { return file.GetFailure(); }
-  const platform::SystemError& GetError() const { return file.GetError(); }
+  const Failure& GetFailure() const { return file.GetFailure(); }
   // True once a read of the file failed (as opposed to reaching its end): nothing read after
   // the failure can be trusted, and nothing more is read.
   bool HasReadFailed() const { return file.HasReadFailed(); }
@@ -151,7 +152,6 @@ class D88Reader {
   }
 
  private:
-  void Close();
   bool Opened(bool opened);
   void TakeFileKind();
   // True when the file's headers chain, image after image, to exactly its end.

@@ -10,12 +10,11 @@ namespace d88music {
 
 bool ImageFile::Open(const char* path, int64_t copyLimit) {
   Close();
-  failure = FailureKind::kNone;
-  error = platform::SystemError{};
+  failure = Failure{};
   platform::ClearStreamError();
   std::FILE* opened =
-      path != nullptr ? platform::OpenForReading(path, error) : platform::StandardInput();
-  if (opened == nullptr) return Fail(FailureKind::kCannotOpen, nullptr);
+      path != nullptr ? platform::OpenForReading(path, failure.error) : platform::StandardInput();
+  if (opened == nullptr) return Fail(FailureKind::kCannotOpen, Doing::kOpening, nullptr);
   ownsStream = path != nullptr;
   // The blocks are the only buffer; the stream reads straight into them.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
@@ -24,10 +23,11 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   identity = platform::IdentifyStream(opened);
   switch (platform::KindOfStream(opened)) {
     case platform::StreamKind::kDirectory:
-      platform::DescribeErrno(EISDIR, error);
-      return Fail(FailureKind::kCannotOpen, opened);
+      platform::DescribeErrno(EISDIR, failure.error);
+      return Fail(FailureKind::kCannotOpen, Doing::kOpening, opened);
     case platform::StreamKind::kSequential:
-      if (!CopyToAnonymousFile(opened, copyLimit)) return Fail(failure, opened);
+      if (!CopyToAnonymousFile(opened, copyLimit))
+        return Fail(failure.kind, Doing::kCopying, opened);
       if (ownsStream) (void)std::fclose(opened);
       ownsStream = true;
       return true;
@@ -37,8 +37,8 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   // Standard input is read from where it stands, as a pipe of the same bytes would be.
   int64_t end = 0;
   if (!platform::ExtentOfStream(opened, base, end)) {
-    platform::DescribeStreamError(error);
-    return Fail(FailureKind::kCannotOpen, opened);
+    platform::DescribeStreamError(failure.error);
+    return Fail(FailureKind::kCannotOpen, Doing::kOpening, opened);
   }
   size = end > base ? end - base : 0;
   stream = opened;
@@ -47,16 +47,15 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
 
 bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   Close();
-  failure = FailureKind::kNone;
-  error = platform::SystemError{};
+  failure = Failure{};
   ownsStream = true;
   // The copy was written through its stream's buffer: it keeps it (a buffer can only be set
   // before the first write).
   platform::ClearStreamError();
   int64_t end = 0;
   if (!platform::SeekTo(copy, 0) || !platform::ExtentOfStream(copy, base, end)) {
-    platform::DescribeStreamError(error);
-    return Fail(FailureKind::kCannotBuffer, copy);
+    platform::DescribeStreamError(failure.error);
+    return Fail(FailureKind::kCannotBuffer, Doing::kOpening, copy);
   }
   identity = from;
   size = end > base ? end - base : 0;
@@ -79,11 +78,10 @@ std::FILE* ImageFile::TakeStream(bool& owned) {
 
 bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   Close();
-  failure = FailureKind::kNone;
-  error = platform::SystemError{};
+  failure = Failure{};
   if (length < 0) {
-    platform::DescribeErrno(EINVAL, error);
-    return Fail(FailureKind::kCannotOpen, nullptr);
+    platform::DescribeErrno(EINVAL, failure.error);
+    return Fail(FailureKind::kCannotOpen, Doing::kOpening, nullptr);
   }
   // Any non-null pointer marks the file open, also for no bytes at all.
   static const unsigned char kNothing = 0;
@@ -92,10 +90,11 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   return true;
 }
 
-bool ImageFile::Fail(FailureKind why, std::FILE* opened) {
+bool ImageFile::Fail(FailureKind why, Doing doing, std::FILE* opened) {
   if (opened != nullptr && ownsStream) (void)std::fclose(opened);
   ownsStream = false;
-  failure = why;
+  failure.kind = why;
+  failure.doing = doing;
   return false;
 }
 
@@ -104,9 +103,9 @@ bool ImageFile::Fail(FailureKind why, std::FILE* opened) {
 // The copy ends at `limit`, past which no read can ever reach: endless input (a device of zeros,
 // `yes`) cannot fill the temporary folder.
 bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
-  std::FILE* copy = platform::CreateAnonymousFile(error);
+  std::FILE* copy = platform::CreateAnonymousFile(failure.error);
   if (copy == nullptr) {
-    failure = FailureKind::kCannotBuffer;
+    failure.kind = FailureKind::kCannotBuffer;
     return false;
   }
   bool copied = true;
@@ -119,8 +118,8 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
     const size_t got = std::fread(cache, 1, wanted, input);
     if (std::ferror(input) != 0) {
       // The input failed: that is no end of it, and no copy's fault.
-      platform::DescribeStreamError(error);
-      failure = FailureKind::kCannotRead;
+      platform::DescribeStreamError(failure.error);
+      failure.kind = FailureKind::kCannotRead;
       (void)std::fclose(copy);
       return false;
     }
@@ -138,8 +137,8 @@ bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
     copied = std::fflush(copy) == 0 && std::ferror(copy) == 0;
   }
   if (!copied) {
-    platform::DescribeStreamError(error);
-    failure = FailureKind::kCannotBuffer;
+    platform::DescribeStreamError(failure.error);
+    failure.kind = FailureKind::kCannotBuffer;
     (void)std::fclose(copy);
     return false;
   }
@@ -165,11 +164,11 @@ void ImageFile::Close() {
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
 // more is read, and the failure stays for the caller to see.
 void ImageFile::ReadFailed(int errorNumber) {
-  failure = FailureKind::kCannotRead;
+  failure = FailureOf(FailureKind::kCannotRead, Doing::kReading);
   if (errorNumber != 0) {
-    platform::DescribeErrno(errorNumber, error);
+    platform::DescribeErrno(errorNumber, failure.error);
   } else {
-    platform::DescribeStreamError(error);
+    platform::DescribeStreamError(failure.error);
   }
 }
 
@@ -248,7 +247,7 @@ bool ImageFile::Charge(int64_t number, int32_t count) {
   const int64_t bytes = std::min<int64_t>(int64_t{count} * kBlockSize, size - start);
   // Counted for memory too, so the fuzz target meets the same bound.
   if (fillBytes + bytes > kReadBudgetTimes * size + kReadBudgetExtra) {
-    failure = FailureKind::kTooCostly;
+    failure = FailureOf(FailureKind::kTooCostly, Doing::kReading);
     return false;
   }
   ++fillCount;

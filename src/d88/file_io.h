@@ -58,13 +58,12 @@ class ImageFile {
   bool IsOpen() const { return stream != nullptr || memory != nullptr; }
 
   // Why the file could not be opened, or why a read failed after it was.
-  FailureKind GetFailure() const { return failure; }
+  const Failure& GetFailure() const { return failure; }
   // True once a read has failed, or would have passed the read budget: every read after it
   // gives nothing.
   bool HasReadFailed() const {
-    return failure == FailureKind::kCannotRead || failure == FailureKind::kTooCostly;
+    return failure.kind == FailureKind::kCannotRead || failure.kind == FailureKind::kTooCostly;
   }
-  const platform::SystemError& GetError() const { return error; }
   // The file that was opened, so that no output can ever replace it.
   const platform::FileIdentity& GetIdentity() const { return identity; }
   // The bytes the file holds from where it was opened on (standard input is read from where it
@@ -91,7 +90,7 @@ class ImageFile {
     uint64_t lastUse = 0;
   };
 
-  bool Fail(FailureKind why, std::FILE* opened);
+  bool Fail(FailureKind why, Doing doing, std::FILE* opened);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   void ReadFailed(int errorNumber);
   void ForgetBlocks();
@@ -114,8 +113,7 @@ class ImageFile {
   std::FILE* stream = nullptr;
   bool ownsStream = false;                // standard input is left open
   const unsigned char* memory = nullptr;  // the contents, when they are held in memory
-  FailureKind failure = FailureKind::kNone;
-  platform::SystemError error;
+  Failure failure;
   platform::FileIdentity identity;
   int64_t size = 0;
   int64_t base = 0;  // where offset 0 lies in the stream

@@ -17,6 +17,7 @@ enum class FailureKind {
   kNoStandardInput,  // "-", and the process was started without standard input
   kCannotRead,       // a read failed (as opposed to reaching the end): given up there
   kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
+  kNoDiskInFolder,   // a folder given holds no disk image beneath it
   kTooCostly,        // reading on would cost more than the read budget: given up too
   kDamagedArchive,   // an archive's layout, a member's data or its check value is broken
   kEncryptedMember,  // a member that is encrypted

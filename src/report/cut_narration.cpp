@@ -88,6 +88,29 @@ void ReportCut(const char* disk, const FileReport& file, const char* folder, boo
   }
 }
 
+// What a drop's closing line says of a disk that gave nothing.
+Say DropFailureWords(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::kNotD88:
+    case FailureKind::kNoDiskInFolder:
+      return Say::kDropNotDiskImage;
+    case FailureKind::kNone:
+    case FailureKind::kCannotOpen:
+    case FailureKind::kCannotBuffer:
+    case FailureKind::kNoStandardInput:
+      return Say::kDropCannotOpen;
+    case FailureKind::kCannotRead:
+    case FailureKind::kTooCostly:
+    case FailureKind::kDamagedArchive:
+    case FailureKind::kEncryptedMember:
+    case FailureKind::kUnreadMethod:
+    case FailureKind::kMemberTooLarge:
+    case FailureKind::kCannotWrite:
+      break;
+  }
+  return Say::kDropCannotRead;
+}
+
 // `complete`, `padded`, `notWritten`: the disk's files, written whole, written padded with zeros,
 // not written.
 void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notWritten) {
@@ -105,14 +128,8 @@ void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notW
     case DiskOutcome::kNoGameDisk:
       PrintProgress(Text(Say::kDropNoGameDisk), path);
       return;
-    case DiskOutcome::kCannotOpen:
-      PrintProgress(Text(Say::kDropCannotOpen), path);
-      return;
-    case DiskOutcome::kCannotRead:
-      PrintProgress(Text(Say::kDropCannotRead), path);
-      return;
-    case DiskOutcome::kNotDiskImage:
-      PrintProgress(Text(Say::kDropNotDiskImage), path);
+    case DiskOutcome::kFailed:
+      PrintProgress(Text(DropFailureWords(disk.failure.kind)), path);
       return;
     case DiskOutcome::kNoFolder:
       PrintProgress(Text(Say::kDropNoFolder), path, Shown(disk.folder.path));
@@ -126,9 +143,7 @@ void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notW
 
 }  // namespace
 
-RunObserver CutNarration::Observer() { return RunObserver{this, OnImage, OnFinished, OnSource}; }
-
-void CutNarration::OnSource(void* /*context*/, const SourceReport& source) { TellSource(source); }
+void CutNarration::Source(const SourceReport& source) { TellSource(source); }
 
 // The disk's own folder, once the first file was written into it or it could not be made; or
 // the output folder that could not be made.
@@ -151,54 +166,52 @@ void CutNarration::TellFolder(const FolderReport& folder, const char* disk) {
   }
 }
 
-void CutNarration::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
-  CutNarration& narration = *static_cast<CutNarration*>(context);
+void CutNarration::Image(const DiskReport& disk, const ImageReport& image) {
   if (image.index == 0) {
-    narration.folderTold = false;
-    narration.complete = 0;
-    narration.padded = 0;
-    narration.notWritten = 0;
+    folderTold = false;
+    complete = 0;
+    padded = 0;
+    notWritten = 0;
     TellDiskOpening(disk);
   }
   TellImageNotices(disk, image);
   if (!image.gameDisk) return;
   PrintRecognised();
-  narration.TellFolder(disk.folder, disk.path);
+  TellFolder(disk.folder, disk.path);
   const char* folder = disk.folder.writing != nullptr ? disk.folder.writing : ".";
   // A disk out of an archive or a folder is one of several.
-  const char* named = narration.several || disk.archive != nullptr ? DiskName(disk.path) : nullptr;
+  const char* named = several || disk.archive != nullptr ? DiskName(disk.path) : nullptr;
   for (int32_t k = 0; k < image.fileCount; ++k) {
     const FileReport& file = image.files[k];
-    ReportCut(named, file, folder, !narration.drop);
+    ReportCut(named, file, folder, !drop);
     if (file.outcome != FileOutcome::kWritten) {
-      ++narration.notWritten;
+      ++notWritten;
     } else if (IsComplete(file)) {
-      ++narration.complete;
+      ++complete;
     } else {
-      ++narration.padded;
+      ++padded;
     }
   }
 }
 
-void CutNarration::OnFinished(void* context, const DiskReport& disk) {
-  CutNarration& narration = *static_cast<CutNarration*>(context);
+void CutNarration::Finished(const DiskReport& disk) {
   if (!HadImages(disk)) TellDiskOpening(disk);
   TellReadFailure(disk);
   TellNoGameDisk(disk);
   if (!HadImages(disk)) {
-    narration.complete = 0;
-    narration.padded = 0;
-    narration.notWritten = 0;
+    complete = 0;
+    padded = 0;
+    notWritten = 0;
   }
   if (disk.outcome != DiskOutcome::kWritten) {
-    ++narration.disksNothing;
-  } else if (narration.padded == 0 && narration.notWritten == 0) {
-    ++narration.disksComplete;
+    ++disksNothing;
+  } else if (padded == 0 && notWritten == 0) {
+    ++disksComplete;
   } else {
-    ++narration.disksPartly;
+    ++disksPartly;
   }
-  if (narration.drop) {
-    PrintDropOutcome(disk, narration.complete, narration.padded, narration.notWritten);
+  if (drop) {
+    PrintDropOutcome(disk, complete, padded, notWritten);
   }
 }
 

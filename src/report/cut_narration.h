@@ -3,25 +3,25 @@
 // and, after several, of the whole run.
 #pragma once
 
-#include "extract/disk_run.h"
+#include "run/run_report.h"
 
 namespace d88music {
 
-class CutNarration {
+class CutNarration final : public RunObserver {
  public:
   // `drop`: the disks were dropped on the exe (or into its window), which ends each with a line
   // on what became of it and leaves out the cutting lines, so that the window keeps the errors
   // in view. `several`: the run has more than one disk, so every warning names the disk it comes
   // from, and a drop ends with a line on the whole run.
   CutNarration(bool drop, bool several) : drop(drop), several(several) {}
-  RunObserver Observer();
   // After the run: a drop of several disks counts what became of them.
   void End() const;
 
+  void Image(const DiskReport& disk, const ImageReport& image) override;
+  void Finished(const DiskReport& disk) override;
+  void Source(const SourceReport& source) override;
+
  private:
-  static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
-  static void OnFinished(void* context, const DiskReport& disk);
-  static void OnSource(void* context, const SourceReport& source);
   void TellFolder(const FolderReport& folder, const char* disk);
 
   bool drop;

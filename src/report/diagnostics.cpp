@@ -85,17 +85,17 @@ const char* ForTheShell(const char* path) {
 void PrintNotDiskImage(const DiskReport& disk) {
   const char* name = DiskName(disk.path);
   const ForeignWords words = WordsFor(disk.foreign);
-  if (disk.folderWalked) {
-    Report(name, Text(Say::kFolderHoldsNoDisk), static_cast<int>(disk.archiveMembers));
+  if (disk.source == DiskSource::kFolder) {
+    Report(name, Text(Say::kFolderHoldsNoDisk), static_cast<int>(disk.otherFiles));
     return;
   }
   if (words.what == Say::kCount) {
     Report(name, "%s", Text(Say::kNotDiskImage));
     return;
   }
-  if (disk.archiveWalked) {
+  if (disk.source == DiskSource::kArchive) {
     Report(name, Text(Say::kArchiveHoldsNoDisk), Text(words.what),
-           static_cast<int>(disk.archiveMembers));
+           static_cast<int>(disk.otherFiles));
     return;
   }
   Report(name, Text(Say::kIsForeign), Text(words.what));
@@ -154,7 +154,7 @@ const char* InLanguage(Say key, bool english) { return english ? English(key) : 
 // What an archive's failure, or its member's, says: in English for the JSON, else in the
 // chosen language. False for any other failure.
 bool ArchiveFailureText(const DiskReport& disk, bool english, char* out, size_t outSize) {
-  switch (disk.failure) {
+  switch (disk.failure.kind) {
     case FailureKind::kDamagedArchive:
       (void)std::snprintf(out, outSize, InLanguage(Say::kDamagedArchive, english),
                           InLanguage(DamageWords(disk.damage), english));
@@ -189,7 +189,7 @@ void PrintDirectoryTooLong(const char* directory) {
 }
 
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
-  switch (disk.failure) {
+  switch (disk.failure.kind) {
     case FailureKind::kNone:
       if (HoldsNoImage(disk)) {
         (void)std::snprintf(out, outSize, "holds no disk image: it is %lld bytes, %s",
@@ -204,14 +204,14 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       if (disk.fileSize > 0) {
         (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter),
                             platform::AnonymousFileFolder(), static_cast<long long>(disk.fileSize),
-                            disk.error.text);
+                            disk.failure.error.text);
       } else {
         (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),
-                            platform::AnonymousFileFolder(), disk.error.text);
+                            platform::AnonymousFileFolder(), disk.failure.error.text);
       }
       return;
     case FailureKind::kCannotRead:
-      (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.error.text);
+      (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.failure.error.text);
       return;
     case FailureKind::kTooCostly:
       (void)std::snprintf(out, outSize, English(Say::kTooCostly),
@@ -223,16 +223,17 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
     case FailureKind::kMemberTooLarge:
       (void)ArchiveFailureText(disk, true, out, outSize);
       return;
-    case FailureKind::kNotD88: {
+    case FailureKind::kNotD88:
+    case FailureKind::kNoDiskInFolder: {
       const Say what = WordsFor(disk.foreign).what;
-      if (disk.folderWalked) {
+      if (disk.source == DiskSource::kFolder) {
         (void)std::snprintf(out, outSize, English(Say::kFolderHoldsNoDisk),
-                            static_cast<int>(disk.archiveMembers));
+                            static_cast<int>(disk.otherFiles));
       } else if (what == Say::kCount) {
         (void)std::snprintf(out, outSize, "%s", English(Say::kNotDiskImage));
-      } else if (disk.archiveWalked) {
+      } else if (disk.source == DiskSource::kArchive) {
         (void)std::snprintf(out, outSize, English(Say::kArchiveHoldsNoDisk), English(what),
-                            static_cast<int>(disk.archiveMembers));
+                            static_cast<int>(disk.otherFiles));
       } else {
         (void)std::snprintf(out, outSize, English(Say::kIsForeign), English(what));
       }
@@ -240,7 +241,7 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
     }
     case FailureKind::kCannotOpen:
     case FailureKind::kNoStandardInput:
-      (void)std::snprintf(out, outSize, "cannot open: %s", disk.error.text);
+      (void)std::snprintf(out, outSize, "cannot open: %s", disk.failure.error.text);
       return;
   }
 }
@@ -251,7 +252,7 @@ const char* ForeignName(ForeignFormat format) {
 }
 
 const char* DiskFailureKind(const DiskReport& disk) {
-  switch (disk.failure) {
+  switch (disk.failure.kind) {
     case FailureKind::kNone:
       return HoldsNoImage(disk) ? "notDiskImage" : nullptr;
     case FailureKind::kCannotOpen:
@@ -264,6 +265,7 @@ const char* DiskFailureKind(const DiskReport& disk) {
     case FailureKind::kCannotRead:
       return "cannotRead";
     case FailureKind::kNotD88:
+    case FailureKind::kNoDiskInFolder:
       return "notDiskImage";
     case FailureKind::kTooCostly:
       return "tooCostly";
@@ -280,26 +282,27 @@ const char* DiskFailureKind(const DiskReport& disk) {
 }
 
 void PrintOpenFailure(const DiskReport& disk) {
-  switch (disk.failure) {
+  switch (disk.failure.kind) {
     case FailureKind::kCannotBuffer:
     case FailureKind::kCannotWrite:
       // A copy that ran out of room says how far it got.
       if (disk.fileSize > 0) {
         Report(DiskName(disk.path), Text(Say::kCannotBufferAfter),
                Shown(platform::AnonymousFileFolder()), static_cast<long long>(disk.fileSize),
-               disk.error.text);
+               disk.failure.error.text);
       } else {
         Report(DiskName(disk.path), Text(Say::kCannotBuffer),
-               Shown(platform::AnonymousFileFolder()), disk.error.text);
+               Shown(platform::AnonymousFileFolder()), disk.failure.error.text);
       }
       return;
     case FailureKind::kCannotRead:
-      Report(DiskName(disk.path), Text(Say::kCannotRead), disk.error.text);
+      Report(DiskName(disk.path), Text(Say::kCannotRead), disk.failure.error.text);
       return;
     case FailureKind::kTooCostly:
       Report(DiskName(disk.path), Text(Say::kTooCostly), static_cast<int>(kReadBudgetTimes));
       return;
     case FailureKind::kNotD88:
+    case FailureKind::kNoDiskInFolder:
       PrintNotDiskImage(disk);
       return;
     case FailureKind::kDamagedArchive:
@@ -317,7 +320,7 @@ void PrintOpenFailure(const DiskReport& disk) {
       break;
   }
   PrintError("%s", Text(Say::kCannotOpenFile));
-  Report(DiskName(disk.path), "%s", disk.error.text);
+  Report(DiskName(disk.path), "%s", disk.failure.error.text);
 }
 
 void TellDiskOpening(const DiskReport& disk) {
@@ -336,7 +339,7 @@ void TellImageNotices(const DiskReport& disk, const ImageReport& image) {
 
 // A read that failed after the disk was opened: after what it gave, before its summary.
 void TellReadFailure(const DiskReport& disk) {
-  if (disk.opened && disk.failure != FailureKind::kNone) PrintOpenFailure(disk);
+  if (disk.opened && disk.failure.kind != FailureKind::kNone) PrintOpenFailure(disk);
 }
 
 void TellErrors(const DiskReport& disk) {
@@ -345,7 +348,7 @@ void TellErrors(const DiskReport& disk) {
 }
 
 void TellNoGameDisk(const DiskReport& disk) {
-  if (disk.failure == FailureKind::kNone && disk.gameDisks == 0) {
+  if (disk.failure.kind == FailureKind::kNone && disk.gameDisks == 0) {
     NoticeNoGameDisk(disk.path, disk.images);
   }
 }

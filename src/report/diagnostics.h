@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "dat/dat_set.h"
-#include "extract/disk_run.h"
 #include "extract/music_extract.h"
 #include "extract/output_file.h"
 #include "platform/platform.h"
+#include "run/run_report.h"
 
 namespace d88music {
 

@@ -267,18 +267,15 @@ void Totals(JsonWriter& json, const RunTotals& totals) {
 
 }  // namespace
 
-RunObserver JsonListing::Observer() { return RunObserver{this, OnImage, OnFinished, OnSource}; }
-
-void JsonListing::OnSource(void* context, const SourceReport& source) {
-  JsonListing& listing = *static_cast<JsonListing*>(context);
-  listing.sources.push_back(Source{source.path, source});
+void JsonListing::Source(const SourceReport& source) {
+  sources.push_back(FinishedSource{source.path, source});
 }
 
 // Each archive and folder of the run: what it held besides its disks.
 void JsonListing::Sources() {
   json.Key("sources");
   json.BeginArray();
-  for (const Source& source : sources) {
+  for (const FinishedSource& source : sources) {
     json.BeginObject();
     json.Key("path");
     json.String(source.path.c_str());
@@ -304,18 +301,16 @@ void JsonListing::Sources() {
 }
 
 // Standard error keeps the errors; the listing holds every fact of the disk.
-void JsonListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
-  JsonListing& listing = *static_cast<JsonListing*>(context);
-  if (image.index == 0) listing.BeginDisk(disk);
+void JsonListing::Image(const DiskReport& disk, const ImageReport& image) {
+  if (image.index == 0) BeginDisk(disk);
   // Bytes with no header after the images are the disk's `trailing`, not an image.
-  if (!IsSizeBelowHeader(image)) listing.Image(image);
+  if (!IsSizeBelowHeader(image)) WriteImage(image);
 }
 
-void JsonListing::OnFinished(void* context, const DiskReport& disk) {
-  JsonListing& listing = *static_cast<JsonListing*>(context);
+void JsonListing::Finished(const DiskReport& disk) {
   TellErrors(disk);
-  if (!HadImages(disk)) listing.BeginDisk(disk);
-  listing.EndDisk(disk);
+  if (!HadImages(disk)) BeginDisk(disk);
+  EndDisk(disk);
 }
 
 void JsonListing::Begin() {
@@ -352,7 +347,7 @@ void JsonListing::BeginDisk(const DiskReport& disk) {
   json.BeginArray();
 }
 
-void JsonListing::Image(const ImageReport& image) {
+void JsonListing::WriteImage(const ImageReport& image) {
   json.BeginObject();
   json.Key("index");
   json.Number(image.index + 1);

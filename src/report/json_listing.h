@@ -6,38 +6,38 @@
 #include <string>
 #include <vector>
 
-#include "extract/disk_run.h"
 #include "extract/music_extract.h"
 #include "report/json.h"
+#include "run/run_report.h"
 
 namespace d88music {
 
 // Words a run as JSON on standard output, its errors on standard error: Begin, then the run
-// with Observer(), then End. One document; or JSON Lines, one object per disk per line and the
+// with the listing as its observer, then End. One document; or JSON Lines, one object per disk per line and the
 // run's totals last.
-class JsonListing {
+class JsonListing final : public RunObserver {
  public:
   // `lists`: the lists the disks are matched against, or null.
   JsonListing(bool lines, const dat::Index* lists) : lines(lines), lists(lists) {}
   void Begin();
-  RunObserver Observer();
   void End(const RunTotals& totals);
 
+  void Image(const DiskReport& disk, const ImageReport& image) override;
+  void Finished(const DiskReport& disk) override;
+  void Source(const SourceReport& source) override;
+
  private:
-  static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
-  static void OnFinished(void* context, const DiskReport& disk);
-  static void OnSource(void* context, const SourceReport& source);
   void Sources();
   void BeginDisk(const DiskReport& disk);
-  void Image(const ImageReport& image);
+  void WriteImage(const ImageReport& image);
   void EndDisk(const DiskReport& disk);
 
   // The archives and folders of the run, as they were finished: written with the totals.
-  struct Source {
+  struct FinishedSource {
     std::string path;
     SourceReport report;
   };
-  std::vector<Source> sources;
+  std::vector<FinishedSource> sources;
   bool lines;
   const dat::Index* lists;
   JsonWriter json;

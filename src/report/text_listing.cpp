@@ -207,17 +207,15 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
       return;
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
-      if (disk.folderWalked) {
+      if (disk.source == DiskSource::kFolder) {
         (void)std::snprintf(out, size, "no disk image: a folder holding none (%d file%s in it)",
-                            static_cast<int>(disk.archiveMembers),
-                            disk.archiveMembers == 1 ? "" : "s");
-      } else if (foreign != nullptr && disk.archiveWalked) {
+                            static_cast<int>(disk.otherFiles), disk.otherFiles == 1 ? "" : "s");
+      } else if (foreign != nullptr && disk.source == DiskSource::kArchive) {
         (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)", foreign,
-                            static_cast<int>(disk.archiveMembers),
-                            disk.archiveMembers == 1 ? "" : "s");
+                            static_cast<int>(disk.otherFiles), disk.otherFiles == 1 ? "" : "s");
       } else if (foreign != nullptr) {
         (void)std::snprintf(out, size, "no disk image: %s", foreign);
-      } else if (disk.failure == FailureKind::kNotD88) {
+      } else if (disk.failure.kind == FailureKind::kNotD88) {
         (void)std::snprintf(out, size, "no disk image: bytes no D88 writer writes");
       } else if (disk.fileSize == 0) {
         (void)std::snprintf(out, size, "no disk image: empty");
@@ -312,12 +310,9 @@ void ListRunSummary(const RunTotals& totals) {
 
 }  // namespace
 
-RunObserver TextListing::Observer() { return RunObserver{this, OnImage, OnFinished, OnSource}; }
-
 // "PATH: zip archive: 2 disk images, 1 other file", once its disks are listed.
-void TextListing::OnSource(void* context, const SourceReport& source) {
-  const TextListing& listing = *static_cast<const TextListing*>(context);
-  if (listing.quiet) return;
+void TextListing::Source(const SourceReport& source) {
+  if (quiet) return;
   char links[64] = "";
   if (source.folder) {
     (void)std::snprintf(links, sizeof links, ", %d symbolic link%s not followed",
@@ -334,29 +329,27 @@ void TextListing::End(const RunTotals& totals) const {
   if (several || quiet || totals.disks > 1) ListRunSummary(totals);
 }
 
-void TextListing::OnImage(void* context, const DiskReport& disk, const ImageReport& image) {
-  const TextListing& listing = *static_cast<const TextListing*>(context);
-  if (listing.quiet) return;
-  if (image.index == 0) ListDisk(disk, listing.verbose);
+void TextListing::Image(const DiskReport& disk, const ImageReport& image) {
+  if (quiet) return;
+  if (image.index == 0) ListDisk(disk, verbose);
   // Bytes with no header after the images are said once the disk is read.
   if (IsSizeBelowHeader(image)) return;
-  ListImage(image, listing.verbose);
-  for (int32_t k = 0; k < image.fileCount; ++k) ListFile(image.files[k], listing.verbose);
+  ListImage(image, verbose);
+  for (int32_t k = 0; k < image.fileCount; ++k) ListFile(image.files[k], verbose);
 }
 
 // Standard error keeps the errors; what the listing knows of the disk stands in its lines.
-void TextListing::OnFinished(void* context, const DiskReport& disk) {
-  const TextListing& listing = *static_cast<const TextListing*>(context);
+void TextListing::Finished(const DiskReport& disk) {
   TellErrors(disk);
-  if (listing.quiet) {
+  if (quiet) {
     if (NeedsLooking(disk)) ListVerdict(disk);
     return;
   }
-  if (!HadImages(disk)) ListDisk(disk, listing.verbose);
+  if (!HadImages(disk)) ListDisk(disk, verbose);
   if (disk.opened) ListAfterImages(disk);
-  if (disk.failure == FailureKind::kNone) ListSummary(disk);
-  if (listing.lists != nullptr && disk.opened && disk.failure == FailureKind::kNone) {
-    ListMatches(disk, *listing.lists);
+  if (disk.failure.kind == FailureKind::kNone) ListSummary(disk);
+  if (lists != nullptr && disk.opened && disk.failure.kind == FailureKind::kNone) {
+    ListMatches(disk, *lists);
   }
   ListVerdict(disk);
 }

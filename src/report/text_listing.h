@@ -2,11 +2,11 @@
 // cut would write; the notices and errors on standard error.
 #pragma once
 
-#include "extract/disk_run.h"
+#include "run/run_report.h"
 
 namespace d88music {
 
-class TextListing {
+class TextListing final : public RunObserver {
  public:
   // `verbose`: every marked sector on a line of its own. `several`: the run has more than one
   // disk, so it ends with a line of its own. `quiet`: only the verdicts of the disks that are
@@ -14,13 +14,13 @@ class TextListing {
   // `lists`: the lists the disks are matched against, or null.
   TextListing(bool verbose, bool several, bool quiet, const dat::Index* lists)
       : verbose(verbose), several(several), quiet(quiet), lists(lists) {}
-  RunObserver Observer();
   void End(const RunTotals& totals) const;
 
+  void Image(const DiskReport& disk, const ImageReport& image) override;
+  void Finished(const DiskReport& disk) override;
+  void Source(const SourceReport& source) override;
+
  private:
-  static void OnImage(void* context, const DiskReport& disk, const ImageReport& image);
-  static void OnFinished(void* context, const DiskReport& disk);
-  static void OnSource(void* context, const SourceReport& source);
   bool verbose;
   bool several;
   bool quiet;

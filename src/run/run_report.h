@@ -1,5 +1,6 @@
-// The run over the disks of one command line and over every image of each: the opening, the
-// per-image action, and what each disk and image gave, handed to the front end as data to word.
+// What a run tells the front end, as data to word: what each disk and image gave, the verdict
+// on each dump, what an archive or folder held besides, and the run's totals; and what a run is
+// given: its disks and its settings.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,14 @@
 #include "dat/dat_index.h"
 #include "extract/music_extract.h"
 #include "extract/output_file.h"
+#include "failure/failure.h"
 #include "platform/platform.h"
 
 namespace d88music {
 
-// Where a disk's bytes come from.
+// A disk the run is given, and where its bytes come from.
 struct DiskInput {
-  const char* path = nullptr;            // as given; "-" is standard input
+  const char* path = "";                 // as given; "-" is standard input, a folder is walked
   const unsigned char* bytes = nullptr;  // when set, the disk is these bytes held in memory
   int64_t length = 0;
 };
@@ -26,9 +28,7 @@ enum class DiskOutcome {
   kWritten,         // a cut wrote at least one file
   kListed,          // a listing read it
   kNoGameDisk,      // it was read, and holds no game disk
-  kCannotOpen,      // it could not be opened or buffered
-  kCannotRead,      // a read failed, or would have cost too much, before anything was written
-  kNotDiskImage,    // it holds no disk image
+  kFailed,          // it gave nothing: its `failure` says why
   kNoFolder,        // its own folder could not be made
   kNothingWritten,  // a game disk, but no file could be read or written whole
 };
@@ -71,27 +71,31 @@ struct ListMatch {
   dat::MatchedBy by = dat::MatchedBy::kCrc32;
 };
 
+// What a disk of the run stands for.
+enum class DiskSource {
+  kFile,     // a file given or found in a folder
+  kMember,   // a member of an archive, read from its copy
+  kArchive,  // an archive walked to its end with no disk image in it
+  kFolder,   // a folder given that holds no disk image beneath it
+};
+
 // One disk of the run: how its opening went, and what its images gave so far.
 struct DiskReport {
   const char* path = "";  // as given; a disk inside an archive: "ARCHIVE/MEMBER"
-  // A disk inside an archive: the archive's path as given and the member's name (UTF-8); null
-  // for a disk that is a file of its own.
+  DiskSource source = DiskSource::kFile;
+  // kMember: the archive's path as given and the member's name (UTF-8); null otherwise.
   const char* archive = nullptr;
   const char* member = nullptr;
   char method[archive::kMaxMethodName] = "";        // the member's method, for kUnreadMethod
   archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
-  int32_t archiveMembers = 0;  // the files in an archive or folder of no disk image (below)
-  int32_t number = 0;          // from 0, in the run
-  FailureKind failure = FailureKind::kNone;
-  platform::SystemError error;                   // the system's reason for the failure
-  ForeignFormat foreign = ForeignFormat::kNone;  // kNotD88: the format the file is in, if known
-  bool opened = false;                           // its images were looked at (up to a failure)
+  int32_t number = 0;                               // from 0, in the run
+  Failure failure;                                  // why it gave no disk, or was given up
+  ForeignFormat foreign = ForeignFormat::kNone;     // kNotD88: the format the file is in, if known
+  // kArchive and kFolder: the files (members) it holds, none of them a disk image.
+  int32_t otherFiles = 0;
+  bool opened = false;          // its images were looked at (up to a failure)
   bool inputTruncated = false;  // a stream went on past anything an image can reach
-  // An archive walked to its end with no disk image in it (kNotD88, `foreign` its format), or
-  // a folder given that holds none beneath it.
-  bool archiveWalked = false;
-  bool folderWalked = false;
-  int64_t fileSize = 0;  // the bytes read (copied, for a stream)
+  int64_t fileSize = 0;         // the bytes read (copied, for a stream)
   bool imagesPastLimit = false;
   int32_t images = 0;      // as the scan counts them
   int32_t imagesHeld = 0;  // of them, those with a header of their own (not bytes after them)
@@ -124,12 +128,9 @@ bool IsGoodDump(const DiskReport& disk);
 
 // True when a disk holds no byte of an image: empty, or shorter than a header.
 inline bool HoldsNoImage(const DiskReport& disk) {
-  return disk.opened && disk.failure == FailureKind::kNone && disk.images == 0;
+  return disk.opened && !Failed(disk.failure) && disk.images == 0;
 }
 
-// What the front end is told, as it happens, so that each disk's lines come before the next
-// disk's on both streams: each image after its action, with the disk as it stands then, and
-// the disk once it is finished (its opening included, when it gave no image).
 // An archive or a folder that stood for disks of the run, once the last of them is finished:
 // what it held besides.
 struct SourceReport {
@@ -141,12 +142,20 @@ struct SourceReport {
   int32_t links = 0;   // symbolic links in a folder, not followed
 };
 
-struct RunObserver {
-  void* context = nullptr;
-  void (*image)(void* context, const DiskReport& disk, const ImageReport& image) = nullptr;
-  void (*finished)(void* context, const DiskReport& disk) = nullptr;
-  // After the last disk of an archive or a folder.
-  void (*source)(void* context, const SourceReport& source) = nullptr;
+// What the front end is told, as it happens, so that each disk's lines come before the next
+// disk's on both streams: each image after its action, with the disk as it stands then; the
+// disk once it is finished (its opening included, when it gave no image); and an archive or
+// folder after the last of its disks. Each way of wording a run overrides what it words.
+class RunObserver {
+ public:
+  RunObserver() = default;
+  RunObserver(const RunObserver&) = delete;
+  RunObserver& operator=(const RunObserver&) = delete;
+  virtual ~RunObserver() = default;
+
+  virtual void Image(const DiskReport& /*disk*/, const ImageReport& /*image*/) {}
+  virtual void Finished(const DiskReport& /*disk*/) {}
+  virtual void Source(const SourceReport& /*source*/) {}
 };
 
 struct RunSettings {
@@ -180,19 +189,5 @@ inline bool ListingPasses(const RunTotals& totals) {
   return totals.notRead == 0 && totals.noDiskImage == 0 && totals.notGoodDumps == 0 &&
          totals.notInLists == 0 && totals.goodDumps > 0;
 }
-
-// Opens one disk, visits its images in order with the per-image action, numbering the music
-// files from MUS00, and tells `observer` what each step gave. `report` holds the disk's end.
-void RunDisk(D88Reader& reader, const DiskInput& input, int32_t number, const RunSettings& settings,
-             const RunObserver& observer, DiskReport& report);
-
-// RunDisk over each path in turn. A path that leads to a folder stands for every file beneath
-// it, walked in name order, no symbolic link followed: each file that is a disk image (or an
-// archive holding one) is a disk of the run, the others are counted. A zip, gzip or LZH archive
-// stands for every member that is a disk image, each a disk named "ARCHIVE/MEMBER" read from
-// an anonymous copy; the other members are counted. An archive holding no disk image is a disk
-// of its own, given on its own (in a folder it counts among the other files).
-RunTotals RunDisks(D88Reader& reader, const char* const* paths, int32_t count,
-                   const RunSettings& settings, const RunObserver& observer);
 
 }  // namespace d88music

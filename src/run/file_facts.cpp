@@ -1,0 +1,132 @@
+// One walk over the file's bytes for its hashes and what follows its images, and the match of
+// the file and each image against the lists.
+#include "run/file_facts.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace d88music {
+
+namespace {
+
+// The end of the image's bytes as the file holds them: its size field, cut at the end of the
+// file.
+int64_t HeldEnd(const ImageReport& image, int64_t fileSize) {
+  const int64_t end = image.offset + SizeField(image);
+  return end < fileSize ? end : fileSize;
+}
+
+uint32_t NoBytesCrc() { return static_cast<uint32_t>(crc32(0L, Z_NULL, 0)); }
+
+}  // namespace
+
+void ReadImageHeader(D88Reader& reader, int32_t index, ImageReport& image) {
+  // A failed selection leaves every track absent, so that image yields nothing.
+  image.selected = reader.SelectImage(index);
+  image.index = index;
+  std::memcpy(image.name, reader.GetDiskName(), sizeof image.name);
+  image.mediaType = reader.GetMediaType();
+  image.size = reader.GetImageSize();
+  image.offset = reader.GetImageOffset();
+  image.present = reader.GetFileSize() - reader.GetImageOffset();
+  image.raw = reader.GetFileKind() == FileKind::kRaw2D;
+}
+
+FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64_t to,
+                                          const Hashes& hashes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  BytesRead read;
+  for (int64_t at = from; at < to;) {
+    const int32_t want = to - at < static_cast<int64_t>(sizeof chunk)
+                             ? static_cast<int32_t>(to - at)
+                             : static_cast<int32_t>(sizeof chunk);
+    const int32_t got = reader.ReadFileBytes(at, chunk, want);
+    if (got <= 0) break;
+    crc = crc32(crc, chunk, static_cast<uInt>(got));
+    if (hashes.image != nullptr) hashes.image->Update(chunk, static_cast<size_t>(got));
+    if (hashes.file != nullptr) hashes.file->Update(chunk, static_cast<size_t>(got));
+    for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
+    at += got;
+  }
+  read.crc32 = static_cast<uint32_t>(crc);
+  return read;
+}
+
+// The bytes after the last image: the file's hashes go on over them.
+void FileFacts::TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hashes, uint32_t& crc,
+                             DiskReport& disk) {
+  const int64_t size = reader.GetFileSize();
+  Hashes tail;
+  tail.file = hashes.file;
+  const BytesRead read = ReadBytes(reader, from, size, tail);
+  crc = static_cast<uint32_t>(crc32_combine(crc, read.crc32, static_cast<z_off_t>(size - from)));
+  disk.trailingOffset = from;
+  disk.trailingBytes = size - from;
+  disk.trailingZeros = read.zeros;
+}
+
+// Images follow one another from offset 0, so each byte is read once; the disk's line can then
+// carry the file's hashes first.
+void FileFacts::Take(D88Reader& reader, bool sha1, DiskReport& disk) {
+  const int64_t size = reader.GetFileSize();
+  uint32_t crc = NoBytesCrc();
+  int64_t covered = 0;
+  fileHash.Start();
+  Hashes hashes;
+  hashes.image = sha1 ? &imageHash : nullptr;
+  hashes.file = sha1 ? &fileHash : nullptr;
+  ImageReport header;
+  for (int32_t i = 0; i < disk.images; ++i) {
+    ReadImageHeader(reader, i, header);
+    imageCrcs[i] = NoBytesCrc();
+    imageHeld[i] = -1;
+    // Bytes with no image header of their own belong to what follows the images.
+    if (!header.selected || IsSizeBelowHeader(header) || header.offset != covered) continue;
+    const int64_t end = HeldEnd(header, size);
+    // An image that is the whole file has the file's SHA-1: taken once.
+    const bool whole = disk.images == 1 && header.offset == 0 && end == size;
+    Hashes these = hashes;
+    if (whole) these.image = nullptr;
+    imageHash.Start();
+    imageCrcs[i] = ReadBytes(reader, header.offset, end, these).crc32;
+    if (sha1 && !whole) (void)imageHash.Finish(imageSha1s[i]);
+    imageHeld[i] = end - header.offset;
+    crc = static_cast<uint32_t>(
+        crc32_combine(crc, imageCrcs[i], static_cast<z_off_t>(end - header.offset)));
+    covered = end;
+  }
+  if (covered < size) TakeTrailing(reader, covered, hashes, crc, disk);
+  disk.fileCrc32 = crc;
+  disk.fileCrcKnown = !reader.HasReadFailed();
+  disk.fileSha1Known = sha1 && fileHash.Finish(disk.fileSha1) && disk.fileCrcKnown;
+  if (disk.fileSha1Known && disk.images == 1 && imageHeld[0] == size) {
+    std::memcpy(imageSha1s[0], disk.fileSha1, sizeof disk.fileSha1);
+  }
+}
+
+void FileFacts::GiveImage(bool taken, const DiskReport& disk, ImageReport& image) const {
+  image.crcKnown = taken && image.selected && disk.fileCrcKnown;
+  image.crc32 = imageCrcs[image.index];
+  image.sha1Known = image.crcKnown && disk.fileSha1Known;
+  if (image.sha1Known) std::memcpy(image.sha1, imageSha1s[image.index], sizeof image.sha1);
+}
+
+void FileFacts::Match(const dat::Index& lists, DiskReport& disk) const {
+  if (!disk.fileCrcKnown) return;
+  const uint8_t* sha1 = disk.fileSha1Known ? disk.fileSha1 : nullptr;
+  for (const dat::Match& match :
+       lists.Matches(static_cast<uint64_t>(disk.fileSize), disk.fileCrc32, sha1)) {
+    disk.matches.push_back(ListMatch{-1, match.entry, match.by});
+  }
+  for (int32_t i = 0; i < disk.images; ++i) {
+    // A file of one image is matched whole already.
+    if (imageHeld[i] < 0 || imageHeld[i] == disk.fileSize) continue;
+    for (const dat::Match& match : lists.Matches(static_cast<uint64_t>(imageHeld[i]), imageCrcs[i],
+                                                 disk.fileSha1Known ? imageSha1s[i] : nullptr)) {
+      disk.matches.push_back(ListMatch{i, match.entry, match.by});
+    }
+  }
+}
+
+}  // namespace d88music

@@ -1,0 +1,61 @@
+// The whole file's facts that a listing shows and the lists match: one walk over its bytes in
+// order gives the CRC-32 (and the SHA-1, when asked for) of each image and of the file, and
+// what follows the last image; the lists' entries that the file or an image matches.
+#pragma once
+
+#include <cstdint>
+
+#include "d88/d88_reader.h"
+#include "dat/dat_index.h"
+#include "extract/music_extract.h"
+#include "platform/platform.h"
+#include "run/run_report.h"
+
+namespace d88music {
+
+// The facts of image `index` as its header gives them; all cleared when it cannot be selected.
+void ReadImageHeader(D88Reader& reader, int32_t index, ImageReport& image);
+
+// Owned by the run: the hashes of the disk being read, by image. Large; nothing allocated.
+class FileFacts {
+ public:
+  // One walk over the whole file open in `reader`, before its images are looked at: the
+  // CRC-32 (and with `sha1` the SHA-1) of each image and of the file, and what follows the
+  // last image, into `disk`.
+  void Take(D88Reader& reader, bool sha1, DiskReport& disk);
+
+  // Image `index`'s hashes, as Take found them, for its report: known when `taken` (the run
+  // took the file's facts) and the image could be selected.
+  void GiveImage(bool taken, const DiskReport& disk, ImageReport& image) const;
+
+  // Every entry of `lists` that the whole file, then each image on its own, matches.
+  void Match(const dat::Index& lists, DiskReport& disk) const;
+
+ private:
+  // What a walk over bytes of the file gave: their CRC-32, and whether every one was zero.
+  struct BytesRead {
+    uint32_t crc32 = 0;
+    bool zeros = true;
+  };
+  // The SHA-1s a walk feeds, when they are asked for: the image's and the whole file's.
+  struct Hashes {
+    platform::Sha1* image = nullptr;
+    platform::Sha1* file = nullptr;
+  };
+
+  BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to, const Hashes& hashes);
+  void TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hashes, uint32_t& crc,
+                    DiskReport& disk);
+
+  // By image: the CRC-32 and SHA-1 of its bytes as the file holds them, and how many bytes
+  // that is (-1: the image holds none of its own).
+  uint32_t imageCrcs[kMaxImages] = {};
+  uint8_t imageSha1s[kMaxImages][platform::kSha1Size] = {};
+  int64_t imageHeld[kMaxImages] = {};
+  platform::Sha1 imageHash;
+  platform::Sha1 fileHash;
+  // Small: the file's blocks already hold the bytes, and a large copy would cost memory.
+  unsigned char chunk[4096] = {};
+};
+
+}  // namespace d88music
