@@ -1,5 +1,6 @@
 // d88music: the command line, the run over every image of the D88 file, and the exit status.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,17 +23,25 @@
 
 namespace {
 
-// The tool's one reader; process exit destroys it, which closes the image file.
-d88music::D88Reader reader;
+// What the tool keeps for the whole process, owned by Run: its one reader, which process exit
+// destroys and so closes the image file, and where the cut files go, which keeps the folders
+// the run's disks took. Large, and left to static storage's zeros.
+struct Tool {
+  d88music::D88Reader reader;
+  d88music::FolderSink folder;
+};
 
-// Where the cut files go; it keeps the folders the run's disks took.
-d88music::FolderSink folder;
+// How the tool was started, for each run of the command line or of the window's lines.
+struct Started {
+  bool windowOfItsOwn = false;  // a console window of its own (see StartedAlone)
+  bool inputClosed = false;     // without standard input
+};
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // usage, open failure, or a run that warned
 
-// Where each disk's files go: a run over one disk writes into the output folder itself, as it
-// always has; several disks get a folder each; a drop on the exe, a folder beside each disk.
+// Where each disk's files go: a run over one disk writes into the output folder itself; several
+// disks get a folder each; a drop on the exe, a folder beside each disk.
 d88music::FolderPlan PlanFolders(const d88music::Options& options, bool windowOfItsOwn) {
   const bool single = options.disks.size() == 1;
   if (windowOfItsOwn && options.directory == nullptr &&
@@ -42,9 +51,10 @@ d88music::FolderPlan PlanFolders(const d88music::Options& options, bool windowOf
   return single ? d88music::FolderPlan::kOutputFolder : d88music::FolderPlan::kOwnFolder;
 }
 
-// The lists every disk is matched against, read whole before any disk is: one that cannot be
-// used stops the run there. Null when none is given.
-const d88music::dat::Index* ReadLists(const d88music::Options& options, bool& failed) {
+// The lists every disk is matched against, read whole before any disk is, into `lists`: one
+// that cannot be used stops the run there. Null when none is given, or on failure (`failed`).
+const d88music::dat::Index* ReadLists(const d88music::Options& options,
+                                      std::unique_ptr<d88music::dat::Index>& lists, bool& failed) {
   failed = false;
   if (options.dats.empty()) return nullptr;
   d88music::dat::Set set;
@@ -56,11 +66,12 @@ const d88music::dat::Index* ReadLists(const d88music::Options& options, bool& fa
       return nullptr;
     }
   }
-  static d88music::dat::Index lists(std::move(set));
-  return &lists;
+  lists = std::make_unique<d88music::dat::Index>(std::move(set));
+  return lists.get();
 }
 
-d88music::RunTotals RunWith(const d88music::Options& options, const d88music::RunSettings& settings,
+d88music::RunTotals RunWith(d88music::D88Reader& reader, const d88music::Options& options,
+                            const d88music::RunSettings& settings,
                             d88music::RunObserver& observer) {
   std::vector<d88music::DiskInput> disks(options.disks.size());
   for (size_t i = 0; i < disks.size(); ++i) disks[i].path = options.disks[i];
@@ -79,35 +90,36 @@ bool SeveralDisks(const d88music::Options& options) {
 }
 
 // Runs over every disk, worded by the observer the options ask for.
-d88music::RunTotals RunWorded(const d88music::Options& options,
-                              const d88music::RunSettings& settings, bool windowOfItsOwn) {
+d88music::RunTotals RunWorded(d88music::D88Reader& reader, const d88music::Options& options,
+                              const d88music::RunSettings& settings, bool drop) {
   if (options.json || options.jsonLines) {
     // Large: the document's buffer.
-    static d88music::JsonListing listing(options.jsonLines, settings.lists);
-    listing.Begin();
-    const d88music::RunTotals totals = RunWith(options, settings, listing);
-    listing.End(totals);
+    const auto listing = std::make_unique<d88music::JsonListing>(options.jsonLines, settings.lists);
+    listing->Begin();
+    const d88music::RunTotals totals = RunWith(reader, options, settings, *listing);
+    listing->End(totals);
     return totals;
   }
   if (options.list) {
     d88music::TextListing listing(options.verbose, SeveralDisks(options), options.quiet,
                                   settings.lists);
-    const d88music::RunTotals totals = RunWith(options, settings, listing);
+    const d88music::RunTotals totals = RunWith(reader, options, settings, listing);
     listing.End(totals);
     return totals;
   }
-  d88music::CutNarration narration(windowOfItsOwn, SeveralDisks(options));
-  const d88music::RunTotals totals = RunWith(options, settings, narration);
+  d88music::CutNarration narration(drop, SeveralDisks(options));
+  const d88music::RunTotals totals = RunWith(reader, options, settings, narration);
   narration.End();
   return totals;
 }
 
 // Opens the output folder, then runs over every disk and words what each gave.
-int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed) {
+int Cut(Tool& tool, const d88music::Options& options, const Started& started) {
   // The folder is checked, and held, before any disk is read; a missing one is made at the
   // first file.
   d88music::platform::SystemError error;
-  switch (folder.Open(options.directory, PlanFolders(options, windowOfItsOwn), error)) {
+  d88music::FolderSink& folder = tool.folder;
+  switch (folder.Open(options.directory, PlanFolders(options, started.windowOfItsOwn), error)) {
     case d88music::platform::FolderOpened::kOpened:
     case d88music::platform::FolderOpened::kMissing:  // made at the first file
       break;
@@ -121,15 +133,17 @@ int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed)
   d88music::RunSettings settings;
   settings.extraction.action = options.list ? d88music::Action::kList : d88music::Action::kCut;
   settings.extraction.output = &folder;
-  settings.inputClosed = inputClosed;
+  settings.inputClosed = started.inputClosed;
   settings.fileFacts = options.list;
   bool listsFailed = false;
-  settings.lists = ReadLists(options, listsFailed);
+  std::unique_ptr<d88music::dat::Index> lists;
+  settings.lists = ReadLists(options, lists, listsFailed);
   if (listsFailed) return kExitFailure;
   // What shows a SHA-1 or matches one: a listing computes none otherwise, and keeps its speed.
   settings.sha1 = options.json || options.jsonLines || options.verbose || settings.lists != nullptr;
   settings.extraction.sha1 = settings.sha1;
-  const d88music::RunTotals totals = RunWorded(options, settings, windowOfItsOwn && !options.list);
+  const bool drop = started.windowOfItsOwn && !options.list;
+  const d88music::RunTotals totals = RunWorded(tool.reader, options, settings, drop);
   folder.EndRun();
   if (!d88music::FlushConsole()) {
     d88music::PrintStandardOutputFailure();
@@ -142,7 +156,7 @@ int Cut(const d88music::Options& options, bool windowOfItsOwn, bool inputClosed)
 // A double-click: the short text on what to do, then the paths typed or dropped into the window,
 // a line at a time, each line's disks cut as a drop on the exe cuts them, until an empty line or
 // the end of the input. Failed when any line's run failed.
-int CutTypedPaths(bool inputClosed) {
+int CutTypedPaths(Tool& tool, const Started& started) {
   d88music::PrintWindowIntro();
   int status = kExitSuccess;
   // Large: the longest line the console hands over.
@@ -159,14 +173,14 @@ int CutTypedPaths(bool inputClosed) {
       if (path == "-") path.insert(0, {'.', d88music::platform::PathSeparator()});
       options.disks.push_back(path.c_str());
     }
-    if (Cut(options, true, inputClosed) != kExitSuccess) status = kExitFailure;
+    if (Cut(tool, options, started) != kExitSuccess) status = kExitFailure;
   }
   return status;
 }
 
-// What the command line asks for. `windowOfItsOwn`: the tool has a console window of its own
-// (see StartedAlone). `waitsForEnter` is cleared when the window's user has said when it closes.
-int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool inputClosed,
+// What the command line asks for. `waitsForEnter` is cleared when the window's user has said
+// when it closes.
+int RunCommandLine(Tool& tool, int argc, const char* const* argv, const Started& started,
                    bool& waitsForEnter) {
   const char* program = d88music::ProgramName(argc, argv);
   const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
@@ -179,9 +193,9 @@ int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool 
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
     case d88music::Command::kNoDisk:
       // A double-click gives no argument at all: the window takes the disks instead.
-      if (windowOfItsOwn && argc <= 1) {
+      if (started.windowOfItsOwn && argc <= 1) {
         waitsForEnter = false;
-        return CutTypedPaths(inputClosed);
+        return CutTypedPaths(tool, started);
       }
       [[fallthrough]];
     case d88music::Command::kUnknownOption:
@@ -202,7 +216,7 @@ int RunCommandLine(int argc, const char* const* argv, bool windowOfItsOwn, bool 
   if (!d88music::platform::PrepareCp932Decoder(decoderError)) {
     d88music::PrintNoDiskNameDecoder(decoderError);
   }
-  return Cut(parsed.options, windowOfItsOwn, inputClosed);
+  return Cut(tool, parsed.options, started);
 }
 
 int Run(int argc, const char* const* argv) {
@@ -213,9 +227,13 @@ int Run(int argc, const char* const* argv) {
   d88music::ChooseLanguage(d88music::platform::PrefersJapanese());
   if (closed.output) d88music::MarkStandardOutputLost();
   d88music::platform::InstallInterruptHandlers();
-  const bool windowOfItsOwn = d88music::platform::StartedAlone();
-  bool waitsForEnter = windowOfItsOwn;
-  const int status = RunCommandLine(argc, argv, windowOfItsOwn, closed.input, waitsForEnter);
+  Started started;
+  started.windowOfItsOwn = d88music::platform::StartedAlone();
+  started.inputClosed = closed.input;
+  bool waitsForEnter = started.windowOfItsOwn;
+  // Process exit destroys it, which closes the image file.
+  static Tool tool;
+  const int status = RunCommandLine(tool, argc, argv, started, waitsForEnter);
   // The window closes with the tool: its messages stay until they are read.
   if (waitsForEnter) {
     d88music::PrintPressEnter();
