@@ -80,7 +80,7 @@ std::FILE* CopyMember(RunState& run, archive::Result& result) {
     disk.failure.doing = Doing::kCopying;
     return nullptr;
   }
-  result = run.Archives().Extract(copy, kReachableBytes);
+  result = Archives(run).Extract(copy, kReachableBytes);
   disk.failure = MemberFailure(result);
   disk.damage = result.damage;
   if (!Failed(disk.failure)) return copy;
@@ -92,7 +92,7 @@ std::FILE* CopyMember(RunState& run, archive::Result& result) {
 // be read on.
 bool RunMember(RunState& run, const char* path, const platform::FileIdentity& from,
                const DiskPlace& place, MemberUse use, Walked& walked) {
-  const archive::Member& member = run.Archives().Current();
+  const archive::Member& member = Archives(run).Current();
   StartMember(run, path, MemberName(member, path));
   DiskReport& disk = run.member;
   archive::Result result;
@@ -143,7 +143,7 @@ Walked WalkArchive(RunState& run, const char* path, ForeignFormat format, const 
     platform::DescribeErrno(EIO, walked.failure.error);
     return walked;
   }
-  archive::ArchiveReader& archives = run.Archives();
+  archive::ArchiveReader& archives = Archives(run);
   archive::Step step = archives.Open(stream, archive::ArchiveFormatOf(format),
                                      IsStandardInput(path) ? nullptr : path);
   if (step == archive::Step::kMember) step = archives.Next();

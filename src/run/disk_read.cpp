@@ -17,7 +17,7 @@ void TakeReadFailure(const D88Reader& reader, DiskReport& disk) {
 
 void Finish(RunState& run, DiskReport& disk) {
   const RunSettings& settings = run.settings;
-  if (disk.opened && run.Output() != nullptr) disk.folder = run.Output()->Folder();
+  if (disk.opened && OutputOf(run) != nullptr) disk.folder = OutputOf(run)->Folder();
   if (Failed(disk.failure) && disk.gameDisks > 0) AddReadFailedReason(disk);
   disk.outcome = OutcomeOf(disk, settings.extraction.action);
   disk.sectorVerdict = SectorVerdictOf(disk);
@@ -39,7 +39,7 @@ void ReadImage(RunState& run, int32_t index, int32_t& musicCounter, DiskReport& 
   RecognizeAndExtract(run.reader, musicCounter, run.settings.extraction, image);
   TakeReadFailure(run.reader, disk);
   TallyImage(image, disk);
-  if (run.Output() != nullptr) disk.folder = run.Output()->Folder();
+  if (OutputOf(run) != nullptr) disk.folder = OutputOf(run)->Folder();
   run.observer.Image(disk, image);
 }
 
@@ -57,8 +57,8 @@ void ReadOpenDisk(RunState& run, const DiskPlace& place, DiskReport& disk) {
   disk.fileSize = reader.GetFileSize();
   disk.imagesPastLimit = reader.HasImagesPastLimit();
   disk.images = reader.GetImageCount();
-  if (run.Output() != nullptr) {
-    run.Output()->StartDisk(disk.path, reader.GetFileIdentity(), place);
+  if (OutputOf(run) != nullptr) {
+    OutputOf(run)->StartDisk(disk.path, reader.GetFileIdentity(), place);
   }
   if (run.settings.fileFacts) run.facts.Take(reader, run.settings.sha1, disk);
   TakeReadFailure(reader, disk);

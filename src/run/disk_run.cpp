@@ -64,7 +64,7 @@ void RunArchive(RunState& run, const DiskPlace& place, SourceReport* folder) {
   DiskReport& file = run.file;
   // Standard input and a pipe cannot be read twice to count their disks first: an archive
   // there gives each of its disks a folder of its own, named after the member.
-  if (!run.counted && run.Cutting()) run.Output()->ExpectSeveralDisks();
+  if (!run.counted && Cutting(run)) OutputOf(run)->ExpectSeveralDisks();
   const Walked walked = WalkArchive(run, file.path, file.foreign, place, MemberUse::kRead);
   if (Failed(walked.failure)) {
     file.failure.kind = walked.failure.kind == FailureKind::kCannotRead
@@ -174,14 +174,14 @@ void FinishEmptyFolders(RunState& run, const std::vector<SourceReport>& folders)
 // Before the first disk: what a cut must know of the whole run.
 void PrepareCut(RunState& run, const DiskInput* disks, int32_t count,
                 const std::vector<RunFile>& files, bool anyFolder) {
-  if (!run.Cutting()) return;
-  KeepRunFiles(files, *run.Output());
-  if (anyFolder) run.Output()->ExpectSeveralDisks();
+  if (!Cutting(run)) return;
+  KeepRunFiles(files, *OutputOf(run));
+  if (anyFolder) OutputOf(run)->ExpectSeveralDisks();
   // A cut of one archive of several disks gives each its own folder. (Standard input is read
   // once, and cannot be counted first: see RunArchive.)
   const bool oneFile =
       count == 1 && !anyFolder && disks[0].bytes == nullptr && !IsStandardInput(disks[0].path);
-  if (oneFile && DisksInArchive(run, disks[0]) > 1) run.Output()->ExpectSeveralDisks();
+  if (oneFile && DisksInArchive(run, disks[0]) > 1) OutputOf(run)->ExpectSeveralDisks();
 }
 
 // Each file in turn; a folder's source is told after its last file.
@@ -204,7 +204,7 @@ void RunFiles(RunState& run, const std::vector<RunFile>& files,
 RunTotals RunDisks(D88Reader& reader, const DiskInput* disks, int32_t count,
                    const RunSettings& settings, RunObserver& observer) {
   // Large (the image and its files' reports, the hashes by image): one for the run.
-  const std::unique_ptr<RunState> run = std::make_unique<RunState>(reader, settings, observer);
+  const std::unique_ptr<RunState> run(new RunState{reader, settings, observer});
   run->totals.listsGiven = settings.lists != nullptr;
   std::vector<RunFile> files;
   std::vector<SourceReport> folders;

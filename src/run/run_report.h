@@ -79,24 +79,28 @@ enum class DiskSource {
   kFolder,   // a folder given that holds no disk image beneath it
 };
 
-// One disk of the run: how its opening went, and what its images gave so far.
+// One disk of the run: how its opening went, and what its images gave so far. (Its fields stand
+// in the order that packs them.)
 struct DiskReport {
   const char* path = "";  // as given; a disk inside an archive: "ARCHIVE/MEMBER"
-  DiskSource source = DiskSource::kFile;
   // kMember: the archive's path as given and the member's name (UTF-8); null otherwise.
   const char* archive = nullptr;
   const char* member = nullptr;
-  char method[archive::kMaxMethodName] = "";        // the member's method, for kUnreadMethod
+  int64_t fileSize = 0;  // the bytes read (copied, for a stream)
+  // A listing's facts of the whole file, once the disk is finished: the bytes after its last
+  // image (from `trailingOffset`, -1 for none), and further below whether they are all zeros,
+  // and the file's CRC-32 and SHA-1.
+  int64_t trailingOffset = -1;
+  int64_t trailingBytes = 0;
+  std::vector<VerdictReason> reasons;  // for kNotGoodDump, in the order they were met
+  std::vector<ListMatch> matches;      // with lists: the whole file's, then each image's
+  FolderReport folder;                 // where a cut puts the disk's files, as it stands now
+  DiskSource source = DiskSource::kFile;
   archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
   int32_t number = 0;                               // from 0, in the run
-  Failure failure;                                  // why it gave no disk, or was given up
   ForeignFormat foreign = ForeignFormat::kNone;     // kNotD88: the format the file is in, if known
   // kArchive and kFolder: the files (members) it holds, none of them a disk image.
   int32_t otherFiles = 0;
-  bool opened = false;          // its images were looked at (up to a failure)
-  bool inputTruncated = false;  // a stream went on past anything an image can reach
-  int64_t fileSize = 0;         // the bytes read (copied, for a stream)
-  bool imagesPastLimit = false;
   int32_t images = 0;      // as the scan counts them
   int32_t imagesHeld = 0;  // of them, those with a header of their own (not bytes after them)
   int32_t gameDisks = 0;
@@ -104,23 +108,21 @@ struct DiskReport {
   int32_t filesComplete = 0;
   int32_t filesMarked = 0;
   int32_t filesWritten = 0;
-  bool anyCutShort = false;
-  bool filesClean = true;  // every file complete and, cutting, written
-  FolderReport folder;     // where a cut puts the disk's files, as it stands now
   DiskOutcome outcome = DiskOutcome::kListed;  // once the disk is finished
-  // A listing's facts of the whole file, once the disk is finished: its CRC-32, and the bytes
-  // after its last image (from `trailingOffset`, -1 for none), whether they are all zeros.
-  bool fileCrcKnown = false;
   uint32_t fileCrc32 = 0;
-  bool fileSha1Known = false;  // when hashes are asked for
-  uint8_t fileSha1[platform::kSha1Size] = {};
-  int64_t trailingOffset = -1;
-  int64_t trailingBytes = 0;
-  bool trailingZeros = false;
   Verdict verdict = Verdict::kNotRead;        // once the disk is finished
   Verdict sectorVerdict = Verdict::kNotRead;  // what its sectors alone say, with lists
-  std::vector<VerdictReason> reasons;         // for kNotGoodDump, in the order they were met
-  std::vector<ListMatch> matches;             // with lists: the whole file's, then each image's
+  Failure failure;                            // why it gave no disk, or was given up
+  bool opened = false;                        // its images were looked at (up to a failure)
+  bool inputTruncated = false;                // a stream went on past anything an image can reach
+  bool imagesPastLimit = false;
+  bool anyCutShort = false;
+  bool filesClean = true;  // every file complete and, cutting, written
+  bool fileCrcKnown = false;
+  bool fileSha1Known = false;  // when hashes are asked for
+  bool trailingZeros = false;
+  char method[archive::kMaxMethodName] = "";  // the member's method, for kUnreadMethod
+  uint8_t fileSha1[platform::kSha1Size] = {};
 };
 
 // A disk the listing passes: a game disk, every file complete and unmarked, no image cut short.

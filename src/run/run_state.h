@@ -16,32 +16,34 @@
 namespace d88music {
 
 struct RunState {
-  RunState(D88Reader& reader, const RunSettings& settings, RunObserver& observer)
-      : reader(reader), settings(settings), observer(observer) {}
-
-  // The reader of archives, made at the first archive: it is large (see ArchiveReader), and a
-  // run of plain disks never touches its pages.
-  archive::ArchiveReader& Archives() {
-    if (archives == nullptr) archives = std::make_unique<archive::ArchiveReader>();
-    return *archives;
-  }
-
   D88Reader& reader;
   const RunSettings& settings;
   RunObserver& observer;
-  RunTotals totals;
+  RunTotals totals{};
   int32_t number = 0;    // the next disk's, from 0
   bool counted = false;  // the disks of the run's one archive were counted before it was read
-  // Where a cut writes, or null.
-  OutputSink* Output() const { return settings.extraction.output; }
-  bool Cutting() const { return Output() != nullptr && settings.extraction.action == Action::kCut; }
-
-  ImageReport image;  // the image being looked at
-  DiskReport file;    // the file given or found, while it is opened (and its archive walked)
-  DiskReport member;  // the archive's member being read
-  std::string memberPath;
-  FileFacts facts;
-  std::unique_ptr<archive::ArchiveReader> archives;
+  ImageReport image{};   // the image being looked at
+  DiskReport file{};     // the file given or found, while it is opened (and its archive walked)
+  DiskReport member{};   // the archive's member being read
+  std::string memberPath{};
+  FileFacts facts{};
+  // The reader of archives, made at the first archive (see Archives).
+  std::unique_ptr<archive::ArchiveReader> archives{};
 };
+
+// The run's reader of archives: it is large (see ArchiveReader), and a run of plain disks never
+// touches its pages.
+inline archive::ArchiveReader& Archives(RunState& run) {
+  if (run.archives == nullptr) run.archives = std::make_unique<archive::ArchiveReader>();
+  return *run.archives;
+}
+
+// Where a cut writes, or null.
+inline OutputSink* OutputOf(const RunState& run) { return run.settings.extraction.output; }
+
+// The run cuts into a sink.
+inline bool Cutting(const RunState& run) {
+  return OutputOf(run) != nullptr && run.settings.extraction.action == Action::kCut;
+}
 
 }  // namespace d88music
