@@ -47,50 +47,44 @@ constexpr size_t kControl = 9;
 // disk for another reason, and the writes meet the folder's failure.
 class TroubledSink final : public d88music::OutputSink {
  public:
-  explicit TroubledSink(int mode) : OutputSink(Start, Write), mode(mode) {}
+  explicit TroubledSink(int mode) : mode(mode) {}
 
- private:
-  static void Start(OutputSink& sink, const char* /*disk*/,
-                    const d88music::platform::FileIdentity& /*diskImage*/) {
-    TroubledSink& self = static_cast<TroubledSink&>(sink);
-    self.folder = d88music::FolderReport{};
-    self.folder.path = "out/game";
-    self.folder.writing = "out/game";
-    self.folder.state = d88music::FolderState::kEntered;
-    if (self.mode != 3) return;
-    const d88music::FolderState kStates[] = {d88music::FolderState::kFailed,
-                                             d88music::FolderState::kNoFreeName,
-                                             d88music::FolderState::kNoOutputFolder};
-    self.folder.state = kStates[self.disks++ % 3];
-    (void)std::snprintf(self.folder.error.text, sizeof self.folder.error.text, "%s",
-                        "Permission denied");
-  }
-
-  static d88music::WriteOutcome Write(OutputSink& sink, const char* /*name*/,
-                                      const unsigned char* /*data*/, int32_t /*length*/,
-                                      d88music::WriteFailure& failure) {
-    TroubledSink& self = static_cast<TroubledSink&>(sink);
-    const int k = self.writes++;
-    switch (self.mode) {
+  d88music::FileOutcome Write(const char* /*name*/, const unsigned char* /*data*/,
+                              int32_t /*length*/, d88music::WriteFailure& failure) override {
+    const int k = writes++;
+    switch (mode) {
       case 1: {
-        const d88music::WriteStep kSteps[] = {d88music::WriteStep::kCreate,
-                                              d88music::WriteStep::kWrite,
-                                              d88music::WriteStep::kReplace};
-        failure.step = kSteps[k % 3];
+        const d88music::Doing kSteps[] = {d88music::Doing::kCreating, d88music::Doing::kWriting,
+                                          d88music::Doing::kReplacing};
+        failure.cause.kind = d88music::FailureKind::kCannotWrite;
+        failure.cause.doing = kSteps[k % 3];
         failure.wholeFolder = (k & 4) != 0;
         (void)std::snprintf(failure.leftBehind, sizeof failure.leftBehind, "%s",
                             (k & 8) != 0 ? ".MUS00.a1B2c3" : "");
         (void)std::snprintf(
-            failure.error.text, sizeof failure.error.text, "%s",
+            failure.cause.error.text, sizeof failure.cause.error.text, "%s",
             (k & 16) != 0 ? u8"ディスクに空き領域がありません。" : "No space left on device.");
-        return d88music::WriteOutcome::kFailed;
+        return d88music::FileOutcome::kWriteFailed;
       }
       case 2:
-        return k % 2 == 0 ? d88music::WriteOutcome::kIsDiskImage
-                          : d88music::WriteOutcome::kIsRunDisk;
+        return k % 2 == 0 ? d88music::FileOutcome::kIsDiskImage : d88music::FileOutcome::kIsRunDisk;
       default:
-        return k % 2 == 0 ? d88music::WriteOutcome::kNoFolder : d88music::WriteOutcome::kRefused;
+        return k % 2 == 0 ? d88music::FileOutcome::kNoFolder : d88music::FileOutcome::kRefused;
     }
+  }
+
+ private:
+  void Start(const char* /*disk*/, const d88music::platform::FileIdentity& /*diskImage*/) override {
+    folder = d88music::FolderReport{};
+    folder.path = "out/game";
+    folder.writing = "out/game";
+    folder.state = d88music::FolderState::kEntered;
+    if (mode != 3) return;
+    const d88music::FolderState kStates[] = {d88music::FolderState::kFailed,
+                                             d88music::FolderState::kNoFreeName,
+                                             d88music::FolderState::kNoOutputFolder};
+    folder.state = kStates[disks++ % 3];
+    (void)std::snprintf(folder.error.text, sizeof folder.error.text, "%s", "Permission denied");
   }
 
   int mode;

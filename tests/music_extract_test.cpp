@@ -83,7 +83,8 @@ class CutFileDirect : public ::testing::Test {
     folder = dir.File("out");
     std::filesystem::create_directories(folder);
     platform::SystemError error;
-    ASSERT_EQ(platform::OpenOutputFolder(folder.c_str(), error), platform::FolderOpened::kOpened)
+    ASSERT_EQ(sink.Open(folder.c_str(), FolderPlan::kOutputFolder, error),
+              platform::FolderOpened::kOpened)
         << error.text;
     run.output = &sink;
   }
@@ -151,9 +152,9 @@ TEST(CutFileShortSector, KeepsTheBytesTheShortSectorHolds) {
     ASSERT_TRUE(reader.Open(dir.Write("game.d88", d88test::BuildImage(image)).c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
     platform::SystemError error;
-    ASSERT_EQ(platform::OpenOutputFolder(dir.path().u8string().c_str(), error),
-              platform::FolderOpened::kOpened);
     FolderSink sink;
+    ASSERT_EQ(sink.Open(dir.path().u8string().c_str(), FolderPlan::kOutputFolder, error),
+              platform::FolderOpened::kOpened);
     Extraction run;
     run.output = &sink;
     FileReport file;

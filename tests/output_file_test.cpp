@@ -21,14 +21,14 @@ namespace {
 using d88test::Bytes;
 using d88test::ScratchDir;
 
-WriteOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& data,
-                   WriteFailure& failure, const platform::FileIdentity& image = {}) {
+FileOutcome Write(const ScratchDir& dir, const std::string& name, const Bytes& data,
+                  WriteFailure& failure, const platform::FileIdentity& image = {}) {
   platform::SystemError error;
-  if (platform::OpenOutputFolder(dir.path().u8string().c_str(), error) !=
+  FolderSink sink;
+  if (sink.Open(dir.path().u8string().c_str(), FolderPlan::kOutputFolder, error) !=
       platform::FolderOpened::kOpened) {
     ADD_FAILURE() << error.text;
   }
-  FolderSink sink;
   sink.StartDisk("game.d88", image);
   return sink.Write(name.c_str(), data.data(), static_cast<int32_t>(data.size()), failure);
 }
@@ -38,9 +38,10 @@ TEST(OutputFile, WritesAndReplacesWholeFiles) {
   const Bytes first(3072, 0x11);
   const Bytes second(100, 0x22);
   WriteFailure failure;
-  ASSERT_EQ(Write(dir, "MUS00", first, failure), WriteOutcome::kWritten) << failure.error.text;
+  ASSERT_EQ(Write(dir, "MUS00", first, failure), FileOutcome::kWritten) << failure.cause.error.text;
   EXPECT_EQ(dir.Read("MUS00"), first);
-  ASSERT_EQ(Write(dir, "MUS00", second, failure), WriteOutcome::kWritten) << failure.error.text;
+  ASSERT_EQ(Write(dir, "MUS00", second, failure), FileOutcome::kWritten)
+      << failure.cause.error.text;
   EXPECT_EQ(dir.Read("MUS00"), second);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS00"});
 }
@@ -49,9 +50,10 @@ TEST(OutputFile, FailedReplaceNamesTheCauseAndLeavesNoTemporaryFile) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "MUS05");
   WriteFailure failure;
-  EXPECT_EQ(Write(dir, "MUS05", Bytes(3072, 0x33), failure), WriteOutcome::kFailed);
-  EXPECT_EQ(failure.step, WriteStep::kReplace);
-  EXPECT_NE(failure.error.text[0], '\0');
+  EXPECT_EQ(Write(dir, "MUS05", Bytes(3072, 0x33), failure), FileOutcome::kWriteFailed);
+  EXPECT_EQ(failure.cause.kind, FailureKind::kCannotWrite);
+  EXPECT_EQ(failure.cause.doing, Doing::kReplacing);
+  EXPECT_NE(failure.cause.error.text[0], '\0');
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS05"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "MUS05"));
 }
@@ -68,8 +70,7 @@ TEST(OutputFile, TheDiskImageIsNeverReplaced) {
   (void)std::fclose(stream);
   ASSERT_TRUE(identity.known);
   WriteFailure failure;
-  EXPECT_EQ(Write(dir, "DRIVER", Bytes(10240, 0x55), failure, identity),
-            WriteOutcome::kIsDiskImage);
+  EXPECT_EQ(Write(dir, "DRIVER", Bytes(10240, 0x55), failure, identity), FileOutcome::kIsDiskImage);
   EXPECT_EQ(dir.Read("DRIVER"), image);
   EXPECT_EQ(dir.Read("game.d88"), image);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DRIVER", "game.d88"}));
@@ -90,11 +91,11 @@ TEST(OutputFile, FailedWriteOrFlushKeepsTheOldFile) {
     limit.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     WriteFailure failure;
-    const WriteOutcome outcome = Write(dir, "MUS07", Bytes(size, 0x66), failure);
+    const FileOutcome outcome = Write(dir, "MUS07", Bytes(size, 0x66), failure);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    EXPECT_EQ(outcome, WriteOutcome::kFailed) << size;
-    EXPECT_EQ(failure.step, WriteStep::kWrite) << size;
-    EXPECT_STREQ(failure.error.text, std::strerror(EFBIG)) << size;
+    EXPECT_EQ(outcome, FileOutcome::kWriteFailed) << size;
+    EXPECT_EQ(failure.cause.doing, Doing::kWriting) << size;
+    EXPECT_STREQ(failure.cause.error.text, std::strerror(EFBIG)) << size;
     EXPECT_EQ(dir.Read("MUS07"), old) << size;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS07"}) << size;
   }
@@ -118,13 +119,13 @@ TEST(FolderSink, BesideEachDiskAfterStandardInputAndAFolderThatCannotBeNamed) {
   const std::string nameless(255, '\x80');
   const struct {
     const char* disk;
-    WriteOutcome outcome;
+    FileOutcome outcome;
     FolderState state;
     const char* folder;
   } disks[] = {
-      {"-", WriteOutcome::kWritten, FolderState::kEntered, "stdin"},
-      {nameless.c_str(), WriteOutcome::kNoFolder, FolderState::kFailed, nullptr},
-      {"sub/a.d88", WriteOutcome::kWritten, FolderState::kEntered, "sub/a"},
+      {"-", FileOutcome::kWritten, FolderState::kEntered, "stdin"},
+      {nameless.c_str(), FileOutcome::kNoFolder, FolderState::kFailed, nullptr},
+      {"sub/a.d88", FileOutcome::kWritten, FolderState::kEntered, "sub/a"},
   };
   for (const auto& disk : disks) {
     SCOPED_TRACE(std::string(disk.disk).substr(0, 10));
@@ -132,7 +133,7 @@ TEST(FolderSink, BesideEachDiskAfterStandardInputAndAFolderThatCannotBeNamed) {
     WriteFailure failure;
     EXPECT_EQ(sink.Write("MUS00", data.data(), static_cast<int32_t>(data.size()), failure),
               disk.outcome)
-        << failure.error.text;
+        << failure.cause.error.text;
     EXPECT_EQ(sink.Folder().state, disk.state);
     if (disk.folder != nullptr) {
       EXPECT_STREQ(sink.Folder().path, disk.folder);

@@ -1,11 +1,13 @@
-// The life of a temporary output file, as the shared platform source writes it, over stand-in
-// primitives that can fail at any step: this test links that source with the primitives below
-// instead of a system's, so each failure a file system rarely gives (a close that fails after
-// a good write, a name taken a hundred times) can be made at will.
+// The life of a temporary output file and the path of nested output folders, as the shared
+// platform source writes them, over stand-in primitives that can fail at any step: this test
+// links that source with the primitives below instead of a system's, so each failure a file
+// system rarely gives (a close that fails after a good write, a name taken a hundred times, a
+// path of folders deeper than the tool takes) can be made at will.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ struct Folder {
   bool removeFails = false;
   bool held = false;
   std::string pendingWhileWriting;
+  Entered entered = Entered::kMade;  // what every EnterSubfolder gives
 };
 
 Folder folder;
@@ -40,6 +43,32 @@ void Fail(const char* reason, SystemError& error) {
 
 }  // namespace
 
+// The stand-in folder has nothing to hold: what the primitives do is kept in `folder`.
+struct FolderHold {};
+
+OutputFolder::OutputFolder() { new (hold_) FolderHold; }
+
+OutputFolder::~OutputFolder() = default;
+
+FolderHold& OutputFolder::Hold() { return *std::launder(reinterpret_cast<FolderHold*>(hold_)); }
+
+Entered OutputFolder::EnterSubfolder(const char* name, FileIdentity& /*identity*/,
+                                     SystemError& error) {
+  folder.calls.push_back(std::string("enter ") + name);
+  if (folder.entered != Entered::kMade && folder.entered != Entered::kEntered) {
+    Fail("cannot enter", error);
+  }
+  return folder.entered;
+}
+
+void OutputFolder::LeaveSubfolder() { folder.calls.push_back("leave"); }
+
+void NestSubfolder(FolderHold& /*hold*/, int32_t depth) {
+  folder.calls.push_back("nest " + std::to_string(depth));
+}
+
+void DescribeTooDeep(SystemError& error) { Fail("too deep", error); }
+
 uint64_t SystemSeed() { return 1; }
 
 void HoldInterrupts() {
@@ -49,7 +78,8 @@ void HoldInterrupts() {
 
 void ReleaseInterrupts() { folder.held = false; }
 
-Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error) {
+Created CreateNewInFolder(FolderHold& /*hold*/, const char* name, NativeFile& file,
+                          SystemError& error) {
   EXPECT_TRUE(folder.held) << "the pending name changes with interrupts held";
   folder.calls.push_back(std::string("create ") + name);
   if (folder.namesTaken > 0) {
@@ -81,7 +111,7 @@ bool CloseNative(NativeFile /*file*/, SystemError& error) {
   return !folder.closeFails;
 }
 
-bool RenameInFolder(const char* from, const char* to, SystemError& error) {
+bool RenameInFolder(FolderHold& /*hold*/, const char* from, const char* to, SystemError& error) {
   EXPECT_TRUE(folder.held);
   folder.calls.push_back(std::string("rename ") + from + " " + to);
   if (folder.renameFails) {
@@ -93,7 +123,7 @@ bool RenameInFolder(const char* from, const char* to, SystemError& error) {
   return true;
 }
 
-bool RemoveInFolder(const char* name) {
+bool RemoveInFolder(FolderHold& /*hold*/, const char* name) {
   EXPECT_TRUE(folder.held);
   folder.calls.push_back(std::string("remove ") + name);
   if (folder.removeFails) return false;
@@ -109,7 +139,7 @@ class OutputProtocol : public ::testing::Test {
 
   bool Write(WriteFailure& failure) {
     const unsigned char data[10] = {};
-    return WriteOutputFile("MUS00", data, sizeof data, failure);
+    return output.WriteFile("MUS00", data, sizeof data, failure);
   }
 
   // The temporary name the last creation tried.
@@ -119,11 +149,15 @@ class OutputProtocol : public ::testing::Test {
     }
     return "";
   }
+
+  OutputFolder output;
 };
 
 TEST_F(OutputProtocol, CreatesWritesClosesThenRenamesOverTheName) {
   WriteFailure failure;
+  failure.cause.kind = FailureKind::kCannotWrite;
   ASSERT_TRUE(Write(failure));
+  EXPECT_EQ(failure.cause.kind, FailureKind::kNone) << "a file written is no failure";
   const std::string temporary = Temporary();
   EXPECT_EQ(temporary.size(), std::strlen(".MUS00.XXXXXX"));
   EXPECT_EQ(temporary.rfind(".MUS00.", 0), 0u);
@@ -143,14 +177,14 @@ TEST_F(OutputProtocol, EachFailingStepIsReportedWithItsReasonAndLeavesNoTemporar
   const struct {
     const char* what;
     bool create, write, close, rename;
-    WriteStep step;
+    Doing step;
     const char* reason;
   } cases[] = {
-      {"create", true, false, false, false, WriteStep::kCreate, "cannot create"},
-      {"write", false, true, false, false, WriteStep::kWrite, "cannot write"},
-      {"close after a good write", false, false, true, false, WriteStep::kWrite, "cannot close"},
-      {"write and close", false, true, true, false, WriteStep::kWrite, "cannot write"},
-      {"rename", false, false, false, true, WriteStep::kReplace, "cannot rename"},
+      {"create", true, false, false, false, Doing::kCreating, "cannot create"},
+      {"write", false, true, false, false, Doing::kWriting, "cannot write"},
+      {"close after a good write", false, false, true, false, Doing::kWriting, "cannot close"},
+      {"write and close", false, true, true, false, Doing::kWriting, "cannot write"},
+      {"rename", false, false, false, true, Doing::kReplacing, "cannot rename"},
   };
   for (const auto& c : cases) {
     folder = Folder{};
@@ -161,12 +195,13 @@ TEST_F(OutputProtocol, EachFailingStepIsReportedWithItsReasonAndLeavesNoTemporar
     folder.renameFails = c.rename;
     WriteFailure failure;
     EXPECT_FALSE(Write(failure)) << c.what;
-    EXPECT_EQ(failure.step, c.step) << c.what;
-    EXPECT_STREQ(failure.error.text, c.reason) << c.what;
+    EXPECT_EQ(failure.cause.kind, FailureKind::kCannotWrite) << c.what;
+    EXPECT_EQ(failure.cause.doing, c.step) << c.what;
+    EXPECT_STREQ(failure.cause.error.text, c.reason) << c.what;
     EXPECT_EQ(folder.names, std::set<std::string>{"MUS00"}) << c.what;
     EXPECT_EQ(pendingExists, 0) << c.what;
     const bool renamed = folder.calls.size() >= 4 && folder.calls[3].rfind("rename ", 0) == 0;
-    EXPECT_EQ(renamed, c.step == WriteStep::kReplace) << c.what;
+    EXPECT_EQ(renamed, c.step == Doing::kReplacing) << c.what;
     EXPECT_FALSE(failure.wholeFolder) << c.what;
     EXPECT_STREQ(failure.leftBehind, "") << c.what;
   }
@@ -178,12 +213,12 @@ TEST_F(OutputProtocol, ATemporaryThatStaysIsNamedAndAFolderThatRefusesIsSaidSo) 
   const struct {
     const char* what;
     bool refused, write, rename, remove;
-    WriteStep step;
+    Doing step;
     bool wholeFolder, left;
   } cases[] = {
-      {"create refused for the folder", true, false, false, false, WriteStep::kCreate, true, false},
-      {"write failed, temporary kept", false, true, false, true, WriteStep::kWrite, false, true},
-      {"rename failed, temporary kept", false, false, true, true, WriteStep::kReplace, true, true},
+      {"create refused for the folder", true, false, false, false, Doing::kCreating, true, false},
+      {"write failed, temporary kept", false, true, false, true, Doing::kWriting, false, true},
+      {"rename failed, temporary kept", false, false, true, true, Doing::kReplacing, true, true},
   };
   for (const auto& c : cases) {
     folder = Folder{};
@@ -194,7 +229,7 @@ TEST_F(OutputProtocol, ATemporaryThatStaysIsNamedAndAFolderThatRefusesIsSaidSo) 
     folder.removeFails = c.remove;
     WriteFailure failure;
     EXPECT_FALSE(Write(failure)) << c.what;
-    EXPECT_EQ(failure.step, c.step) << c.what;
+    EXPECT_EQ(failure.cause.doing, c.step) << c.what;
     EXPECT_EQ(failure.wholeFolder, c.wholeFolder) << c.what;
     if (c.left) {
       EXPECT_EQ(failure.leftBehind, Temporary()) << c.what;
@@ -224,7 +259,7 @@ TEST_F(OutputProtocol, EveryRandomCharacterOfTheNameIsDrawn) {
 TEST_F(OutputProtocol, ATakenNameIsPassedOverUpToTheLastAttempt) {
   folder.namesTaken = kNameAttempts - 1;
   WriteFailure failure;
-  ASSERT_TRUE(Write(failure)) << failure.error.text;
+  ASSERT_TRUE(Write(failure)) << failure.cause.error.text;
   std::set<std::string> tried;
   for (const std::string& call : folder.calls) {
     if (call.rfind("create ", 0) == 0) tried.insert(call);
@@ -234,9 +269,47 @@ TEST_F(OutputProtocol, ATakenNameIsPassedOverUpToTheLastAttempt) {
   folder = Folder{};
   folder.namesTaken = kNameAttempts;
   EXPECT_FALSE(Write(failure));
-  EXPECT_EQ(failure.step, WriteStep::kCreate);
-  EXPECT_STREQ(failure.error.text, "name taken");
+  EXPECT_EQ(failure.cause.doing, Doing::kCreating);
+  EXPECT_STREQ(failure.cause.error.text, "name taken");
   EXPECT_TRUE(folder.names.empty());
+}
+
+// Each folder entered becomes the next level of the path, one level deeper each time; a folder
+// that cannot be entered, or that a link or a file holds, adds no level.
+TEST_F(OutputProtocol, EachNestedFolderEnteredIsOneLevelDeeper) {
+  const struct {
+    Entered entered;
+    bool nests;
+  } cases[] = {
+      {Entered::kMade, true},       {Entered::kEntered, true}, {Entered::kLink, false},
+      {Entered::kNotFolder, false}, {Entered::kFailed, false},
+  };
+  OutputFolder nested;
+  int32_t depth = 0;
+  for (const auto& c : cases) {
+    folder.calls.clear();
+    folder.entered = c.entered;
+    SystemError error;
+    EXPECT_EQ(nested.EnterNested("a", error), c.entered);
+    std::vector<std::string> expected{"enter a"};
+    if (c.nests) expected.push_back("nest " + std::to_string(depth++));
+    EXPECT_EQ(folder.calls, expected) << static_cast<int>(c.entered);
+  }
+}
+
+// Past kMaxNestedFolders levels nothing more is made: the folder the files went to is left, and
+// the system's reason says the path is too long.
+TEST_F(OutputProtocol, APathDeeperThanTheToolTakesIsRefusedBeforeAnythingIsMade) {
+  OutputFolder nested;
+  SystemError error;
+  for (int32_t level = 0; level < kMaxNestedFolders; ++level) {
+    ASSERT_EQ(nested.EnterNested("a", error), Entered::kMade) << level;
+  }
+  EXPECT_EQ(folder.calls.back(), "nest " + std::to_string(kMaxNestedFolders - 1));
+  folder.calls.clear();
+  EXPECT_EQ(nested.EnterNested("a", error), Entered::kFailed);
+  EXPECT_EQ(folder.calls, std::vector<std::string>{"leave"});
+  EXPECT_STREQ(error.text, "too deep");
 }
 
 }  // namespace

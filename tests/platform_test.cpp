@@ -93,19 +93,20 @@ TEST(EncodingForCodeset, ShiftJisAndUtf8NamesInAnyCaseElseConverted) {
 }
 #endif
 
-void OpenFolder(const ScratchDir& dir) {
+void OpenFolder(OutputFolder& folder, const ScratchDir& dir) {
   SystemError error;
-  ASSERT_EQ(OpenOutputFolder(dir.path().u8string().c_str(), error), FolderOpened::kOpened)
-      << error.text;
+  ASSERT_EQ(folder.Open(dir.path().u8string().c_str(), error), FolderOpened::kOpened) << error.text;
 }
 
 TEST(OutputFolder, WritesWholeFilesByNameAndLeavesNothingElse) {
   ScratchDir dir;
-  OpenFolder(dir);
+  OutputFolder folder;
+  OpenFolder(folder, dir);
   const Bytes data(5000, 0x42);
   WriteFailure failure;
-  ASSERT_TRUE(WriteOutputFile("MUS00", data.data(), data.size(), failure)) << failure.error.text;
-  ASSERT_TRUE(WriteOutputFile("MUS00", data.data(), 10, failure)) << failure.error.text;
+  ASSERT_TRUE(folder.WriteFile("MUS00", data.data(), data.size(), failure))
+      << failure.cause.error.text;
+  ASSERT_TRUE(folder.WriteFile("MUS00", data.data(), 10, failure)) << failure.cause.error.text;
   EXPECT_EQ(dir.Read("MUS00"), Bytes(10, 0x42));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS00"});
 }
@@ -114,12 +115,14 @@ TEST(OutputFolder, WritesWholeFilesByNameAndLeavesNothingElse) {
 // interrupt removes, and a taken name is passed over.
 TEST(OutputFolder, TemporaryIsANewHiddenFileAndRemovedWhenDiscarded) {
   ScratchDir dir;
-  OpenFolder(dir);
+  OutputFolder folder;
+  OpenFolder(folder, dir);
   dir.Write(".MUS01.AAAAAA", Bytes{'u'});
   SystemError error;
   NativeFile file;
-  ASSERT_EQ(CreateNewInFolder(".MUS01.AAAAAA", file, error), Created::kNameTaken);
-  ASSERT_EQ(CreateNewInFolder(".MUS01.BBBBBB", file, error), Created::kCreated) << error.text;
+  ASSERT_EQ(CreateNewInFolder(folder.Hold(), ".MUS01.AAAAAA", file, error), Created::kNameTaken);
+  ASSERT_EQ(CreateNewInFolder(folder.Hold(), ".MUS01.BBBBBB", file, error), Created::kCreated)
+      << error.text;
 #ifdef _WIN32
   const DWORD attributes = GetFileAttributesW((dir.path() / ".MUS01.BBBBBB").wstring().c_str());
   EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -127,13 +130,13 @@ TEST(OutputFolder, TemporaryIsANewHiddenFileAndRemovedWhenDiscarded) {
   const unsigned char byte = 'x';
   ASSERT_TRUE(WriteNative(file, &byte, 1, error)) << error.text;
   ASSERT_TRUE(CloseNative(file, error)) << error.text;
-  ASSERT_TRUE(RenameInFolder(".MUS01.BBBBBB", "MUS01", error)) << error.text;
+  ASSERT_TRUE(RenameInFolder(folder.Hold(), ".MUS01.BBBBBB", "MUS01", error)) << error.text;
 #ifdef _WIN32
   // The rename keeps attributes; the finished file must be shown.
   EXPECT_EQ(GetFileAttributesW((dir.path() / "MUS01").wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN,
             0u);
 #endif
-  RemoveInFolder(".MUS01.AAAAAA");
+  RemoveInFolder(folder.Hold(), ".MUS01.AAAAAA");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"MUS01"});
 }
 
@@ -142,11 +145,12 @@ TEST(OutputFolder, IsOpenedOnlyWhenItIsAFolder) {
   ScratchDir dir;
   dir.Write("file", Bytes{'f'});
   SystemError error;
-  EXPECT_EQ(OpenOutputFolder(dir.File("file").c_str(), error), FolderOpened::kFailed);
+  OutputFolder folder;
+  EXPECT_EQ(folder.Open(dir.File("file").c_str(), error), FolderOpened::kFailed);
   EXPECT_NE(error.text[0], '\0');
-  EXPECT_EQ(OpenOutputFolder(dir.File("missing").c_str(), error), FolderOpened::kMissing);
-  EXPECT_EQ(OpenOutputFolder(dir.File("file/sub").c_str(), error), FolderOpened::kFailed);
-  EXPECT_EQ(OpenOutputFolder(dir.path().u8string().c_str(), error), FolderOpened::kOpened);
+  EXPECT_EQ(folder.Open(dir.File("missing").c_str(), error), FolderOpened::kMissing);
+  EXPECT_EQ(folder.Open(dir.File("file/sub").c_str(), error), FolderOpened::kFailed);
+  EXPECT_EQ(folder.Open(dir.path().u8string().c_str(), error), FolderOpened::kOpened);
 }
 
 #ifndef _WIN32
@@ -156,10 +160,11 @@ TEST(OutputFolder, FolderLeavingNoRoomForTheNamesIsTooLong) {
   std::string fits = "/nonexistent-d88music";
   while (fits.size() < 4096 - 1 - 1 - 23) fits += fits.size() % 200 == 0 ? "/" : "a";
   SystemError error;
-  EXPECT_EQ(OpenOutputFolder(fits.c_str(), error), FolderOpened::kMissing);
+  OutputFolder folder;
+  EXPECT_EQ(folder.Open(fits.c_str(), error), FolderOpened::kMissing);
   EXPECT_STREQ(error.text, std::strerror(ENOENT));
-  EXPECT_EQ(OpenOutputFolder((fits + "a").c_str(), error), FolderOpened::kTooLong);
-  ASSERT_EQ(OpenOutputFolder(nullptr, error), FolderOpened::kOpened);
+  EXPECT_EQ(folder.Open((fits + "a").c_str(), error), FolderOpened::kTooLong);
+  ASSERT_EQ(folder.Open(nullptr, error), FolderOpened::kOpened);
 }
 
 TEST(FileIdentity, FollowsHardAndSymbolicLinks) {
@@ -168,15 +173,16 @@ TEST(FileIdentity, FollowsHardAndSymbolicLinks) {
   dir.Write("other.d88", Bytes(700, 1));
   std::filesystem::create_hard_link(dir.path() / "game.d88", dir.path() / "DRIVER");
   std::filesystem::create_symlink(dir.path() / "game.d88", dir.path() / "MUS00");
-  OpenFolder(dir);
+  OutputFolder folder;
+  OpenFolder(folder, dir);
   SystemError error;
   std::FILE* image = OpenForReading(dir.File("game.d88").c_str(), error);
   ASSERT_NE(image, nullptr) << error.text;
   const FileIdentity identity = IdentifyStream(image);
-  EXPECT_TRUE(SameFile(identity, IdentifyOutput("DRIVER")));
-  EXPECT_TRUE(SameFile(identity, IdentifyOutput("MUS00")));
-  EXPECT_FALSE(SameFile(identity, IdentifyOutput("other.d88")));
-  EXPECT_FALSE(SameFile(identity, IdentifyOutput("missing")));
+  EXPECT_TRUE(SameFile(identity, folder.Identify("DRIVER")));
+  EXPECT_TRUE(SameFile(identity, folder.Identify("MUS00")));
+  EXPECT_FALSE(SameFile(identity, folder.Identify("other.d88")));
+  EXPECT_FALSE(SameFile(identity, folder.Identify("missing")));
   (void)std::fclose(image);
 }
 #endif

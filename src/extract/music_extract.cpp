@@ -32,26 +32,7 @@ uint32_t Crc32(const unsigned char* data, int32_t length) {
 }
 
 void WriteFile(const Extraction& run, FileReport& file) {
-  switch (run.output->Write(file.name, transferBuffer, file.size, file.failure)) {
-    case WriteOutcome::kWritten:
-      file.outcome = FileOutcome::kWritten;
-      return;
-    case WriteOutcome::kIsDiskImage:
-      file.outcome = FileOutcome::kIsDiskImage;
-      return;
-    case WriteOutcome::kIsRunDisk:
-      file.outcome = FileOutcome::kIsRunDisk;
-      return;
-    case WriteOutcome::kFailed:
-      file.outcome = FileOutcome::kWriteFailed;
-      return;
-    case WriteOutcome::kNoFolder:
-      file.outcome = FileOutcome::kNoFolder;
-      return;
-    case WriteOutcome::kRefused:
-      file.outcome = FileOutcome::kRefused;
-      return;
-  }
+  file.outcome = run.output->Write(file.name, transferBuffer, file.size, file.failure);
 }
 
 FileReport& NextFile(ImageReport& report) { return report.files[report.fileCount++]; }

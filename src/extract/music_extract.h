@@ -32,19 +32,6 @@ static_assert(kGameDisk.probeBytes <= kTransferBufferSize, "the probe outgrows t
 // What a run does with the game disk's files.
 enum class Action { kCut, kList };
 
-// What became of one file.
-enum class FileOutcome {
-  kWritten,      // cut and written (with zeros past what the disk gave, when incomplete)
-  kListed,       // listed: a cut would have written it
-  kNotWritten,   // its first step gave nothing whole: no file
-  kIsDiskImage,  // its name leads to the disk image being read: not written
-  kIsRunDisk,    // its name leads to another disk of the run: not written
-  kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
-  kNoFolder,     // the disk's own folder could not be made: not written
-  kReadFailed,   // a read of the disk failed: not written, and the disk is given up
-  kRefused,      // the folder refused an earlier file for good: not tried
-};
-
 // One file of a game disk, as the cut or the listing found it.
 struct FileReport {
   char name[platform::kMaxOutputName + 1] = "";  // "DRIVER", or "MUS" and a number

@@ -89,52 +89,48 @@ platform::FolderOpened FolderSink::Open(const char* outputDirectory, FolderPlan 
   plan = folders;
   folder = FolderReport{};
   folder.writing = directory;
-  const platform::FolderOpened opened = platform::OpenOutputFolder(directory, error);
+  const platform::FolderOpened opened = output.Open(directory, error);
   outputMissing = opened == platform::FolderOpened::kMissing;
   outputFailed = false;
   return opened;
 }
 
-void FolderSink::StartInFolder(OutputSink& sink, const char* disk,
-                               const platform::FileIdentity& diskImage) {
-  FolderSink& self = static_cast<FolderSink&>(sink);
-  self.RemoveUnusedFolder();
-  self.disk = disk;
-  self.diskImage = diskImage;
-  self.folderPath[0] = '\0';
-  self.refused = false;
-  self.written = false;
-  const bool own = self.plan != FolderPlan::kOutputFolder || self.several;
-  self.folder = FolderReport{};
-  self.folder.state = own ? FolderState::kPending : FolderState::kNone;
-  self.folder.path = self.folderPath;
-  self.folder.writing = self.directory;
-  if (own) platform::LeaveNestedFolders();
+void FolderSink::Start(const char* disk, const platform::FileIdentity& diskImage) {
+  RemoveUnusedFolder();
+  this->disk = disk;
+  this->diskImage = diskImage;
+  folderPath[0] = '\0';
+  refused = false;
+  written = false;
+  const bool own = plan != FolderPlan::kOutputFolder || several;
+  folder = FolderReport{};
+  folder.state = own ? FolderState::kPending : FolderState::kNone;
+  folder.path = folderPath;
+  folder.writing = directory;
+  if (own) output.LeaveNested();
 }
 
-WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
-                                       const unsigned char* data, int32_t length,
-                                       WriteFailure& failure) {
-  FolderSink& self = static_cast<FolderSink&>(sink);
-  const FolderState state = self.folder.state;
-  if ((state == FolderState::kPending || state == FolderState::kNone) && !self.HaveOutputFolder()) {
-    return WriteOutcome::kNoFolder;
+FileOutcome FolderSink::Write(const char* name, const unsigned char* data, int32_t length,
+                              WriteFailure& failure) {
+  const FolderState state = folder.state;
+  if ((state == FolderState::kPending || state == FolderState::kNone) && !HaveOutputFolder()) {
+    return FileOutcome::kNoFolder;
   }
-  if (state == FolderState::kPending && self.MakeFolder()) self.Entered();
-  if (self.folder.state != FolderState::kNone && self.folder.state != FolderState::kEntered) {
-    return WriteOutcome::kNoFolder;
+  if (state == FolderState::kPending && MakeFolder()) Entered();
+  if (folder.state != FolderState::kNone && folder.state != FolderState::kEntered) {
+    return FileOutcome::kNoFolder;
   }
-  if (self.refused) return WriteOutcome::kRefused;
-  const platform::FileIdentity existing = platform::IdentifyOutput(name);
-  if (platform::SameFile(self.diskImage, existing)) return WriteOutcome::kIsDiskImage;
-  if (self.IsRunDisk(existing)) return WriteOutcome::kIsRunDisk;
-  if (platform::WriteOutputFile(name, data, static_cast<size_t>(length), failure)) {
-    self.written = true;
-    return WriteOutcome::kWritten;
+  if (refused) return FileOutcome::kRefused;
+  const platform::FileIdentity existing = output.Identify(name);
+  if (platform::SameFile(diskImage, existing)) return FileOutcome::kIsDiskImage;
+  if (IsRunDisk(existing)) return FileOutcome::kIsRunDisk;
+  if (output.WriteFile(name, data, static_cast<size_t>(length), failure)) {
+    written = true;
+    return FileOutcome::kWritten;
   }
   // Thirteen failures for one reason would say nothing more, and could each leave a file.
-  self.refused = failure.wholeFolder;
-  return WriteOutcome::kFailed;
+  refused = failure.wholeFolder;
+  return FileOutcome::kWriteFailed;
 }
 
 // The output folder, made now with the folders above it if it was missing. Tried once for the
@@ -142,7 +138,7 @@ WriteOutcome FolderSink::WriteToFolder(OutputSink& sink, const char* name,
 bool FolderSink::HaveOutputFolder() {
   if (outputMissing) {
     outputMissing = false;
-    switch (platform::MakeOutputFolder(directory, outputError)) {
+    switch (output.Make(directory, outputError)) {
       case platform::FolderOpened::kOpened:
         break;
       case platform::FolderOpened::kTooLong:
@@ -190,7 +186,7 @@ bool FolderSink::MakeFolder() {
       base = parent[0] != '\0' ? parent : nullptr;
     }
     (void)std::snprintf(folderPath, sizeof folderPath, "%s", base != nullptr ? base : ".");
-    switch (platform::OpenOutputFolder(base, folder.error)) {
+    switch (output.Open(base, folder.error)) {
       case platform::FolderOpened::kOpened:
         break;
       case platform::FolderOpened::kTooLong:
@@ -225,7 +221,7 @@ bool FolderSink::EnterMirror() {
       platform::DescribeErrno(ENAMETOOLONG, folder.error);
       return false;
     }
-    switch (platform::EnterNestedFolder(name, folder.error)) {
+    switch (output.EnterNested(name, folder.error)) {
       case platform::Entered::kMade:
       case platform::Entered::kEntered:
         break;
@@ -274,7 +270,7 @@ bool FolderSink::EnterFreeFolder(const char* base) {
       return false;
     }
     platform::FileIdentity identity;
-    const platform::Entered entered = platform::EnterSubfolder(name, identity, folder.error);
+    const platform::Entered entered = output.EnterSubfolder(name, identity, folder.error);
     if (entered == platform::Entered::kFailed) return false;
     if (entered == platform::Entered::kLink || entered == platform::Entered::kNotFolder) continue;
     ++foldersMet;
@@ -286,7 +282,7 @@ bool FolderSink::EnterFreeFolder(const char* base) {
   }
   // Each name led to a folder an earlier disk took: only a file system that folds the numbered
   // names together does that.
-  platform::LeaveSubfolder();
+  output.LeaveSubfolder();
   folder.state = FolderState::kNoFreeName;
   return false;
 }
@@ -306,24 +302,18 @@ void FolderSink::KeepMadeFolder(const char* name, const std::string& bare, int32
 void FolderSink::RemoveUnusedFolder() {
   if (!made) return;
   made = false;
-  if (written || !platform::RemoveEmptySubfolder(madeName)) return;
+  if (written || !output.RemoveEmptySubfolder(madeName)) return;
   taken.erase({madeIdentity.volume, madeIdentity.index});
   nextSuffix[madeBare] = madeSuffix;
 }
 
-void MemorySink::StartInMemory(OutputSink& /*sink*/, const char* /*disk*/,
-                               const platform::FileIdentity& /*diskImage*/) {}
-
-WriteOutcome MemorySink::WriteToMemory(OutputSink& sink, const char* name,
-                                       const unsigned char* data, int32_t length,
-                                       WriteFailure& /*failure*/) {
-  MemorySink& memory = static_cast<MemorySink&>(sink);
-  ++memory.files;
-  memory.bytes += length;
-  (void)std::snprintf(memory.lastName, sizeof memory.lastName, "%s", name);
-  memory.lastCrc32 =
-      static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
-  return WriteOutcome::kWritten;
+FileOutcome MemorySink::Write(const char* name, const unsigned char* data, int32_t length,
+                              WriteFailure& /*failure*/) {
+  ++files;
+  bytes += length;
+  (void)std::snprintf(lastName, sizeof lastName, "%s", name);
+  lastCrc32 = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
+  return FileOutcome::kWritten;
 }
 
 }  // namespace d88music

@@ -15,15 +15,18 @@
 namespace d88music {
 
 using platform::WriteFailure;
-using platform::WriteStep;
 
-enum class WriteOutcome {
-  kWritten,
-  kIsDiskImage,
-  kIsRunDisk,  // its name leads to another disk of the run, read before or still to be read
-  kFailed,
-  kNoFolder,  // the disk's own folder could not be made: nothing of that disk is written
-  kRefused,   // the folder refused an earlier file for a reason that holds for every file
+// What became of one file of a game disk, as the cut and the sink it writes through found it.
+enum class FileOutcome {
+  kWritten,      // cut and written (with zeros past what the disk gave, when incomplete)
+  kListed,       // listed: a cut would have written it
+  kNotWritten,   // its first step gave nothing whole: no file
+  kIsDiskImage,  // its name leads to the disk image being read: not written
+  kIsRunDisk,    // its name leads to another disk of the run: not written
+  kWriteFailed,  // creating, writing or replacing it failed; `failure` says how
+  kNoFolder,     // the disk's own folder could not be made: not written
+  kReadFailed,   // a read of the disk failed: not written, and the disk is given up
+  kRefused,      // the folder refused an earlier file for good: not tried
 };
 
 // Where the files of one disk go.
@@ -80,11 +83,7 @@ struct DiskPlace {
   const char* mirror = "";
 };
 
-// Takes each cut file whole. The implementation is chosen by function pointers rather than
-// virtual functions: a class with virtual functions carries run-time type information, which
-// would make the tool load the C++ runtime library for nothing (1.2 MiB more memory). Built with
-// -fno-rtti, virtual functions link without it at the same memory, but then the sanitizers'
-// check of virtual calls in the tests, which are built with type information, finds none.
+// Takes each cut file whole.
 class OutputSink {
  public:
   // A file one of the run's disks is read from: no output ever replaces it, whether that disk
@@ -96,25 +95,26 @@ class OutputSink {
   void StartDisk(const char* disk, const platform::FileIdentity& diskImage,
                  const DiskPlace& place = DiskPlace{}) {
     this->place = place;
-    start(*this, disk, diskImage);
+    Start(disk, diskImage);
   }
   // The run holds more disks than its one path shows (an archive of several disks, a folder):
   // a sink that would write one disk into the output folder itself gives each its own folder.
   void ExpectSeveralDisks() { several = true; }
-  WriteOutcome Write(const char* name, const unsigned char* data, int32_t length,
-                     WriteFailure& failure) {
-    return write(*this, name, data, length, failure);
-  }
+  // Takes the file NAME: kWritten, kIsDiskImage, kIsRunDisk, kWriteFailed (`failure` says how),
+  // kNoFolder or kRefused.
+  virtual FileOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                            WriteFailure& failure) = 0;
   // Where the disk's files go now.
   const FolderReport& Folder() const { return folder; }
 
  protected:
-  using StartFunction = void (*)(OutputSink& sink, const char* disk,
-                                 const platform::FileIdentity& diskImage);
-  using WriteFunction = WriteOutcome (*)(OutputSink& sink, const char* name,
-                                         const unsigned char* data, int32_t length,
-                                         WriteFailure& failure);
-  OutputSink(StartFunction start, WriteFunction write) : start(start), write(write) {}
+  OutputSink() = default;
+  ~OutputSink() = default;
+  OutputSink(const OutputSink&) = default;
+  OutputSink& operator=(const OutputSink&) = default;
+
+  // What StartDisk does besides keeping the disk's place.
+  virtual void Start(const char* disk, const platform::FileIdentity& diskImage) = 0;
 
   bool IsRunDisk(const platform::FileIdentity& file) const {
     return file.known && runDisks.count({file.volume, file.index}) != 0;
@@ -128,12 +128,10 @@ class OutputSink {
   bool several = false;
 
  private:
-  StartFunction start;
-  WriteFunction write;
   std::set<std::pair<uint64_t, uint64_t>> runDisks;
 };
 
-// The output folder opened with platform::OpenOutputFolder (`directory` as given, null for the
+// The output folder, held open by a platform::OutputFolder (`directory` as given, null for the
 // current one); one that is missing is made, with the folders above it, when the first file is
 // written. A name, or a link, that leads to the disk image is never written: replacing it
 // would lose the image. Disks of one run never share a folder of their own: a name that an
@@ -145,7 +143,7 @@ class OutputSink {
 class FolderSink final : public OutputSink {
  public:
   // Meant for static storage (see folderPath).
-  FolderSink() : OutputSink(StartInFolder, WriteToFolder) { folderPath[0] = '\0'; }
+  FolderSink() { folderPath[0] = '\0'; }
 
   // Opens the output folder (`outputDirectory` as given, null: the current one) and holds it for
   // the run, before any disk is read; `folders` says where each disk's files go in it.
@@ -155,14 +153,13 @@ class FolderSink final : public OutputSink {
   // The run is over: the last disk's folder goes if it was left empty.
   void EndRun() {
     RemoveUnusedFolder();
-    platform::LeaveNestedFolders();
+    output.LeaveNested();
   }
+  FileOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                    WriteFailure& failure) override;
 
  private:
-  static void StartInFolder(OutputSink& sink, const char* disk,
-                            const platform::FileIdentity& diskImage);
-  static WriteOutcome WriteToFolder(OutputSink& sink, const char* name, const unsigned char* data,
-                                    int32_t length, WriteFailure& failure);
+  void Start(const char* disk, const platform::FileIdentity& diskImage) override;
   bool HaveOutputFolder();
   bool MakeFolder();
   bool EnterFreeFolder(const char* base);
@@ -173,6 +170,7 @@ class FolderSink final : public OutputSink {
   void JoinFolderPath(const char* base, const char* name);
   void Entered();
 
+  platform::OutputFolder output;
   const char* directory = nullptr;
   FolderPlan plan = FolderPlan::kOutputFolder;
   const char* disk = nullptr;
@@ -204,7 +202,8 @@ class FolderSink final : public OutputSink {
 // files, how many bytes, and the last file's name and CRC-32.
 class MemorySink final : public OutputSink {
  public:
-  MemorySink() : OutputSink(StartInMemory, WriteToMemory) {}
+  FileOutcome Write(const char* name, const unsigned char* data, int32_t length,
+                    WriteFailure& failure) override;
 
   int32_t GetFileCount() const { return files; }
   int64_t GetByteCount() const { return bytes; }
@@ -217,10 +216,7 @@ class MemorySink final : public OutputSink {
   char lastName[platform::kMaxOutputName + 1] = "";
   uint32_t lastCrc32 = 0;
 
-  static void StartInMemory(OutputSink& sink, const char* disk,
-                            const platform::FileIdentity& diskImage);
-  static WriteOutcome WriteToMemory(OutputSink& sink, const char* name, const unsigned char* data,
-                                    int32_t length, WriteFailure& failure);
+  void Start(const char* /*disk*/, const platform::FileIdentity& /*diskImage*/) override {}
 };
 
 }  // namespace d88music

@@ -101,63 +101,19 @@ inline constexpr size_t kMaxTemporaryName = 1 + kMaxOutputName + 1 + 6 + 1;
 
 enum class FolderOpened { kOpened, kMissing, kFailed, kTooLong };
 
-// Opens the folder the output files go to (null: the current one) once for the run: every file
-// is then created, renamed and removed relative to it, so a folder moved mid-run still gets
-// whole files and keeps no temporary. kTooLong when the folder, a separator and the temporary
-// name of the longest output name would pass the system's limit on a path; kMissing, with the
-// reason in `error`, when it or a folder above it does not exist (MakeOutputFolder can make
-// it); kFailed with the reason when it is no folder or cannot be opened.
-FolderOpened OpenOutputFolder(const char* directory, SystemError& error);
-
-// OpenOutputFolder for a folder that may be missing: makes it first, and every missing folder
-// above it, as mkdir -p does (each folder already there is used as it is).
-FolderOpened MakeOutputFolder(const char* directory, SystemError& error);
-
 enum class Entered { kMade, kEntered, kLink, kNotFolder, kFailed };
 
-// Makes the folder NAME (one path component, never "." or "..") in the output folder unless it
-// is there, holds it open and sends the output files into it from now on, until LeaveSubfolder
-// or the next OpenOutputFolder: kMade when it was made now, kEntered when it was there and is
-// used as it is. A symbolic link (on Windows, any reparse point) is never followed: kLink.
-// kNotFolder when something else that is no folder holds the name; kFailed with the reason
-// when NAME cannot be made or opened. The files then still go to the output folder itself.
-// `identity` tells the folder apart from any other.
-Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
-
-// The deepest a folder can be entered below the output folder by EnterNestedFolder.
+// The deepest a folder can be entered below the output folder by EnterNested.
 inline constexpr int32_t kMaxNestedFolders = 128;
-
-// Makes the folder NAME (one component, never "." or "..") in the folder the output goes to
-// unless it is there, never following a link, and makes it the output folder for every later
-// call (EnterSubfolder, the files, EnterNestedFolder again) until LeaveNestedFolders: the path
-// of folders a disk's files go to below the output folder. Results as EnterSubfolder's;
-// kFailed past kMaxNestedFolders levels.
-Entered EnterNestedFolder(const char* name, SystemError& error);
-
-// Back to the output folder as OpenOutputFolder opened it, every nested folder let go.
-void LeaveNestedFolders();
-
-// Removes the folder NAME from the output folder if it is empty, after LeaveSubfolder; a link
-// there is never followed, nor removed. False when it stays.
-bool RemoveEmptySubfolder(const char* name);
 
 // The longest name of one path component: 255 bytes on POSIX systems, 255 UTF-16 units on
 // Windows. True when the first `length` bytes of the UTF-8 `name` fit.
 bool FitsNameLimit(const char* name, size_t length);
 
-// Sends the output files to the output folder itself again.
-void LeaveSubfolder();
-
-// The identity of the file NAME in the output folder, unknown when there is none. A symbolic
-// link is followed: what counts is the file that would be replaced through it.
-FileIdentity IdentifyOutput(const char* name);
-
-// The step of writing an output file that failed.
-enum class WriteStep { kCreate, kWrite, kReplace };
-
+// How an output file failed: `cause` is a FailureKind::kCannotWrite, doing kCreating, kWriting
+// or kReplacing, with the system's reason.
 struct WriteFailure {
-  WriteStep step = WriteStep::kCreate;
-  SystemError error;
+  Failure cause;
   // The reason holds for every file of the folder (permission, a read-only file system, a
   // folder that is gone), not for this file alone (a name taken by a folder, no space left).
   bool wholeFolder = false;
@@ -166,14 +122,83 @@ struct WriteFailure {
   char leftBehind[kMaxTemporaryName] = "";
 };
 
-// Writes `length` bytes to the file NAME in the output folder, complete or not at all. The
-// bytes go to a new hidden file ".NAME.XXXXXX" beside it, created exclusively (never through an
-// existing file or link), which is renamed over NAME only after every byte was written and the
-// file closed without error. On any failure the temporary file is removed (or, when even that
-// fails, named in `failure.leftBehind`) and a file at NAME is left as it was; an interrupt
-// meanwhile removes it too.
-bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
-                     WriteFailure& failure);
+// What each system holds of an output folder: descriptors on POSIX, handles and full paths on
+// Windows. Defined by each system's source.
+struct FolderHold;
+
+// The folder the output files go to, held open for the run: every file is then created, renamed
+// and removed relative to it, so a folder moved mid-run still gets whole files and keeps no
+// temporary. Beneath it, the folder the files go to now: the output folder itself, a folder
+// entered in it (EnterSubfolder), or one below a path of nested folders (EnterNested). An
+// interrupt removes the temporary file being written, relative to the folder that writes it.
+class OutputFolder {
+ public:
+  OutputFolder();
+  // Lets go of every folder held.
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  // Opens the output folder (null: the current one), letting go of the one held before.
+  // kTooLong when the folder, a separator and the temporary name of the longest output name
+  // would pass the system's limit on a path; kMissing, with the reason in `error`, when it or a
+  // folder above it does not exist (Make can make it); kFailed with the reason when it is no
+  // folder or cannot be opened.
+  FolderOpened Open(const char* directory, SystemError& error);
+
+  // Open for a folder that may be missing: makes it first, and every missing folder above it,
+  // as mkdir -p does (each folder already there is used as it is).
+  FolderOpened Make(const char* directory, SystemError& error);
+
+  // Makes the folder NAME (one path component, never "." or "..") in the output folder unless
+  // it is there, holds it open and sends the output files into it from now on, until
+  // LeaveSubfolder or the next Open: kMade when it was made now, kEntered when it was there and
+  // is used as it is. A symbolic link (on Windows, any reparse point) is never followed: kLink.
+  // kNotFolder when something else that is no folder holds the name; kFailed with the reason
+  // when NAME cannot be made or opened. The files then still go to the output folder itself.
+  // `identity` tells the folder apart from any other.
+  Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error);
+
+  // Makes the folder NAME (one component, never "." or "..") in the folder the output goes to
+  // unless it is there, never following a link, and makes it the output folder for every later
+  // call (EnterSubfolder, the files, EnterNested again) until LeaveNested: the path of folders
+  // a disk's files go to below the output folder. Results as EnterSubfolder's; kFailed past
+  // kMaxNestedFolders levels.
+  Entered EnterNested(const char* name, SystemError& error);
+
+  // Back to the output folder as Open opened it, every nested folder let go.
+  void LeaveNested();
+
+  // Removes the folder NAME from the output folder if it is empty, after LeaveSubfolder; a link
+  // there is never followed, nor removed. False when it stays.
+  bool RemoveEmptySubfolder(const char* name);
+
+  // Sends the output files to the output folder itself again.
+  void LeaveSubfolder();
+
+  // The identity of the file NAME in the folder the files go to, unknown when there is none. A
+  // symbolic link is followed: what counts is the file that would be replaced through it.
+  FileIdentity Identify(const char* name);
+
+  // Writes `length` bytes to the file NAME in the folder the files go to, complete or not at
+  // all. The bytes go to a new hidden file ".NAME.XXXXXX" beside it, created exclusively (never
+  // through an existing file or link), which is renamed over NAME only after every byte was
+  // written and the file closed without error. On any failure the temporary file is removed
+  // (or, when even that fails, named in `failure.leftBehind`) and a file at NAME is left as it
+  // was; an interrupt meanwhile removes it too.
+  bool WriteFile(const char* name, const unsigned char* data, size_t length, WriteFailure& failure);
+
+  // What the system holds, for the primitives of the platform layer and their tests: incomplete
+  // everywhere else.
+  FolderHold& Hold();
+
+ private:
+  // Room for the larger of the two systems' holds: Windows keeps three full paths of up to
+  // 32,768 UTF-16 units and the nested folders' handles. Only what a system uses is touched.
+  static constexpr size_t kHoldSize = size_t{3} * 65536 + 2048;
+  alignas(8) unsigned char hold_[kHoldSize];
+  int32_t nested_ = 0;  // the folders entered by EnterNested, still held
+};
 
 // --- Process -----------------------------------------------------------------------------------
 

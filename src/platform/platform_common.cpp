@@ -1,5 +1,6 @@
 // What both sides of the platform layer share: error texts from C library numbers, the random
-// names, and the life of a temporary output file, written once over each system's primitives.
+// names, the life of a temporary output file and the path of nested output folders, written
+// once over each system's primitives.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,12 +59,14 @@ void DrawNameCharacters(char* out) {
 
 char pendingName[kMaxTemporaryName];
 volatile std::sig_atomic_t pendingExists = 0;
+FolderHold* pendingFolder = nullptr;
 
 namespace {
 
-// Creates ".NAME.XXXXXX" and makes it the pending file in one step, as far as an interrupt can
-// tell.
-bool CreateTemporary(const char* name, NativeFile& file, SystemError& error, bool& refused) {
+// Creates ".NAME.XXXXXX" in `folder` and makes it the pending file in one step, as far as an
+// interrupt can tell.
+bool CreateTemporary(FolderHold& folder, const char* name, NativeFile& file, SystemError& error,
+                     bool& refused) {
   const int length = std::snprintf(pendingName, sizeof pendingName, ".%s.XXXXXX", name);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof pendingName) {
     DescribeErrno(ENAMETOOLONG, error);
@@ -74,8 +77,9 @@ bool CreateTemporary(const char* name, NativeFile& file, SystemError& error, boo
   Created created = Created::kNameTaken;
   for (int attempt = 0; attempt < kNameAttempts && created == Created::kNameTaken; ++attempt) {
     DrawNameCharacters(random);
-    created = CreateNewInFolder(pendingName, file, error);
+    created = CreateNewInFolder(folder, pendingName, file, error);
   }
+  pendingFolder = &folder;
   pendingExists = created == Created::kCreated ? 1 : 0;
   ReleaseInterrupts();
   refused = created == Created::kRefused;
@@ -83,51 +87,74 @@ bool CreateTemporary(const char* name, NativeFile& file, SystemError& error, boo
 }
 
 // Removes the pending file; when it stays, its name goes into `leftBehind`.
-void DiscardTemporary(char* leftBehind) {
+void DiscardTemporary(FolderHold& folder, char* leftBehind) {
   HoldInterrupts();
-  if (pendingExists != 0 && !RemoveInFolder(pendingName)) {
+  if (pendingExists != 0 && !RemoveInFolder(folder, pendingName)) {
     (void)std::snprintf(leftBehind, kMaxTemporaryName, "%s", pendingName);
   }
   pendingExists = 0;
   ReleaseInterrupts();
 }
 
-bool CommitTemporary(const char* name, SystemError& error) {
+bool CommitTemporary(FolderHold& folder, const char* name, SystemError& error) {
   HoldInterrupts();
-  const bool renamed = RenameInFolder(pendingName, name, error);
+  const bool renamed = RenameInFolder(folder, pendingName, name, error);
   if (renamed) pendingExists = 0;
   ReleaseInterrupts();
   return renamed;
 }
 
+void Fails(WriteFailure& failure, Doing doing) {
+  failure.cause.kind = FailureKind::kCannotWrite;
+  failure.cause.doing = doing;
+}
+
 }  // namespace
 
-bool WriteOutputFile(const char* name, const unsigned char* data, size_t length,
-                     WriteFailure& failure) {
+bool OutputFolder::WriteFile(const char* name, const unsigned char* data, size_t length,
+                             WriteFailure& failure) {
+  FolderHold& folder = Hold();
   NativeFile file;
   failure = WriteFailure{};
-  if (!CreateTemporary(name, file, failure.error, failure.wholeFolder)) {
-    failure.step = WriteStep::kCreate;
+  if (!CreateTemporary(folder, name, file, failure.cause.error, failure.wholeFolder)) {
+    Fails(failure, Doing::kCreating);
     return false;
   }
   // The close is checked even after a failed write, but the first error is the one to report.
-  const bool written = WriteNative(file, data, length, failure.error);
+  const bool written = WriteNative(file, data, length, failure.cause.error);
   SystemError closeError;
   const bool closed = CloseNative(file, closeError);
   if (!written || !closed) {
-    if (written) failure.error = closeError;
-    failure.step = WriteStep::kWrite;
-    DiscardTemporary(failure.leftBehind);
+    if (written) failure.cause.error = closeError;
+    Fails(failure, Doing::kWriting);
+    DiscardTemporary(folder, failure.leftBehind);
     return false;
   }
-  if (!CommitTemporary(name, failure.error)) {
-    failure.step = WriteStep::kReplace;
-    DiscardTemporary(failure.leftBehind);
+  if (!CommitTemporary(folder, name, failure.cause.error)) {
+    Fails(failure, Doing::kReplacing);
+    DiscardTemporary(folder, failure.leftBehind);
     // A folder that lets its files be neither renamed nor removed takes no file at all.
     failure.wholeFolder = failure.leftBehind[0] != '\0';
     return false;
   }
   return true;
+}
+
+// --- The output folder ---------------------------------------------------------------------------
+
+Entered OutputFolder::EnterNested(const char* name, SystemError& error) {
+  if (nested_ >= kMaxNestedFolders) {
+    LeaveSubfolder();
+    DescribeTooDeep(error);
+    return Entered::kFailed;
+  }
+  FileIdentity identity;
+  const Entered entered = EnterSubfolder(name, identity, error);
+  if (entered != Entered::kMade && entered != Entered::kEntered) return entered;
+  // The folder entered becomes the one every later name is made in.
+  NestSubfolder(Hold(), nested_);
+  ++nested_;
+  return entered;
 }
 
 }  // namespace d88music::platform

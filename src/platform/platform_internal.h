@@ -25,10 +25,11 @@ uint64_t SystemSeed();
 // draws them: the random part of a temporary file's name.
 void DrawNameCharacters(char* out);
 
-// The temporary output file that exists now, by its name in the output folder: what an
-// interrupt removes. Changed only while interrupts are held.
+// The temporary output file that exists now, by its name in the folder `pendingFolder` writes
+// into: what an interrupt removes. Changed only while interrupts are held.
 extern char pendingName[kMaxTemporaryName];
 extern volatile std::sig_atomic_t pendingExists;
+extern FolderHold* pendingFolder;
 
 // The language the environment asks for (LC_ALL, then LC_MESSAGES, then LANG): false when none
 // of them is set.
@@ -49,9 +50,10 @@ struct NativeFile {
 // that is gone), so no other name would do better.
 enum class Created { kCreated, kNameTaken, kFailed, kRefused };
 
-// Creates the hidden file NAME in the output folder for writing, only if nothing by that name is
-// there (a symbolic link included).
-Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error);
+// Creates the hidden file NAME in the folder the files go to for writing, only if nothing by that
+// name is there (a symbolic link included).
+Created CreateNewInFolder(FolderHold& folder, const char* name, NativeFile& file,
+                          SystemError& error);
 
 // Writes all `length` bytes; false with the system's reason.
 bool WriteNative(NativeFile file, const unsigned char* data, size_t length, SystemError& error);
@@ -60,10 +62,18 @@ bool WriteNative(NativeFile file, const unsigned char* data, size_t length, Syst
 // hidden attribute first, as the rename keeps it.
 bool CloseNative(NativeFile file, SystemError& error);
 
-// Renames FROM over TO in the output folder, replacing a file there.
-bool RenameInFolder(const char* from, const char* to, SystemError& error);
+// Renames FROM over TO in the folder the files go to, replacing a file there.
+bool RenameInFolder(FolderHold& folder, const char* from, const char* to, SystemError& error);
 
-// Removes NAME from the output folder; safe in the interrupt handler. False when it stays.
-bool RemoveInFolder(const char* name);
+// Removes NAME from the folder the files go to; safe in the interrupt handler. False when it
+// stays.
+bool RemoveInFolder(FolderHold& folder, const char* name);
+
+// Makes the folder the files go to now (entered by EnterSubfolder) the one every later name is
+// made in, held as the `depth`th nested folder (from 0) until LeaveNested.
+void NestSubfolder(FolderHold& folder, int32_t depth);
+
+// The system's reason for a path of folders deeper than kMaxNestedFolders.
+void DescribeTooDeep(SystemError& error);
 
 }  // namespace d88music::platform

@@ -28,17 +28,18 @@
 
 namespace d88music::platform {
 
-namespace {
-
 // The output folder, open for the run, and the folder the files go to now: the output folder
 // itself or a disk's folder inside it. The interrupt handler removes the pending file relative
 // to folderFd, with nothing that is not async-signal-safe.
-int outputFd = AT_FDCWD;
-int folderFd = AT_FDCWD;
-// The output folder as opened, when outputFd is a folder nested in it, and the nested ones.
-int rootFd = AT_FDCWD;
-int nestedFds[kMaxNestedFolders];
-int32_t nestedCount = 0;
+struct FolderHold {
+  int outputFd = AT_FDCWD;
+  int folderFd = AT_FDCWD;
+  // The output folder as opened, when outputFd is a folder nested in it, and the nested ones.
+  int rootFd = AT_FDCWD;
+  int nestedFds[kMaxNestedFolders];
+};
+
+namespace {
 
 // The longest path the system takes, terminator included.
 constexpr size_t kMaxPath = PATH_MAX;
@@ -105,7 +106,7 @@ FileIdentity IdentityOf(const struct stat& status) {
 }
 
 extern "C" void OnInterrupt(int signal) {
-  if (pendingExists != 0) (void)unlinkat(folderFd, pendingName, 0);
+  if (pendingExists != 0) (void)unlinkat(pendingFolder->folderFd, pendingName, 0);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   (void)sigaction(signal, &fallback, nullptr);
@@ -307,12 +308,30 @@ bool ListFolder(const char* path, void (*each)(void* context, const char* name, 
   return true;
 }
 
-FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
-  LeaveNestedFolders();
-  if (outputFd != AT_FDCWD) (void)close(outputFd);
-  outputFd = AT_FDCWD;
-  folderFd = AT_FDCWD;
-  rootFd = AT_FDCWD;
+OutputFolder::OutputFolder() {
+  static_assert(sizeof(FolderHold) <= kHoldSize && alignof(FolderHold) <= 8,
+                "the hold fits its room");
+  new (hold_) FolderHold;
+}
+
+OutputFolder::~OutputFolder() {
+  LeaveNested();
+  FolderHold& hold = Hold();
+  if (hold.outputFd != AT_FDCWD) (void)close(hold.outputFd);
+  HoldInterrupts();
+  if (pendingFolder == &hold) pendingFolder = nullptr;
+  ReleaseInterrupts();
+}
+
+FolderHold& OutputFolder::Hold() { return *std::launder(reinterpret_cast<FolderHold*>(hold_)); }
+
+FolderOpened OutputFolder::Open(const char* directory, SystemError& error) {
+  LeaveNested();
+  FolderHold& hold = Hold();
+  if (hold.outputFd != AT_FDCWD) (void)close(hold.outputFd);
+  hold.outputFd = AT_FDCWD;
+  hold.folderFd = AT_FDCWD;
+  hold.rootFd = AT_FDCWD;
   if (directory == nullptr) return FolderOpened::kOpened;
   // The folder, a separator and the longest temporary name, as one path.
   if (std::strlen(directory) + 1 + kMaxTemporaryName > kMaxPath) return FolderOpened::kTooLong;
@@ -322,13 +341,13 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
     DescribeErrno(reason, error);
     return reason == ENOENT ? FolderOpened::kMissing : FolderOpened::kFailed;
   }
-  outputFd = fd;
-  folderFd = fd;
-  rootFd = fd;
+  hold.outputFd = fd;
+  hold.folderFd = fd;
+  hold.rootFd = fd;
   return FolderOpened::kOpened;
 }
 
-FolderOpened MakeOutputFolder(const char* directory, SystemError& error) {
+FolderOpened OutputFolder::Make(const char* directory, SystemError& error) {
   if (directory != nullptr && std::strlen(directory) < kMaxPath) {
     char path[kMaxPath];
     (void)std::snprintf(path, sizeof path, "%s", directory);
@@ -346,25 +365,26 @@ FolderOpened MakeOutputFolder(const char* directory, SystemError& error) {
       }
     }
   }
-  const FolderOpened opened = OpenOutputFolder(directory, error);
+  const FolderOpened opened = Open(directory, error);
   return opened == FolderOpened::kMissing ? FolderOpened::kFailed : opened;
 }
 
-Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
+Entered OutputFolder::EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
   LeaveSubfolder();
-  const bool made = mkdirat(outputFd, name, 0777) == 0;
+  FolderHold& hold = Hold();
+  const bool made = mkdirat(hold.outputFd, name, 0777) == 0;
   if (!made && errno != EEXIST) {
     DescribeErrno(errno, error);
     return Entered::kFailed;
   }
   // A link there could lead anywhere: only the folder itself is entered.
-  const int fd = openat(outputFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openat(hold.outputFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) {
     const int reason = errno;
     if (fd >= 0) (void)close(fd);
     struct stat there {};
-    if (fstatat(outputFd, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(hold.outputFd, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(there.st_mode)) {
         DescribeErrno(ELOOP, error);
         return Entered::kLink;
@@ -380,64 +400,60 @@ Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& er
   identity = IdentityOf(status);
   // No temporary file is pending between two files, but the handler reads folderFd.
   HoldInterrupts();
-  folderFd = fd;
+  hold.folderFd = fd;
   ReleaseInterrupts();
   return made ? Entered::kMade : Entered::kEntered;
 }
 
-Entered EnterNestedFolder(const char* name, SystemError& error) {
-  if (nestedCount >= kMaxNestedFolders) {
-    LeaveSubfolder();
-    DescribeErrno(ENAMETOOLONG, error);
-    return Entered::kFailed;
-  }
-  FileIdentity identity;
-  const Entered entered = EnterSubfolder(name, identity, error);
-  if (entered != Entered::kMade && entered != Entered::kEntered) return entered;
-  // The folder entered becomes the one every later name is made in.
+void NestSubfolder(FolderHold& folder, int32_t depth) {
   HoldInterrupts();
-  nestedFds[nestedCount++] = folderFd;
-  outputFd = folderFd;
+  folder.nestedFds[depth] = folder.folderFd;
+  folder.outputFd = folder.folderFd;
   ReleaseInterrupts();
-  return entered;
 }
 
-void LeaveNestedFolders() {
+void DescribeTooDeep(SystemError& error) { DescribeErrno(ENAMETOOLONG, error); }
+
+void OutputFolder::LeaveNested() {
   LeaveSubfolder();
-  if (nestedCount == 0) return;
+  if (nested_ == 0) return;
+  FolderHold& hold = Hold();
   HoldInterrupts();
-  outputFd = rootFd;
-  folderFd = rootFd;
+  hold.outputFd = hold.rootFd;
+  hold.folderFd = hold.rootFd;
   ReleaseInterrupts();
-  while (nestedCount > 0) (void)close(nestedFds[--nestedCount]);
+  while (nested_ > 0) (void)close(hold.nestedFds[--nested_]);
 }
 
-bool RemoveEmptySubfolder(const char* name) {
+bool OutputFolder::RemoveEmptySubfolder(const char* name) {
   LeaveSubfolder();
   // Removes a folder only, never a link, and only when it holds nothing.
-  return unlinkat(outputFd, name, AT_REMOVEDIR) == 0;
+  return unlinkat(Hold().outputFd, name, AT_REMOVEDIR) == 0;
 }
 
 bool FitsNameLimit(const char* /*name*/, size_t length) { return length <= NAME_MAX; }
 
-void LeaveSubfolder() {
-  if (folderFd == outputFd) return;
-  const int fd = folderFd;
+void OutputFolder::LeaveSubfolder() {
+  FolderHold& hold = Hold();
+  if (hold.folderFd == hold.outputFd) return;
+  const int fd = hold.folderFd;
   HoldInterrupts();
-  folderFd = outputFd;
+  hold.folderFd = hold.outputFd;
   ReleaseInterrupts();
   (void)close(fd);
 }
 
-FileIdentity IdentifyOutput(const char* name) {
+FileIdentity OutputFolder::Identify(const char* name) {
   struct stat status {};
-  if (fstatat(folderFd, name, &status, 0) != 0) return FileIdentity{};
+  if (fstatat(Hold().folderFd, name, &status, 0) != 0) return FileIdentity{};
   return IdentityOf(status);
 }
 
-Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error) {
+Created CreateNewInFolder(FolderHold& folder, const char* name, NativeFile& file,
+                          SystemError& error) {
   // 0666 less the umask: the file ends up with the permissions any new file would get.
-  const int fd = openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd =
+      openat(folder.folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
     file.value = fd;
     return Created::kCreated;
@@ -482,13 +498,15 @@ bool CloseNative(NativeFile file, SystemError& error) {
   return false;
 }
 
-bool RenameInFolder(const char* from, const char* to, SystemError& error) {
-  if (renameat(folderFd, from, folderFd, to) == 0) return true;
+bool RenameInFolder(FolderHold& folder, const char* from, const char* to, SystemError& error) {
+  if (renameat(folder.folderFd, from, folder.folderFd, to) == 0) return true;
   DescribeErrno(errno, error);
   return false;
 }
 
-bool RemoveInFolder(const char* name) { return unlinkat(folderFd, name, 0) == 0; }
+bool RemoveInFolder(FolderHold& folder, const char* name) {
+  return unlinkat(folder.folderFd, name, 0) == 0;
+}
 
 void InstallInterruptHandlers() {
   sigemptyset(&interrupts);

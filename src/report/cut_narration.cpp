@@ -17,23 +17,25 @@ void PrintRecognised() { PrintProgress("%s", Text(Say::kRecognised)); }
 
 void ReportWriteFailure(const char* disk, const FileReport& file, const char* folder) {
   const WriteFailure& failure = file.failure;
+  const Doing doing = failure.cause.doing;
+  const SystemError& error = failure.cause.error;
   // A text that goes on after the system's must not end in "。。".
   const bool goesOn = failure.wholeFolder || failure.leftBehind[0] != '\0';
-  char stopped[sizeof failure.error.text];
-  WithoutClosingStop(failure.error.text, stopped, sizeof stopped);
-  const char* text = goesOn ? stopped : failure.error.text;
+  char stopped[sizeof error.text];
+  WithoutClosingStop(error.text, stopped, sizeof stopped);
+  const char* text = goesOn ? stopped : error.text;
   const char* further = failure.wholeFolder ? Text(Say::kNoFurtherFile) : "";
   // A folder that takes no new file at all is named once, as the folder's failure.
-  if (failure.step == WriteStep::kCreate && failure.wholeFolder) {
-    char reason[sizeof failure.error.text + 64];
+  if (doing == Doing::kCreating && failure.wholeFolder) {
+    char reason[sizeof error.text + 64];
     (void)std::snprintf(reason, sizeof reason, Text(Say::kFolderRefuses), text);
     ReportIn(disk, folder, "%s%s", reason, further);
     return;
   }
-  const Say step = failure.step == WriteStep::kCreate  ? Say::kCannotCreate
-                   : failure.step == WriteStep::kWrite ? Say::kCannotWrite
-                                                       : Say::kCannotReplace;
-  char reason[sizeof failure.error.text + 64];
+  const Say step = doing == Doing::kCreating  ? Say::kCannotCreate
+                   : doing == Doing::kWriting ? Say::kCannotWrite
+                                              : Say::kCannotReplace;
+  char reason[sizeof error.text + 64];
   (void)std::snprintf(reason, sizeof reason, Text(step), text);
   if (failure.leftBehind[0] == '\0') {
     ReportIn(disk, file.name, "%s", reason);
