@@ -34,23 +34,29 @@ static_assert(kMaxPathBytes == 3 * kMaxWidePath, "each UTF-16 unit takes up to t
 // Held while the pending file and its name change, and for good by the console control handler.
 SRWLOCK pendingLock = SRWLOCK_INIT;
 
+}  // namespace
+
 // The output folder as the system takes it: its full path, with the long-path prefix when the
 // paths in it would reach MAX_PATH, and a closing backslash. It stays open for the run without
 // delete sharing, so it cannot be renamed or moved away while files are written into it.
-wchar_t outputFolder[kMaxWidePath];
-size_t outputFolderLength = 0;
-HANDLE outputFolderHandle = INVALID_HANDLE_VALUE;
-// The folder the files go to now: the output folder, or a disk's folder inside it, held open as
-// the output folder is. outputPath is built from it.
-wchar_t currentFolder[kMaxWidePath];
-size_t currentFolderLength = 0;
-HANDLE subfolderHandle = INVALID_HANDLE_VALUE;
-// The output folder as opened, while outputFolder is a folder nested in it, and the nested
-// folders held open as it is.
-wchar_t rootFolder[kMaxWidePath];
-size_t rootFolderLength = 0;
-HANDLE nestedHandles[kMaxNestedFolders];
-int32_t nestedCount = 0;
+struct FolderHold {
+  wchar_t outputFolder[kMaxWidePath];
+  size_t outputFolderLength = 0;
+  HANDLE outputFolderHandle = INVALID_HANDLE_VALUE;
+  // The folder the files go to now: the output folder, or a disk's folder inside it, held open
+  // as the output folder is. outputPath is built from it.
+  wchar_t currentFolder[kMaxWidePath];
+  size_t currentFolderLength = 0;
+  HANDLE subfolderHandle = INVALID_HANDLE_VALUE;
+  // The output folder as opened, while outputFolder is a folder nested in it, and the nested
+  // folders held open as it is.
+  wchar_t rootFolder[kMaxWidePath];
+  size_t rootFolderLength = 0;
+  HANDLE nestedHandles[kMaxNestedFolders];
+};
+
+namespace {
+
 // A path in the output folder, built under pendingLock (the control handler holds it too).
 wchar_t outputPath[kMaxWidePath];
 
@@ -135,21 +141,22 @@ bool LongWidePath(const char* path, size_t reserve, wchar_t* wide, SystemError& 
 }
 
 // The path of NAME in the folder the files go to now, in outputPath.
-bool OutputPathOf(const char* name) {
-  std::memcpy(outputPath, currentFolder, currentFolderLength * sizeof(wchar_t));
+bool OutputPathOf(const FolderHold& hold, const char* name) {
+  const size_t length = hold.currentFolderLength;
+  std::memcpy(outputPath, hold.currentFolder, length * sizeof(wchar_t));
   const int units =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, outputPath + currentFolderLength,
-                          kMaxWidePath - static_cast<int>(currentFolderLength));
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, outputPath + length,
+                          kMaxWidePath - static_cast<int>(length));
   return units > 0;
 }
 
 // Makes `folder` (its first `length` units, with a closing backslash) the folder the files go
 // to, while no interrupt can build a path from it.
-void SetCurrentFolder(const wchar_t* folder, size_t length) {
+void SetCurrentFolder(FolderHold& hold, const wchar_t* folder, size_t length) {
   HoldInterrupts();
-  std::memmove(currentFolder, folder, length * sizeof(wchar_t));
-  currentFolder[length] = L'\0';
-  currentFolderLength = length;
+  std::memmove(hold.currentFolder, folder, length * sizeof(wchar_t));
+  hold.currentFolder[length] = L'\0';
+  hold.currentFolderLength = length;
   ReleaseInterrupts();
 }
 
@@ -244,7 +251,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   // Held for good: the main thread stops at its next step, and the default handler ends the
   // process.
   AcquireSRWLockExclusive(&pendingLock);
-  if (pendingExists != 0) RemoveInFolder(pendingName);
+  if (pendingExists != 0) RemoveInFolder(*pendingFolder, pendingName);
   pendingExists = 0;
   return FALSE;
 }
@@ -466,11 +473,13 @@ bool MakeFolders(wchar_t* path, SystemError& error) {
 
 // The system's path of the folder NAME in the output folder, in `out` (`length` units), with
 // the long-path prefix when the paths in it would reach MAX_PATH.
-bool SubfolderPath(const char* name, wchar_t* out, size_t& length, SystemError& error) {
+bool SubfolderPath(const FolderHold& hold, const char* name, wchar_t* out, size_t& length,
+                   SystemError& error) {
   static wchar_t wideName[kMaxWidePath];
   static wchar_t joined[kMaxWidePath];
   if (!WidePath(name, wideName, error)) return false;
   const size_t nameLength = std::wcslen(wideName);
+  const size_t outputFolderLength = hold.outputFolderLength;
   if (outputFolderLength + nameLength >= static_cast<size_t>(kMaxWidePath)) {
     DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
     return false;
@@ -479,7 +488,7 @@ bool SubfolderPath(const char* name, wchar_t* out, size_t& length, SystemError& 
   if (outputFolderLength == 0) {
     std::wcscpy(joined, wideName);
   } else {
-    std::memcpy(joined, outputFolder, outputFolderLength * sizeof(wchar_t));
+    std::memcpy(joined, hold.outputFolder, outputFolderLength * sizeof(wchar_t));
     std::memcpy(joined + outputFolderLength, wideName, (nameLength + 1) * sizeof(wchar_t));
   }
   // Room for a backslash and the longest temporary name after the folder, as for the output
@@ -550,13 +559,32 @@ bool ListFolder(const char* path, void (*each)(void* context, const char* name, 
   return true;
 }
 
-FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
-  LeaveNestedFolders();
+OutputFolder::OutputFolder() {
+  static_assert(sizeof(FolderHold) <= kHoldSize && alignof(FolderHold) <= 8,
+                "the hold fits its room");
+  new (hold_) FolderHold;
+}
+
+OutputFolder::~OutputFolder() {
+  LeaveNested();
+  FolderHold& hold = Hold();
+  if (hold.outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(hold.outputFolderHandle);
+  HoldInterrupts();
+  if (pendingFolder == &hold) pendingFolder = nullptr;
+  ReleaseInterrupts();
+}
+
+FolderHold& OutputFolder::Hold() { return *std::launder(reinterpret_cast<FolderHold*>(hold_)); }
+
+FolderOpened OutputFolder::Open(const char* directory, SystemError& error) {
+  LeaveNested();
   LeaveSubfolder();
-  if (outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(outputFolderHandle);
-  outputFolderHandle = INVALID_HANDLE_VALUE;
-  outputFolderLength = 0;
-  SetCurrentFolder(outputFolder, 0);
+  FolderHold& hold = Hold();
+  wchar_t* outputFolder = hold.outputFolder;
+  if (hold.outputFolderHandle != INVALID_HANDLE_VALUE) CloseHandle(hold.outputFolderHandle);
+  hold.outputFolderHandle = INVALID_HANDLE_VALUE;
+  hold.outputFolderLength = 0;
+  SetCurrentFolder(hold, outputFolder, 0);
   // Room for a backslash and the longest temporary name after the folder.
   const size_t reserve = 1 + kMaxTemporaryName - 1;
   if (!WidePath(directory != nullptr ? directory : ".", utf16Scratch, error)) {
@@ -574,29 +602,30 @@ FolderOpened OpenOutputFolder(const char* directory, SystemError& error) {
   if (handle == INVALID_HANDLE_VALUE) {
     return IsMissing(outputFolder) ? FolderOpened::kMissing : FolderOpened::kFailed;
   }
-  outputFolderHandle = handle;
+  hold.outputFolderHandle = handle;
   if (outputFolder[length - 1] != L'\\') outputFolder[length++] = L'\\';
   outputFolder[length] = L'\0';
-  outputFolderLength = length;
-  SetCurrentFolder(outputFolder, length);
+  hold.outputFolderLength = length;
+  SetCurrentFolder(hold, outputFolder, length);
   return FolderOpened::kOpened;
 }
 
-FolderOpened MakeOutputFolder(const char* directory, SystemError& error) {
+FolderOpened OutputFolder::Make(const char* directory, SystemError& error) {
   static wchar_t path[kMaxWidePath];
   if (directory != nullptr && LongWidePath(directory, 0, path, error) &&
       !MakeFolders(path, error)) {
     return FolderOpened::kFailed;
   }
-  const FolderOpened opened = OpenOutputFolder(directory, error);
+  const FolderOpened opened = Open(directory, error);
   return opened == FolderOpened::kMissing ? FolderOpened::kFailed : opened;
 }
 
-Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
+Entered OutputFolder::EnterSubfolder(const char* name, FileIdentity& identity, SystemError& error) {
   static wchar_t folder[kMaxWidePath];
   LeaveSubfolder();
+  FolderHold& hold = Hold();
   size_t length = 0;
-  if (!SubfolderPath(name, folder, length, error)) return Entered::kFailed;
+  if (!SubfolderPath(hold, name, folder, length, error)) return Entered::kFailed;
   const bool made = CreateDirectoryW(folder, nullptr) != 0;
   if (!made && GetLastError() != ERROR_ALREADY_EXISTS) {
     DescribeWin32(GetLastError(), error);
@@ -612,48 +641,43 @@ Entered EnterSubfolder(const char* name, FileIdentity& identity, SystemError& er
     return other ? Entered::kNotFolder : Entered::kFailed;
   }
   identity = IdentityOf(handle);
-  subfolderHandle = handle;
+  hold.subfolderHandle = handle;
   if (folder[length - 1] != L'\\') folder[length++] = L'\\';
-  SetCurrentFolder(folder, length);
+  SetCurrentFolder(hold, folder, length);
   return made ? Entered::kMade : Entered::kEntered;
 }
 
-Entered EnterNestedFolder(const char* name, SystemError& error) {
-  if (nestedCount >= kMaxNestedFolders) {
-    LeaveSubfolder();
-    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
-    return Entered::kFailed;
+void NestSubfolder(FolderHold& folder, int32_t depth) {
+  if (depth == 0) {
+    std::memcpy(folder.rootFolder, folder.outputFolder,
+                (folder.outputFolderLength + 1) * sizeof(wchar_t));
+    folder.rootFolderLength = folder.outputFolderLength;
   }
-  FileIdentity identity;
-  const Entered entered = EnterSubfolder(name, identity, error);
-  if (entered != Entered::kMade && entered != Entered::kEntered) return entered;
-  if (nestedCount == 0) {
-    std::memcpy(rootFolder, outputFolder, (outputFolderLength + 1) * sizeof(wchar_t));
-    rootFolderLength = outputFolderLength;
-  }
-  // The folder entered becomes the one every later name is made in.
-  nestedHandles[nestedCount++] = subfolderHandle;
-  subfolderHandle = INVALID_HANDLE_VALUE;
-  std::memcpy(outputFolder, currentFolder, (currentFolderLength + 1) * sizeof(wchar_t));
-  outputFolderLength = currentFolderLength;
-  return entered;
+  folder.nestedHandles[depth] = folder.subfolderHandle;
+  folder.subfolderHandle = INVALID_HANDLE_VALUE;
+  std::memcpy(folder.outputFolder, folder.currentFolder,
+              (folder.currentFolderLength + 1) * sizeof(wchar_t));
+  folder.outputFolderLength = folder.currentFolderLength;
 }
 
-void LeaveNestedFolders() {
+void DescribeTooDeep(SystemError& error) { DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error); }
+
+void OutputFolder::LeaveNested() {
   LeaveSubfolder();
-  if (nestedCount == 0) return;
-  std::memcpy(outputFolder, rootFolder, (rootFolderLength + 1) * sizeof(wchar_t));
-  outputFolderLength = rootFolderLength;
-  SetCurrentFolder(outputFolder, outputFolderLength);
-  while (nestedCount > 0) CloseHandle(nestedHandles[--nestedCount]);
+  if (nested_ == 0) return;
+  FolderHold& hold = Hold();
+  std::memcpy(hold.outputFolder, hold.rootFolder, (hold.rootFolderLength + 1) * sizeof(wchar_t));
+  hold.outputFolderLength = hold.rootFolderLength;
+  SetCurrentFolder(hold, hold.outputFolder, hold.outputFolderLength);
+  while (nested_ > 0) CloseHandle(hold.nestedHandles[--nested_]);
 }
 
-bool RemoveEmptySubfolder(const char* name) {
+bool OutputFolder::RemoveEmptySubfolder(const char* name) {
   static wchar_t folder[kMaxWidePath];
   LeaveSubfolder();
   size_t length = 0;
   SystemError ignored;
-  if (!SubfolderPath(name, folder, length, ignored)) return false;
+  if (!SubfolderPath(Hold(), name, folder, length, ignored)) return false;
   // RemoveDirectoryW would remove a link itself: only a folder is removed.
   const DWORD attributes = GetFileAttributesW(folder);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -668,19 +692,20 @@ bool FitsNameLimit(const char* name, size_t length) {
   return units >= 0 && units <= 255;
 }
 
-void LeaveSubfolder() {
-  if (subfolderHandle == INVALID_HANDLE_VALUE) return;
-  SetCurrentFolder(outputFolder, outputFolderLength);
-  CloseHandle(subfolderHandle);
-  subfolderHandle = INVALID_HANDLE_VALUE;
+void OutputFolder::LeaveSubfolder() {
+  FolderHold& hold = Hold();
+  if (hold.subfolderHandle == INVALID_HANDLE_VALUE) return;
+  SetCurrentFolder(hold, hold.outputFolder, hold.outputFolderLength);
+  CloseHandle(hold.subfolderHandle);
+  hold.subfolderHandle = INVALID_HANDLE_VALUE;
 }
 
-FileIdentity IdentifyOutput(const char* name) {
+FileIdentity OutputFolder::Identify(const char* name) {
   HoldInterrupts();
   FileIdentity identity;
   // No access is asked for: this only reads the file's identity, even of a file open elsewhere.
   HANDLE handle =
-      OutputPathOf(name)
+      OutputPathOf(Hold(), name)
           ? CreateFileW(outputPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
           : INVALID_HANDLE_VALUE;
@@ -692,8 +717,9 @@ FileIdentity IdentifyOutput(const char* name) {
   return identity;
 }
 
-Created CreateNewInFolder(const char* name, NativeFile& file, SystemError& error) {
-  if (!OutputPathOf(name)) {
+Created CreateNewInFolder(FolderHold& folder, const char* name, NativeFile& file,
+                          SystemError& error) {
+  if (!OutputPathOf(folder, name)) {
     DescribeWin32(GetLastError(), error);
     return Created::kFailed;
   }
@@ -753,21 +779,24 @@ bool CloseNative(NativeFile file, SystemError& error) {
   return shown;
 }
 
-bool RenameInFolder(const char* from, const char* to, SystemError& error) {
+bool RenameInFolder(FolderHold& folder, const char* from, const char* to, SystemError& error) {
   static wchar_t source[kMaxWidePath];
-  if (!OutputPathOf(from)) {
+  if (!OutputPathOf(folder, from)) {
     DescribeWin32(GetLastError(), error);
     return false;
   }
   std::memcpy(source, outputPath, sizeof source);
-  if (!OutputPathOf(to) || MoveFileExW(source, outputPath, MOVEFILE_REPLACE_EXISTING) == 0) {
+  if (!OutputPathOf(folder, to) ||
+      MoveFileExW(source, outputPath, MOVEFILE_REPLACE_EXISTING) == 0) {
     DescribeWin32(GetLastError(), error);
     return false;
   }
   return true;
 }
 
-bool RemoveInFolder(const char* name) { return OutputPathOf(name) && DeleteFileW(outputPath) != 0; }
+bool RemoveInFolder(FolderHold& folder, const char* name) {
+  return OutputPathOf(folder, name) && DeleteFileW(outputPath) != 0;
+}
 
 void InstallInterruptHandlers() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
