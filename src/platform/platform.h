@@ -85,11 +85,22 @@ bool IsFolder(const char* path);
 // reparse point) is a link, never what it leads to.
 enum class EntryKind { kFile, kFolder, kLink, kOther };
 
-// Calls `each` with the name (UTF-8, one component, never "." or "..") and kind of every entry
-// of the folder `path`, in the system's order; no link is followed. False, with the reason,
-// when the folder cannot be read.
-bool ListFolder(const char* path, void (*each)(void* context, const char* name, EntryKind kind),
-                void* context, SystemError& error);
+// Takes the entries of a folder as ListFolder reads them.
+class FolderEntries {
+ public:
+  // `name`: UTF-8, one component, never "." or "..".
+  virtual void Entry(const char* name, EntryKind kind) = 0;
+
+ protected:
+  FolderEntries() = default;
+  ~FolderEntries() = default;
+  FolderEntries(const FolderEntries&) = default;
+  FolderEntries& operator=(const FolderEntries&) = default;
+};
+
+// Gives `entries` the name and kind of every entry of the folder `path`, in the system's order;
+// no link is followed. False, with the reason, when the folder cannot be read.
+bool ListFolder(const char* path, FolderEntries& entries, SystemError& error);
 
 // --- Output files ------------------------------------------------------------------------------
 

@@ -271,8 +271,7 @@ bool IsFolder(const char* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool ListFolder(const char* path, void (*each)(void* context, const char* name, EntryKind kind),
-                void* context, SystemError& error) {
+bool ListFolder(const char* path, FolderEntries& entries, SystemError& error) {
   DIR* folder = opendir(path);
   if (folder == nullptr) {
     DescribeErrno(errno, error);
@@ -297,7 +296,7 @@ bool ListFolder(const char* path, void (*each)(void* context, const char* name, 
         kind = EntryKind::kFile;
       }
     }
-    each(context, name, kind);
+    entries.Entry(name, kind);
   }
   const int reason = errno;
   (void)closedir(folder);

@@ -511,8 +511,7 @@ bool IsFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool ListFolder(const char* path, void (*each)(void* context, const char* name, EntryKind kind),
-                void* context, SystemError& error) {
+bool ListFolder(const char* path, FolderEntries& entries, SystemError& error) {
   static wchar_t pattern[kMaxWidePath];
   static char name[kMaxPathBytes];
   if (!LongWidePath(path, 2, pattern, error)) return false;
@@ -548,7 +547,7 @@ bool ListFolder(const char* path, void (*each)(void* context, const char* name, 
     } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
       kind = EntryKind::kOther;
     }
-    each(context, name, kind);
+    entries.Entry(name, kind);
   } while (FindNextFileW(search, &found) != 0);
   const DWORD reason = GetLastError();
   FindClose(search);

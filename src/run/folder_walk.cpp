@@ -15,9 +15,17 @@ struct Listed {
   platform::EntryKind kind;
 };
 
-void Collect(void* context, const char* name, platform::EntryKind kind) {
-  static_cast<std::vector<Listed>*>(context)->push_back(Listed{name, kind});
-}
+// Keeps each entry of a folder in `list`.
+class Collect final : public platform::FolderEntries {
+ public:
+  explicit Collect(std::vector<Listed>& list) : list(list) {}
+  void Entry(const char* name, platform::EntryKind kind) override {
+    list.push_back(Listed{name, kind});
+  }
+
+ private:
+  std::vector<Listed>& list;
+};
 
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty() || platform::IsPathSeparator(folder.back())) return folder + name;
@@ -57,6 +65,7 @@ void WalkFolder(const std::string& root, int32_t folder, std::vector<RunFile>& f
                 SourceReport& source) {
   std::vector<Pending> pending{Pending{root, "", true}};
   std::vector<Listed> entries;
+  Collect collect(entries);
   while (!pending.empty()) {
     const Pending item = pending.back();
     pending.pop_back();
@@ -70,7 +79,7 @@ void WalkFolder(const std::string& root, int32_t folder, std::vector<RunFile>& f
     }
     entries.clear();
     platform::SystemError error;
-    if (!platform::ListFolder(item.path.c_str(), Collect, &entries, error)) {
+    if (!platform::ListFolder(item.path.c_str(), collect, error)) {
       file.unlisted = true;
       file.error = error.text;
       files.push_back(file);
