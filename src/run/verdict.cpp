@@ -16,8 +16,8 @@ VerdictReason ReasonFor(ReasonKind kind, int32_t image) {
 }
 
 // The reasons a file gives against its dump: where its run stopped, and its marked sectors.
-void AddFileReasons(const FileReport& file, int32_t image, DiskReport& disk) {
-  if (!IsComplete(file)) {
+void AddFileReasons(const FileReport& file, bool complete, int32_t image, DiskReport& disk) {
+  if (!complete) {
     VerdictReason reason = ReasonFor(ReasonKind::kIncomplete, image);
     std::memcpy(reason.file, file.name, sizeof reason.file);
     reason.end = file.run.end;
@@ -35,13 +35,14 @@ void AddFileReasons(const FileReport& file, int32_t image, DiskReport& disk) {
 }
 
 void TallyFile(const FileReport& file, int32_t image, DiskReport& disk) {
-  AddFileReasons(file, image, disk);
+  const bool complete = IsComplete(file);
+  AddFileReasons(file, complete, image, disk);
   ++disk.filesListed;
-  if (IsComplete(file)) ++disk.filesComplete;
+  if (complete) ++disk.filesComplete;
   if (file.run.marked > 0) ++disk.filesMarked;
   if (file.outcome == FileOutcome::kWritten) ++disk.filesWritten;
   const bool done = file.outcome == FileOutcome::kWritten || file.outcome == FileOutcome::kListed;
-  disk.filesClean &= IsComplete(file) && done;
+  disk.filesClean &= complete && done;
 }
 
 // A match with an entry the list calls good (or says nothing of): the known dump.
