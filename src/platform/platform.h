@@ -368,10 +368,14 @@ class XmlEvents {
 enum class XmlRead { kRead, kStopped, kFailed };
 
 // Why a document could not be read: the line the parser stopped at (0 when the file could not
-// be opened) and its message or the system's.
+// be opened) and its message or the system's. `stalled`: the parser went on reporting the same
+// place without reading on, a fault of the system's parser that no document should meet (the
+// XmlLite of wine at the end of a document it cannot close); the line is where it stood, and
+// there is no message.
 struct XmlFailure {
   uint64_t line = 0;
   SystemError message;
+  bool stalled = false;
 };
 
 // Reads the XML file `path` (UTF-8) through `events`: kRead when it was read to its end,
