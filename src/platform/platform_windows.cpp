@@ -1180,7 +1180,7 @@ class FileStream final : public ISequentialStream {
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
     auto* bytes = static_cast<unsigned char*>(buffer);
     const size_t held = TakeHeld(bytes, size);
-    const size_t got = ReadFile(bytes + held, size - held);
+    const size_t got = ReadFromFile(bytes + held, size - held);
     size_t length = held + got;
     if (length == 0 && error_ != 0) {
       if (read != nullptr) *read = 0;
@@ -1212,7 +1212,7 @@ class FileStream final : public ISequentialStream {
     held_.erase(held_.begin(), held_.begin() + static_cast<Held::difference_type>(taken));
     return taken;
   }
-  size_t ReadFile(unsigned char* bytes, size_t size) {
+  size_t ReadFromFile(unsigned char* bytes, size_t size) {
     if (size == 0) return 0;
     errno = 0;
     const size_t got = std::fread(bytes, 1, size, file_);
