@@ -1,13 +1,15 @@
 // Writes the fuzzer's seed corpus with the fixture writer: a game disk, an interleaved one,
 // several images in one file, damaged images, marked sectors, one image past the most a file
 // holds, and one whose
-// tracks all share one chain of sectors. Usage: make_fuzz_seeds DIR
+// tracks all share one chain of sectors. Usage: make_fuzz_seeds DIR; make_fuzz_seeds --xml DIR
+// writes the DAT target's XML seeds (xml_seeds.h) instead.
 #include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 
 #include "d88_writer.h"
+#include "xml_seeds.h"
 
 namespace {
 
@@ -24,11 +26,21 @@ Image CompactGameDisk() {
   return image;
 }
 
+void WriteXmlSeeds(const std::string& dir) {
+  for (const d88seeds::XmlSeed& seed : d88seeds::XmlSeeds()) {
+    d88test::WriteBytes(dir + "/" + seed.name, d88test::Bytes(seed.text.begin(), seed.text.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--xml") {
+    WriteXmlSeeds(argv[2]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "Usage: make_fuzz_seeds DIR\n");
+    std::fprintf(stderr, "Usage: make_fuzz_seeds DIR\n       make_fuzz_seeds --xml DIR\n");
     return 1;
   }
   const std::string dir = argv[1];

@@ -69,9 +69,7 @@ make_seeds() {
       printf 'game ( name g rom ( name r size 12x crc 1234 ) )\n' >"$seeds/malformed"
       printf 'game (\n\tname "open\n' >"$seeds/unclosed"
       # Software lists and Logiqx DATs, read by the XML parser.
-      printf '<?xml version="1.0"?>\n<!-- list -->\n<softwarelist name="x1_flop"><software name="g"><description>G &amp; co</description><part name="flop1" interface="floppy"><dataarea name="flop" size="348848"><rom name="g.d88" size="348848" crc="1fe9e1a2" sha1="478592f0441661b64ca7cf1f67ba9b896f7b9a89" status="baddump"/></dataarea></part></software></softwarelist>\n' >"$seeds/softwarelist"
-      printf '<?xml version="1.0"?>\n<datafile><header><name>Set</name></header><machine name="m"><rom name="&#x30B2;.d88" size="7" crc="0000ABCD"/><rom name="r" size="1" crc="1234"/></machine></datafile>\n' >"$seeds/logiqx"
-      printf '<datafile><game name="g"><rom name="x" size="1" crc="00000001"' >"$seeds/cut-xml"
+      "$build/fuzz/make_fuzz_seeds" --xml "$seeds"
       ;;
     fuzz_front)
       local disks=$build/runs/disks

@@ -200,6 +200,17 @@ TEST(DatRun, AListThatCannotBeUsedStopsTheRunFirst) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err.rfind("d88music: nope.dat: cannot open: ", 0), 0u) << missing.err;
   EXPECT_EQ(RunTool(dir, {"game.d88", "--dat"}).status, 1);
+  // Cut short inside a comment: refused at its line, by whichever words the system's parser
+  // leads to, and the run ends.
+  dir.Write("cut.xml", Text("<softwarelist name=\"l\">\n<software name=\"a\">\n<!-- side -"));
+  const RunResult cut = RunTool(dir, {"--dat", "cut.xml", "game.d88"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_EQ(cut.err.rfind("d88music: cut.xml: line 3: ", 0), 0u) << cut.err;
+  const std::string end = "; no disk is read\n";
+  EXPECT_TRUE(cut.err.size() > end.size() &&
+              cut.err.compare(cut.err.size() - end.size(), end.size(), end) == 0)
+      << cut.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "dat/dat_set.h"
 #include "platform/platform.h"
 #include "tool_runner.h"
+#include "xml_seeds.h"
 
 namespace d88music::dat {
 namespace {
@@ -449,6 +451,126 @@ TEST(XmlDat, UnreadableXmlNamesItsLine) {
     EXPECT_EQ(error.file, path);
     EXPECT_EQ(error.line, test.line);
     EXPECT_FALSE(error.detail.empty());
+  }
+}
+
+// A software list shaped as an emulator's hash folder has them (an inline document type,
+// comments between and inside entries, Japanese text, a CDATA section, a processing
+// instruction), its entries after `pad` spaces.
+std::string ShapedList(size_t pad, int entries) {
+  std::string text =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE softwarelist [\n"
+      "<!ELEMENT softwarelist (software+)>\n]>\n"
+      "<softwarelist name=\"c64_flop\" description=\"Commodore 64 diskettes\">\n" +
+      std::string(pad, ' ');
+  for (int i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "\t<software name=\"s" + n + "\">\n\t\t<!-- Flippy disk, side " + n +
+            " -->\n\t\t<description>ゲーム " + n +
+            "</description>\n\t\t<year>1985</year>\n\t\t<publisher><![CDATA[P & Q]]></publisher>\n"
+            "\t\t<?note side " +
+            n +
+            "?>\n\t\t<part name=\"flop1\" interface=\"floppy_5_25\">\n"
+            "\t\t\t<dataarea name=\"flop\" size=\"174848\">\n\t\t\t\t<rom name=\"s" +
+            n + ".d64\" size=\"174848\" crc=\"0000" + std::to_string(1000 + i) +
+            "\" sha1=\"0123456789abcdef0123456789abcdef01234567\"/>\n"
+            "\t\t\t</dataarea>\n\t\t</part>\n\t</software>\n\t<!-- -->\n";
+  }
+  return text + "</softwarelist>\n";
+}
+
+// A parser reads a file in pieces; whatever byte of an entry falls on a piece's edge, every entry
+// reads whole (on Windows, XmlLite is handed pieces that keep a comment's, a section's and a
+// character's bytes together). The spaces before the first entry move each byte of an entry
+// over the edges in turn.
+TEST(XmlDat, ReadsAListWhereverItsEntriesMeetTheEdgesOfThePiecesReadIn) {
+  constexpr int kEntries = 64;
+  // The longest entry is the last.
+  const size_t entryLength = ShapedList(0, kEntries).size() - ShapedList(0, kEntries - 1).size();
+  ScratchDir dir;
+  for (size_t pad = 0; pad <= entryLength; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string text = ShapedList(pad, kEntries);
+    const Index index = ReadAll({dir.Write("c64_flop.xml", Bytes(text.begin(), text.end()))});
+    ASSERT_EQ(index.entries().size(), static_cast<size_t>(kEntries));
+    for (int i = 0; i < kEntries; ++i) {
+      const Entry& entry = index.entries()[static_cast<size_t>(i)];
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(index.Text(entry.description), "ゲーム " + n);
+      ASSERT_EQ(index.Text(entry.rom), "s" + n + ".d64");
+      ASSERT_EQ(entry.crc32, 0x1000U + static_cast<uint32_t>(i / 10 * 16 + i % 10));
+      ASSERT_EQ(entry.line, LineOf(text, "s" + n + ".d64"));
+    }
+  }
+}
+
+// Which of the two ways a parser refuses a document: the parser's own message, or (XmlLite of
+// wine) standing still at the end of what it cannot close. Either names the line.
+bool IsXmlRefusal(Fault fault) { return fault == Fault::kXml || fault == Fault::kXmlStalled; }
+
+// A list that ends inside a comment, a CDATA section, a processing instruction, text or a tag is
+// refused, and the reading ends.
+TEST(XmlDat, AListCutShortIsRefusedAtItsLastLine) {
+  const std::string head = "<softwarelist name=\"l\">\n<software name=\"a\">\n";
+  const char* const ends[] = {
+      "<!-- Flippy disk",    "<!-- Flippy disk -",
+      "<!-- Flippy disk --", "<![CDATA[P & Q",
+      "<![CDATA[P & Q]]",    "<?note side",
+      "<?note side ?",       "<description>Game",
+      "<description>&amp",   "<rom name=\"x\" size=\"1\"",
+      "<rom name=\"x",
+  };
+  ScratchDir dir;
+  for (const char* end : ends) {
+    SCOPED_TRACE(end);
+    const std::string text = head + end;
+    const Error error = ReadFault(dir.Write("cut.xml", Bytes(text.begin(), text.end())));
+    EXPECT_TRUE(IsXmlRefusal(error.fault)) << static_cast<int>(error.fault);
+    // A parser names the line it stopped at; one that stands still, the line of the node it
+    // repeats, which may be the element the cut one stands in.
+    if (error.fault == Fault::kXmlStalled) {
+      EXPECT_TRUE(error.line == 2 || error.line == 3) << error.line;
+    } else {
+      EXPECT_EQ(error.line, 3U);
+    }
+  }
+}
+
+// The DAT fuzz target's XML seeds read alike through every system's parser.
+TEST(XmlDat, FuzzSeedsReadAlikeOnEverySystem) {
+  struct Outcome {
+    const char* seed;
+    Fault fault;
+    uint64_t line;
+    size_t entries;
+  };
+  const Outcome outcomes[] = {
+      {"softwarelist", Fault::kNone, 0, 1},
+      {"logiqx", Fault::kBadCrc32, 2, 0},
+      {"cut-xml", Fault::kXml, 1, 0},
+      {"crossing-list", Fault::kNone, 0, 48},
+  };
+  const std::vector<d88seeds::XmlSeed> seeds = d88seeds::XmlSeeds();
+  ASSERT_EQ(seeds.size(), std::size(outcomes));
+  ScratchDir dir;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    SCOPED_TRACE(seeds[i].name);
+    ASSERT_STREQ(seeds[i].name, outcomes[i].seed);
+    const std::string path =
+        dir.Write(seeds[i].name, Bytes(seeds[i].text.begin(), seeds[i].text.end()));
+    Set set;
+    Error error;
+    const bool read = ReadDatFile(path, set, error);
+    EXPECT_EQ(read, outcomes[i].fault == Fault::kNone);
+    if (outcomes[i].fault == Fault::kXml) {
+      EXPECT_TRUE(IsXmlRefusal(error.fault)) << static_cast<int>(error.fault);
+    } else {
+      EXPECT_EQ(error.fault, outcomes[i].fault);
+    }
+    EXPECT_EQ(error.line, outcomes[i].line);
+    if (read) {
+      EXPECT_EQ(Index(std::move(set)).entries().size(), outcomes[i].entries);
+    }
   }
 }
 

@@ -46,6 +46,7 @@ enum class Fault {
   kCannotOpen,        // detail: the system's reason
   kCannotRead,        // detail: the system's reason
   kXml,               // detail: the XML parser's message
+  kXmlStalled,        // the system's XML parser made no progress at the line
   kNotADat,           // detail: the root element's name
   kUnclosedString,    // clrmamepro: a quoted string runs to the line's end
   kUnclosedBlock,     // clrmamepro: a '(' is never closed; the line of the '('

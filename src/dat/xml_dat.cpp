@@ -145,6 +145,10 @@ bool ReadXmlDat(const std::string& path, Set& set, Error& error) {
     case platform::XmlRead::kStopped:
       return false;
     case platform::XmlRead::kFailed:
+      if (failure.stalled) {
+        error = Error{Fault::kXmlStalled, path, failure.line, ""};
+        return false;
+      }
       error = Error{failure.line == 0 ? Fault::kCannotOpen : Fault::kXml, path, failure.line,
                     failure.message.text};
       return false;

@@ -368,10 +368,14 @@ class XmlEvents {
 enum class XmlRead { kRead, kStopped, kFailed };
 
 // Why a document could not be read: the line the parser stopped at (0 when the file could not
-// be opened) and its message or the system's.
+// be opened) and its message or the system's. `stalled`: the system's parser went on reporting
+// one place without reading on (the XmlLite of wine, at a comment, CDATA section, processing
+// instruction or text that the file's end leaves open) and was stopped; the line is that
+// place's, and there is no message.
 struct XmlFailure {
   uint64_t line = 0;
   SystemError message;
+  bool stalled = false;
 };
 
 // Reads the XML file `path` (UTF-8) through `events`: kRead when it was read to its end,

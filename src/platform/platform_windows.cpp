@@ -1145,7 +1145,18 @@ class SubsetBlanker {
   unsigned char quote_ = 0;
 };
 
-// The file under the reader, as the one stream interface XmlLite reads.
+// Whether a piece handed to XmlLite may end after `byte` when more of the file follows. The
+// XmlLite of wine loses what a piece's edge cuts: a "-->", "]]>" or "?>" split there is never
+// found (the reading fails at the next comment, or goes on at the file's end without end), and
+// a piece that ends in a byte of a UTF-8 character has its last characters garbled. A piece that
+// ends after an ASCII byte that begins none of those endings reads as a whole file does.
+bool MayEndAPiece(unsigned char byte) {
+  return byte < 0x80 && byte != '-' && byte != ']' && byte != '?';
+}
+
+// The file under the reader, as the one stream interface XmlLite reads. Each piece fills what
+// the reader asks, less the bytes after its last byte that may end it: those are held for the
+// next piece, so that every piece but the file's last ends where MayEndAPiece allows.
 class FileStream final : public ISequentialStream {
  public:
   FileStream(std::FILE* file, bool blankSubset) : file_(file), blankSubset_(blankSubset) {}
@@ -1167,15 +1178,19 @@ class FileStream final : public ISequentialStream {
   ULONG STDMETHODCALLTYPE Release() override { return --references_; }
 
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
-    errno = 0;
-    const size_t got = std::fread(buffer, 1, size, file_);
-    if (read != nullptr) *read = static_cast<ULONG>(got);
-    if (got == 0 && std::ferror(file_) != 0) {
-      error_ = errno != 0 ? errno : EIO;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    const size_t held = TakeHeld(bytes, size);
+    const size_t got = ReadFromFile(bytes + held, size - held);
+    size_t length = held + got;
+    if (length == 0 && error_ != 0) {
+      if (read != nullptr) *read = 0;
       return STG_E_READFAULT;
     }
-    if (blankSubset_) blanker_.Pass(static_cast<unsigned char*>(buffer), got);
-    return got < size ? S_FALSE : S_OK;
+    if (length == size) length = HoldBack(bytes, length);
+    handed_ += length;
+    if (read != nullptr) *read = static_cast<ULONG>(length);
+    // Fewer bytes than asked, with none held back: the file's end.
+    return length == size || !held_.empty() ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Write(const void* /*data*/, ULONG /*size*/,
                                   ULONG* /*written*/) override {
@@ -1183,11 +1198,44 @@ class FileStream final : public ISequentialStream {
   }
 
   int error() const { return error_; }
+  // The bytes handed to the reader so far.
+  uint64_t handed() const { return handed_; }
+  // True when the reader has had every byte of the file.
+  bool ended() const { return std::feof(file_) != 0 && held_.empty(); }
 
  private:
+  // The bytes held from the piece before, as many as fit, at the start of `bytes`.
+  size_t TakeHeld(unsigned char* bytes, size_t size) {
+    const size_t taken = held_.size() < size ? held_.size() : size;
+    if (taken == 0) return 0;
+    std::memcpy(bytes, held_.data(), taken);
+    held_.erase(held_.begin(), held_.begin() + static_cast<Held::difference_type>(taken));
+    return taken;
+  }
+  size_t ReadFromFile(unsigned char* bytes, size_t size) {
+    if (size == 0) return 0;
+    errno = 0;
+    const size_t got = std::fread(bytes, 1, size, file_);
+    if (got == 0 && std::ferror(file_) != 0) error_ = errno != 0 ? errno : EIO;
+    if (blankSubset_) blanker_.Pass(bytes, got);
+    return got;
+  }
+  // The length of the piece once the bytes after its last allowed end are held, ahead of any
+  // held already; the whole piece when no byte of it may end it.
+  size_t HoldBack(const unsigned char* bytes, size_t length) {
+    size_t end = length;
+    while (end > 0 && !MayEndAPiece(bytes[end - 1])) --end;
+    if (end == 0) return length;
+    held_.insert(held_.begin(), bytes + end, bytes + length);
+    return end;
+  }
+
   std::FILE* file_;
   bool blankSubset_;
   SubsetBlanker blanker_;
+  using Held = std::vector<unsigned char>;
+  Held held_;
+  uint64_t handed_ = 0;
   ULONG references_ = 1;
   int error_ = 0;
 };
@@ -1284,6 +1332,32 @@ bool ReportNode(XmlLiteReading& reading, XmlNodeType type) {
   }
 }
 
+// Where a node starts, to tell a reader that goes on from one that stands still.
+struct NodePlace {
+  XmlNodeType type = XmlNodeType_None;
+  UINT line = 0;
+  UINT column = 0;
+  bool operator==(const NodePlace& other) const {
+    return type == other.type && line == other.line && column == other.column;
+  }
+};
+
+NodePlace PlaceOf(IXmlReader& reader, XmlNodeType type) {
+  NodePlace place;
+  place.type = type;
+  (void)reader.GetLineNumber(&place.line);
+  (void)reader.GetLinePosition(&place.column);
+  return place;
+}
+
+// Whether the reader stands still: every node takes at least one byte, so there are never more
+// nodes than bytes handed over, and once the file is all read no node starts where the one
+// before it did.
+bool Stalled(const FileStream& stream, uint64_t nodes, const NodePlace& place,
+             const NodePlace& before) {
+  return nodes > stream.handed() || (stream.ended() && place == before);
+}
+
 XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& events,
                         XmlFailure& failure, HRESULT& status) {
   // Software lists carry their document type inline; XmlLite refuses any unless told.
@@ -1293,7 +1367,16 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   reading.reader = reader;
   reading.events = &events;
   XmlNodeType type = XmlNodeType_None;
+  uint64_t nodes = 0;
+  NodePlace before;
   while (SUCCEEDED(status) && (status = reader->Read(&type)) == S_OK) {
+    const NodePlace place = PlaceOf(*reader, type);
+    if (Stalled(stream, ++nodes, place, before)) {
+      failure.line = place.line;
+      failure.stalled = true;
+      return XmlRead::kFailed;
+    }
+    before = place;
     if (!ReportNode(reading, type)) return XmlRead::kStopped;
   }
   if (SUCCEEDED(status)) return XmlRead::kRead;

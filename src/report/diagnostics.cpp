@@ -402,6 +402,8 @@ Say DatFaultWords(dat::Fault fault) {
       return Say::kDatCannotRead;
     case dat::Fault::kXml:
       return Say::kDatXml;
+    case dat::Fault::kXmlStalled:
+      return Say::kDatXmlStalled;
     case dat::Fault::kNotADat:
       return Say::kDatNotADat;
     case dat::Fault::kUnclosedString:
@@ -429,7 +431,8 @@ Say DatFaultWords(dat::Fault fault) {
 // The faults whose words take no detail of the file's: their %s stays empty.
 bool TakesNoDetail(dat::Fault fault) {
   return fault == dat::Fault::kUnclosedString || fault == dat::Fault::kUnclosedBlock ||
-         fault == dat::Fault::kStrayParenthesis || fault == dat::Fault::kTooLarge;
+         fault == dat::Fault::kStrayParenthesis || fault == dat::Fault::kTooLarge ||
+         fault == dat::Fault::kXmlStalled;
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kDatCannotOpen, "cannot open: %s", u8"開けません: %s"},
     {Say::kDatCannotRead, "cannot read: %s", u8"読み込めません: %s"},
     {Say::kDatXml, "is no well-formed XML: %s", u8"XML として正しくありません: %s"},
+    {Say::kDatXmlStalled, "cannot be read as XML: the system's XML reader goes no further%s",
+     u8"XML として読み込めません: システムの XML リーダーがここから先へ進みません%s"},
     {Say::kDatNotADat, "is no software list or DAT file (its root element is <%s>)",
      u8"ソフトウェアリストでも DAT ファイルでもありません (ルート要素は <%s>)"},
     {Say::kDatUnclosedString, "a quoted string is not closed%s",

@@ -56,6 +56,7 @@ enum class Say {
   kDatCannotOpen,
   kDatCannotRead,
   kDatXml,
+  kDatXmlStalled,
   kDatNotADat,
   kDatUnclosedString,
   kDatUnclosedBlock,
