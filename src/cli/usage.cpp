@@ -28,10 +28,10 @@ const char* ProgramName(int argc, const char* const* argv) {
 }
 
 // The usage line the help starts with: what the tool takes.
-void PrintUsage(const char* program) { PrintError(Text(Say::kHelpUsage), Shown(program)); }
+void PrintUsage(const char* program) { PrintError(Text(Say::kHelpUsage), Shown(program).text); }
 
 void PrintHelp(const char* program) {
-  PrintProgress(Text(Say::kHelpUsage), Shown(program));
+  PrintProgress(Text(Say::kHelpUsage), Shown(program).text);
   PrintProgress("%s", Text(Say::kHelp));
 }
 
@@ -44,7 +44,8 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
   static char given[platform::kMaxConsoleText];
   (void)std::snprintf(given, sizeof given, "%.*s", isLetter ? 2 : parsed.problemLength,
                       isLetter ? letter : parsed.problem);
-  const char* option = Shown(given);
+  const ShownText shown = Shown(given);
+  const char* option = shown.text;
   switch (parsed.command) {
     case Command::kMissingValue:
       PrintError(Text(Say::kNeedsFolder), option);

@@ -43,8 +43,8 @@ void ReportWriteFailure(const char* disk, const FileReport& file, const char* fo
   }
   // The folder's path may be long: the message cuts it at its own limit.
   static char left[platform::kMaxConsoleText];
-  (void)std::snprintf(left, sizeof left, Text(Say::kLeftBehind), Shown(failure.leftBehind),
-                      Shown(folder));
+  (void)std::snprintf(left, sizeof left, Text(Say::kLeftBehind), Shown(failure.leftBehind).text,
+                      Shown(folder).text);
   ReportIn(disk, file.name, "%s%s%s", reason, left, further);
 }
 
@@ -73,7 +73,7 @@ void ReportCut(const char* disk, const FileReport& file, const char* folder, boo
     case FileOutcome::kWriteFailed:
       break;
   }
-  if (cuttingLines) PrintProgress("cutting ... %s\n", file.name);
+  if (cuttingLines) PrintProgress(Text(Say::kCutting), file.name);
   if (!IsComplete(file)) {
     ReportIn(disk, file.name, Text(Say::kOnlyRead), static_cast<int>(file.fromDisk),
              static_cast<int>(file.size), Stop(file.run, Words::kWarning).text);
@@ -116,15 +116,16 @@ Say DropFailureWords(FailureKind kind) {
 // `complete`, `padded`, `notWritten`: the disk's files, written whole, written padded with zeros,
 // not written.
 void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notWritten) {
-  const char* path = Shown(disk.path);
+  const ShownText shown = Shown(disk.path);
+  const char* path = shown.text;
   switch (disk.outcome) {
     case DiskOutcome::kWritten:
       if (padded == 0 && notWritten == 0) {
-        PrintProgress(Text(complete == 1 ? Say::kDropWrittenOne : Say::kDropWrittenMany), path,
-                      complete, Shown(disk.folder.path));
+        PrintProgress(Text(Say::kDropWritten, complete), path, complete,
+                      Shown(disk.folder.path).text);
       } else {
         PrintProgress(Text(Say::kDropWrittenPartly), path, complete, padded, notWritten,
-                      Shown(disk.folder.path));
+                      Shown(disk.folder.path).text);
       }
       return;
     case DiskOutcome::kNoGameDisk:
@@ -134,7 +135,7 @@ void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notW
       PrintProgress(Text(DropFailureWords(disk.failure.kind)), path);
       return;
     case DiskOutcome::kNoFolder:
-      PrintProgress(Text(Say::kDropNoFolder), path, Shown(disk.folder.path));
+      PrintProgress(Text(Say::kDropNoFolder), path, Shown(disk.folder.path).text);
       return;
     case DiskOutcome::kListed:
     case DiskOutcome::kNothingWritten:

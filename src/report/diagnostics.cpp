@@ -105,7 +105,8 @@ void PrintNotDiskImage(const DiskReport& disk) {
     Report(name, "%s", Text(Say::kUnpackInExplorer));
     return;
   }
-  Report(name, Text(Say::kUnpackCommand), words.before, Shown(ForTheShell(disk.path)), words.after);
+  Report(name, Text(Say::kUnpackCommand), words.before, Shown(ForTheShell(disk.path)).text,
+         words.after);
 }
 
 void NoticeImagesPastLimit(const char* disk) {
@@ -128,8 +129,7 @@ void NoticeCutShort(const char* disk, const ImageReport& image) {
 
 void NoticeNoGameDisk(const char* disk, int32_t images) {
   char found[160];
-  (void)std::snprintf(found, sizeof found,
-                      Text(images == 1 ? Say::kNoGameDiskOne : Say::kNoGameDiskMany),
+  (void)std::snprintf(found, sizeof found, Text(Say::kNoGameDisk, images),
                       static_cast<int>(images));
   Report(DiskName(disk), "%s", found);
 }
@@ -192,9 +192,9 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure.kind) {
     case FailureKind::kNone:
       if (HoldsNoImage(disk)) {
-        (void)std::snprintf(out, outSize, "holds no disk image: it is %lld bytes, %s",
+        (void)std::snprintf(out, outSize, Listing(Listed::kHoldsNoImage),
                             static_cast<long long>(disk.fileSize),
-                            disk.fileSize == 0 ? "empty" : "shorter than a header");
+                            Listing(disk.fileSize == 0 ? Listed::kEmptyFile : Listed::kShortFile));
       } else if (outSize > 0) {
         out[0] = '\0';
       }
@@ -241,7 +241,7 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
     }
     case FailureKind::kCannotOpen:
     case FailureKind::kNoStandardInput:
-      (void)std::snprintf(out, outSize, "cannot open: %s", disk.failure.error.text);
+      (void)std::snprintf(out, outSize, Listing(Listed::kCannotOpen), disk.failure.error.text);
       return;
   }
 }
@@ -288,11 +288,11 @@ void PrintOpenFailure(const DiskReport& disk) {
       // A copy that ran out of room says how far it got.
       if (disk.fileSize > 0) {
         Report(DiskName(disk.path), Text(Say::kCannotBufferAfter),
-               Shown(platform::AnonymousFileFolder()), static_cast<long long>(disk.fileSize),
+               Shown(platform::AnonymousFileFolder()).text, static_cast<long long>(disk.fileSize),
                disk.failure.error.text);
       } else {
         Report(DiskName(disk.path), Text(Say::kCannotBuffer),
-               Shown(platform::AnonymousFileFolder()), disk.failure.error.text);
+               Shown(platform::AnonymousFileFolder()).text, disk.failure.error.text);
       }
       return;
     case FailureKind::kCannotRead:
@@ -369,11 +369,12 @@ void PrintNoDiskNameDecoder(const platform::SystemError& error) {
 }
 
 void PrintWritingInto(const char* folder, const char* disk) {
-  PrintProgress(Text(Say::kWritingInto), Shown(DiskName(disk)), Shown(folder));
+  PrintProgress(Text(Say::kWritingInto), Shown(DiskName(disk)).text, Shown(folder).text);
 }
 
 void PrintFolderFailure(const FolderReport& folder, const char* disk) {
-  const char* name = Shown(DiskName(disk));
+  const ShownText shown = Shown(DiskName(disk));
+  const char* name = shown.text;
   switch (folder.state) {
     case FolderState::kNoFreeName:
       Report(folder.path, Text(Say::kTooManyFolders), name);
@@ -439,8 +440,8 @@ bool TakesNoDetail(dat::Fault fault) {
 
 void PrintDatError(const dat::Error& error) {
   char what[1024];
-  const char* detail = TakesNoDetail(error.fault) ? "" : Shown(error.detail.c_str());
-  (void)std::snprintf(what, sizeof what, Text(DatFaultWords(error.fault)), detail);
+  const ShownText detail = Shown(TakesNoDetail(error.fault) ? "" : error.detail.c_str());
+  (void)std::snprintf(what, sizeof what, Text(DatFaultWords(error.fault)), detail.text);
   if (error.line > 0) {
     Report(error.file.c_str(), Text(Say::kDatAtLine), static_cast<unsigned long long>(error.line),
            what);

@@ -47,10 +47,10 @@ void TellNoGameDisk(const DiskReport& disk);
 // True when the disk's images were told one by one: its opening was told with the first.
 inline bool HadImages(const DiskReport& disk) { return disk.opened && disk.images > 0; }
 
-// Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
 // What an archive or a folder held besides its disks, once they are finished.
 void TellSource(const SourceReport& source);
 
+// Disk names cannot be decoded from code page 932: the listing shows their bytes escaped.
 void PrintNoDiskNameDecoder(const platform::SystemError& error);
 
 // A disk's own folder: made, where the disk's files go; or why it could not be, or the output

@@ -361,7 +361,7 @@ void JsonListing::WriteImage(const ImageReport& image) {
   json.HexString(reinterpret_cast<const unsigned char*>(image.name), length);
   json.Key("media");
   const char* media = image.selected ? MediaTypeName(image.mediaType) : nullptr;
-  json.StringOrNull(media != nullptr ? media : nullptr);
+  json.StringOrNull(media);
   json.Key("mediaByte");
   json.NumberOrNull(image.selected, image.mediaType);
   json.Key("size");
@@ -397,8 +397,7 @@ void JsonListing::EndDisk(const DiskReport& disk) {
     json.String(error);
   }
   json.Key("errorKind");
-  const char* kind = DiskFailureKind(disk);
-  json.StringOrNull(kind != nullptr ? kind : nullptr);
+  json.StringOrNull(DiskFailureKind(disk));
   json.Key("verdict");
   json.String(VerdictName(disk.verdict));
   json.Key("sectorVerdict");

@@ -13,8 +13,8 @@
 namespace d88music {
 
 // Words a run as JSON on standard output, its errors on standard error: Begin, then the run
-// with the listing as its observer, then End. One document; or JSON Lines, one object per disk per line and the
-// run's totals last.
+// with the listing as its observer, then End. One document; or JSON Lines, one object per disk per
+// line and the run's totals last.
 class JsonListing final : public RunObserver {
  public:
   // `lists`: the lists the disks are matched against, or null.

@@ -45,9 +45,10 @@ RunText Stop(const SectorRun& run, Words words) {
   const bool listing = words == Words::kListing;
   if (run.end != RunEnd::kShort) {
     (void)std::snprintf(stop.text, sizeof stop.text,
-                        listing ? "missing %s" : Text(Say::kStopMissing), where.text);
+                        listing ? Listing(Listed::kStopMissing) : Text(Say::kStopMissing),
+                        where.text);
   } else if (listing) {
-    (void)std::snprintf(stop.text, sizeof stop.text, "short %s (%d of %d bytes)", where.text, held,
+    (void)std::snprintf(stop.text, sizeof stop.text, Listing(Listed::kStopShort), where.text, held,
                         step);
   } else {
     (void)std::snprintf(stop.text, sizeof stop.text, "%s %s", where.text, HoldsOnly(run).text);
@@ -61,7 +62,8 @@ const char* MarkName(const SectorMark& mark, char* buffer, size_t size, Words wo
   if (words == Words::kListing) {
     const char* listed = SectorStatusName(status);
     if (listed != nullptr) return listed;
-    (void)std::snprintf(buffer, size, "status 0x%02x", static_cast<unsigned>(mark.status));
+    (void)std::snprintf(buffer, size, Listing(Listed::kStatusByte),
+                        static_cast<unsigned>(mark.status));
     return buffer;
   }
   // A warning's words; the listing's stay as the controller names them.

@@ -5,6 +5,7 @@
 
 #include "report/diagnostics.h"
 #include "report/sector_words.h"
+#include "text/catalog.h"
 #include "text/console.h"
 #include "text/disk_name.h"
 
@@ -16,7 +17,7 @@ namespace {
 SectorText ImageCrc(const ImageReport& image) {
   SectorText crc{};
   if (image.crcKnown) {
-    (void)std::snprintf(crc.text, sizeof crc.text, "; crc32 %08x",
+    (void)std::snprintf(crc.text, sizeof crc.text, Listing(Listed::kCrc32),
                         static_cast<unsigned>(image.crc32));
   }
   return crc;
@@ -26,7 +27,8 @@ SectorText ImageCrc(const ImageReport& image) {
 const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
   const char* word = MediaTypeName(mediaType);
   if (word != nullptr) return word;
-  (void)std::snprintf(buffer, size, "media 0x%02X", static_cast<unsigned>(mediaType & 0xFF));
+  (void)std::snprintf(buffer, size, Listing(Listed::kMediaByte),
+                      static_cast<unsigned>(mediaType & 0xFF));
   return buffer;
 }
 
@@ -36,7 +38,8 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
 FixedText<48> Sha1Text(bool known, const uint8_t* digest) {
   FixedText<48> text{};
   if (!known) return text;
-  size_t used = static_cast<size_t>(std::snprintf(text.text, sizeof text.text, "; sha1 "));
+  size_t used =
+      static_cast<size_t>(std::snprintf(text.text, sizeof text.text, "%s", Listing(Listed::kSha1)));
   for (size_t i = 0; i < platform::kSha1Size && used + 2 < sizeof text.text; ++i) {
     used += static_cast<size_t>(std::snprintf(text.text + used, sizeof text.text - used, "%02x",
                                               static_cast<unsigned>(digest[i])));
@@ -46,15 +49,16 @@ FixedText<48> Sha1Text(bool known, const uint8_t* digest) {
 
 void ListDisk(const DiskReport& disk, bool verbose) {
   if (!disk.opened) {
-    PrintProgress("disk: %s\n", Shown(disk.path));
+    PrintProgress(Listing(Listed::kDiskNotOpened), Shown(disk.path).text);
     return;
   }
   char crc[32] = "";
   if (disk.fileCrcKnown) {
-    (void)std::snprintf(crc, sizeof crc, "; crc32 %08x", static_cast<unsigned>(disk.fileCrc32));
+    (void)std::snprintf(crc, sizeof crc, Listing(Listed::kCrc32),
+                        static_cast<unsigned>(disk.fileCrc32));
   }
-  const char* stream = disk.inputTruncated ? " (the input goes on past them, unread)" : "";
-  PrintProgress("disk: %s, %lld bytes%s%s%s\n", Shown(disk.path),
+  const char* stream = disk.inputTruncated ? Listing(Listed::kInputGoesOn) : "";
+  PrintProgress(Listing(Listed::kDisk), Shown(disk.path).text,
                 static_cast<long long>(disk.fileSize), stream, crc,
                 Sha1Text(verbose && disk.fileSha1Known, disk.fileSha1).text);
 }
@@ -63,7 +67,7 @@ void ListDisk(const DiskReport& disk, bool verbose) {
 SectorText CutShort(const ImageReport& image) {
   SectorText text{};
   if (IsCutShort(image)) {
-    (void)std::snprintf(text.text, sizeof text.text, ", cut short by %lld bytes",
+    (void)std::snprintf(text.text, sizeof text.text, Listing(Listed::kCutShortBy),
                         static_cast<long long>(MissingBytes(image)));
   }
   return text;
@@ -71,47 +75,49 @@ SectorText CutShort(const ImageReport& image) {
 
 void ListImage(const ImageReport& image, bool verbose) {
   const auto sha1 = Sha1Text(verbose && image.sha1Known, image.sha1);
+  const char* gameDisk = image.gameDisk ? Listing(Listed::kGameDisk) : "";
   if (image.raw) {
-    PrintProgress("image %d: raw 2D image, %lld bytes%s%s%s\n", static_cast<int>(image.index + 1),
-                  static_cast<long long>(SizeField(image)), image.gameDisk ? ", game disk" : "",
-                  ImageCrc(image).text, sha1.text);
+    PrintProgress(Listing(Listed::kRawImage), static_cast<int>(image.index + 1),
+                  static_cast<long long>(SizeField(image)), gameDisk, ImageCrc(image).text,
+                  sha1.text);
     return;
   }
   char name[kMaxShownDiskName];
   ShowDiskName(image.name, name, sizeof name);
   char media[16];
-  PrintProgress(
-      "image %d: \"%s\", %s, %lld bytes at offset %d%s%s%s%s\n", static_cast<int>(image.index + 1),
-      name, MediaName(image.mediaType, media, sizeof media),
-      static_cast<long long>(SizeField(image)), static_cast<int>(image.offset),
-      CutShort(image).text, image.gameDisk ? ", game disk" : "", ImageCrc(image).text, sha1.text);
+  PrintProgress(Listing(Listed::kImage), static_cast<int>(image.index + 1), name,
+                MediaName(image.mediaType, media, sizeof media),
+                static_cast<long long>(SizeField(image)), static_cast<int>(image.offset),
+                CutShort(image).text, gameDisk, ImageCrc(image).text, sha1.text);
 }
 
 void ListFile(const FileReport& file, bool verbose) {
   char state[256];
   if (IsComplete(file)) {
-    (void)std::snprintf(state, sizeof state, "complete");
+    (void)std::snprintf(state, sizeof state, "%s", Listing(Listed::kComplete));
   } else {
-    (void)std::snprintf(state, sizeof state, "%d of %d bytes; %s", static_cast<int>(file.fromDisk),
-                        static_cast<int>(file.size), Stop(file.run, Words::kListing).text);
+    (void)std::snprintf(state, sizeof state, Listing(Listed::kPartly),
+                        static_cast<int>(file.fromDisk), static_cast<int>(file.size),
+                        Stop(file.run, Words::kListing).text);
   }
   char marks[256] = "";
   if (file.run.marked > 0 && !verbose) {
-    (void)std::snprintf(marks, sizeof marks, "; marked: %s", Marks(file.run, Words::kListing).text);
+    (void)std::snprintf(marks, sizeof marks, Listing(Listed::kMarkedIn),
+                        Marks(file.run, Words::kListing).text);
   }
   char crc[32] = "";
   if (file.run.delivered > 0) {
-    (void)std::snprintf(crc, sizeof crc, "; crc32 %08x", static_cast<unsigned>(file.crc32));
+    (void)std::snprintf(crc, sizeof crc, Listing(Listed::kCrc32),
+                        static_cast<unsigned>(file.crc32));
   }
-  PrintProgress("  %-6s %5d bytes from track %d R%d: %s%s%s%s\n", file.name,
-                static_cast<int>(file.size), static_cast<int>(file.start.track),
-                static_cast<int>(file.start.r), state, marks, crc,
-                Sha1Text(verbose && file.sha1Known && file.run.delivered > 0, file.sha1).text);
+  PrintProgress(Listing(Listed::kFile), file.name, static_cast<int>(file.size),
+                static_cast<int>(file.start.track), static_cast<int>(file.start.r), state, marks,
+                crc, Sha1Text(verbose && file.sha1Known && file.run.delivered > 0, file.sha1).text);
   if (!verbose) return;
   for (int32_t k = 0; k < KeptMarks(file.run); ++k) {
     char status[16];
     const SectorMark& mark = file.run.marks[k];
-    PrintProgress("    marked: %s %s\n", Where(mark.at).text,
+    PrintProgress(Listing(Listed::kMarkLine), Where(mark.at).text,
                   MarkName(mark, status, sizeof status));
   }
 }
@@ -119,21 +125,19 @@ void ListFile(const FileReport& file, bool verbose) {
 // What follows the images: more images than are read, or bytes that hold none.
 void ListAfterImages(const DiskReport& disk) {
   if (disk.imagesPastLimit) {
-    PrintProgress("after image %d: more images, not read\n", static_cast<int>(kMaxImages));
+    PrintProgress(Listing(Listed::kMoreImages), static_cast<int>(kMaxImages));
   }
   if (disk.trailingOffset >= 0 && !disk.imagesPastLimit) {
-    PrintProgress("after the images: %lld bytes at offset %lld, %s\n",
-                  static_cast<long long>(disk.trailingBytes),
+    PrintProgress(Listing(Listed::kTrailing), static_cast<long long>(disk.trailingBytes),
                   static_cast<long long>(disk.trailingOffset),
-                  disk.trailingZeros ? "all zeros" : "not all zeros");
+                  Listing(disk.trailingZeros ? Listed::kAllZeros : Listed::kNotAllZeros));
   }
 }
 
 void ListSummary(const DiskReport& disk) {
-  PrintProgress("images: %d, game disks: %d, files complete: %d of %d, with marked sectors: %d\n",
-                static_cast<int>(disk.imagesHeld), static_cast<int>(disk.gameDisks),
-                static_cast<int>(disk.filesComplete), static_cast<int>(disk.filesListed),
-                static_cast<int>(disk.filesMarked));
+  PrintProgress(Listing(Listed::kDiskSummary), static_cast<int>(disk.imagesHeld),
+                static_cast<int>(disk.gameDisks), static_cast<int>(disk.filesComplete),
+                static_cast<int>(disk.filesListed), static_cast<int>(disk.filesMarked));
 }
 
 // The reasons a verdict names at most; more are counted.
@@ -148,7 +152,7 @@ const ListMatch* FirstMatch(const DiskReport& disk) {
 int Reason(const VerdictReason& reason, const DiskReport& disk, char* out, size_t size) {
   switch (reason.kind) {
     case ReasonKind::kCutShort:
-      return std::snprintf(out, size, "image %d cut short by %lld bytes",
+      return std::snprintf(out, size, Listing(Listed::kReasonCutShort),
                            static_cast<int>(reason.image + 1),
                            static_cast<long long>(reason.bytes));
     case ReasonKind::kIncomplete: {
@@ -160,8 +164,8 @@ int Reason(const VerdictReason& reason, const DiskReport& disk, char* out, size_
       return std::snprintf(out, size, "%s %s", reason.file, Stop(run, Words::kListing).text);
     }
     case ReasonKind::kMarked:
-      return std::snprintf(out, size, "%s marked (%d sector%s)", reason.file,
-                           static_cast<int>(reason.count), reason.count == 1 ? "" : "s");
+      return std::snprintf(out, size, Listing(Listed::kReasonMarked, reason.count), reason.file,
+                           static_cast<int>(reason.count));
     case ReasonKind::kReadFailed: {
       char error[600];
       DiskErrorText(disk, error, sizeof error);
@@ -169,8 +173,9 @@ int Reason(const VerdictReason& reason, const DiskReport& disk, char* out, size_
     }
     case ReasonKind::kBadInList: {
       const ListMatch* match = FirstMatch(disk);
-      return std::snprintf(out, size, "the list calls it %s",
-                           match != nullptr ? dat::StatusName(match->entry->status) : "bad");
+      return std::snprintf(
+          out, size, Listing(Listed::kReasonBadInList),
+          match != nullptr ? dat::StatusName(match->entry->status) : Listing(Listed::kBadStatus));
     }
   }
   return 0;
@@ -191,7 +196,8 @@ void Reasons(const DiskReport& disk, char* line, size_t size) {
   line[used] = '\0';
   const size_t more = disk.reasons.size() > kShownReasons ? disk.reasons.size() - kShownReasons : 0;
   if (more > 0 && used < size) {
-    (void)std::snprintf(line + used, size - used, "; and %d more", static_cast<int>(more));
+    (void)std::snprintf(line + used, size - used, Listing(Listed::kMoreReasons),
+                        static_cast<int>(more));
   }
 }
 
@@ -199,28 +205,28 @@ void Reasons(const DiskReport& disk, char* line, size_t size) {
 void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t size) {
   switch (verdict) {
     case Verdict::kGoodDump:
-      (void)std::snprintf(out, size, "good dump");
+      (void)std::snprintf(out, size, "%s", Listing(Listed::kGoodDump));
       return;
     case Verdict::kNoGameDisk:
-      (void)std::snprintf(out, size, "no game disk (%d image%s)", static_cast<int>(disk.imagesHeld),
-                          disk.imagesHeld == 1 ? "" : "s");
+      (void)std::snprintf(out, size, Listing(Listed::kNoGameDisk, disk.imagesHeld),
+                          static_cast<int>(disk.imagesHeld));
       return;
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
       if (disk.source == DiskSource::kFolder) {
-        (void)std::snprintf(out, size, "no disk image: a folder holding none (%d file%s in it)",
-                            static_cast<int>(disk.otherFiles), disk.otherFiles == 1 ? "" : "s");
+        (void)std::snprintf(out, size, Listing(Listed::kFolderHoldsNone, disk.otherFiles),
+                            static_cast<int>(disk.otherFiles));
       } else if (foreign != nullptr && disk.source == DiskSource::kArchive) {
-        (void)std::snprintf(out, size, "no disk image: %s holding none (%d file%s in it)", foreign,
-                            static_cast<int>(disk.otherFiles), disk.otherFiles == 1 ? "" : "s");
+        (void)std::snprintf(out, size, Listing(Listed::kArchiveHoldsNone, disk.otherFiles), foreign,
+                            static_cast<int>(disk.otherFiles));
       } else if (foreign != nullptr) {
-        (void)std::snprintf(out, size, "no disk image: %s", foreign);
+        (void)std::snprintf(out, size, Listing(Listed::kForeign), foreign);
       } else if (disk.failure.kind == FailureKind::kNotD88) {
-        (void)std::snprintf(out, size, "no disk image: bytes no D88 writer writes");
+        (void)std::snprintf(out, size, "%s", Listing(Listed::kNotD88));
       } else if (disk.fileSize == 0) {
-        (void)std::snprintf(out, size, "no disk image: empty");
+        (void)std::snprintf(out, size, "%s", Listing(Listed::kEmpty));
       } else {
-        (void)std::snprintf(out, size, "no disk image: shorter than a header (%lld bytes)",
+        (void)std::snprintf(out, size, Listing(Listed::kShorterThanHeader),
                             static_cast<long long>(disk.fileSize));
       }
       return;
@@ -228,17 +234,17 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
     case Verdict::kNotRead: {
       char error[600];
       DiskErrorText(disk, error, sizeof error);
-      (void)std::snprintf(out, size, "not read: %s", error);
+      (void)std::snprintf(out, size, Listing(Listed::kNotRead), error);
       return;
     }
     case Verdict::kNotGoodDump: {
       static char reasons[4096];
       Reasons(disk, reasons, sizeof reasons);
-      (void)std::snprintf(out, size, "not a good dump: %s", reasons);
+      (void)std::snprintf(out, size, Listing(Listed::kNotGoodDump), reasons);
       return;
     }
     case Verdict::kNotInLists:
-      (void)std::snprintf(out, size, "not in the lists");
+      (void)std::snprintf(out, size, "%s", Listing(Listed::kNotInLists));
       return;
   }
 }
@@ -252,32 +258,36 @@ void VerdictWords(const DiskReport& disk, Verdict verdict, char* out, size_t siz
   // What its sectors alone say stays beside.
   static char sectors[4200];
   SectorVerdictWords(disk, disk.sectorVerdict, sectors, sizeof sectors);
-  (void)std::snprintf(out, size, "not in the lists; its sectors: %s", sectors);
+  (void)std::snprintf(out, size, Listing(Listed::kNotInListsSectors), sectors);
 }
 
 // "PATH: good dump", or what else the disk is, and why.
 void ListVerdict(const DiskReport& disk) {
   static char words[8192];
   VerdictWords(disk, disk.verdict, words, sizeof words);
-  PrintProgress("%s: %s\n", Shown(disk.path), words);
+  PrintProgress(Listing(Listed::kVerdictLine), Shown(disk.path).text, words);
 }
 
 // What the lists know of the disk: every entry it matches, whole or image by image.
 void ListMatches(const DiskReport& disk, const dat::Index& lists) {
   if (disk.matches.empty()) {
-    PrintProgress("matches nothing in the lists\n");
+    PrintProgress("%s", Listing(Listed::kMatchesNothing));
     return;
   }
   for (const ListMatch& match : disk.matches) {
     char image[32] = "";
     if (match.image >= 0) {
-      (void)std::snprintf(image, sizeof image, "image %d ", static_cast<int>(match.image + 1));
+      (void)std::snprintf(image, sizeof image, Listing(Listed::kMatchImage),
+                          static_cast<int>(match.image + 1));
     }
     const dat::Entry& entry = *match.entry;
     const char* status = dat::StatusName(entry.status);
-    PrintProgress("%smatches \"%s\" (%s) in %s%s%s, by %s\n", image,
-                  Shown(lists.Text(entry.software)), Shown(lists.Text(entry.rom)),
-                  Shown(lists.Text(entry.list)), status[0] != '\0' ? ", " : "", status,
+    char statusText[64] = "";
+    if (status[0] != '\0') {
+      (void)std::snprintf(statusText, sizeof statusText, Listing(Listed::kMatchStatus), status);
+    }
+    PrintProgress(Listing(Listed::kMatch), image, Shown(lists.Text(entry.software)).text,
+                  Shown(lists.Text(entry.rom)).text, Shown(lists.Text(entry.list)).text, statusText,
                   dat::MatchedByName(match.by));
   }
 }
@@ -292,20 +302,17 @@ bool NeedsLooking(const DiskReport& disk) {
 SectorText NotInLists(const RunTotals& totals) {
   SectorText text{};
   if (totals.listsGiven) {
-    (void)std::snprintf(text.text, sizeof text.text, ", not in the lists: %d",
+    (void)std::snprintf(text.text, sizeof text.text, Listing(Listed::kNotInListsCount),
                         static_cast<int>(totals.notInLists));
   }
   return text;
 }
 
 void ListRunSummary(const RunTotals& totals) {
-  PrintProgress(
-      "disks: %d, good dumps: %d, not good dumps: %d, no game disk: %d, no disk image: %d, not "
-      "read: %d%s\n",
-      static_cast<int>(totals.disks), static_cast<int>(totals.goodDumps),
-      static_cast<int>(totals.notGoodDumps), static_cast<int>(totals.noGameDisk),
-      static_cast<int>(totals.noDiskImage), static_cast<int>(totals.notRead),
-      NotInLists(totals).text);
+  PrintProgress(Listing(Listed::kRunSummary), static_cast<int>(totals.disks),
+                static_cast<int>(totals.goodDumps), static_cast<int>(totals.notGoodDumps),
+                static_cast<int>(totals.noGameDisk), static_cast<int>(totals.noDiskImage),
+                static_cast<int>(totals.notRead), NotInLists(totals).text);
 }
 
 }  // namespace
@@ -315,14 +322,18 @@ void TextListing::Source(const SourceReport& source) {
   if (quiet) return;
   char links[64] = "";
   if (source.folder) {
-    (void)std::snprintf(links, sizeof links, ", %d symbolic link%s not followed",
-                        static_cast<int>(source.links), source.links == 1 ? "" : "s");
+    (void)std::snprintf(links, sizeof links, Listing(Listed::kLinksNotFollowed, source.links),
+                        static_cast<int>(source.links));
   }
-  const char* what = source.folder ? "folder" : ForeignName(source.format);
-  PrintProgress("%s: %s: %d disk image%s, %d other file%s%s\n", Shown(source.path),
-                what != nullptr ? what : "archive", static_cast<int>(source.disks),
-                source.disks == 1 ? "" : "s", static_cast<int>(source.others),
-                source.others == 1 ? "" : "s", links);
+  char disks[32];
+  (void)std::snprintf(disks, sizeof disks, Listing(Listed::kDiskImages, source.disks),
+                      static_cast<int>(source.disks));
+  char others[32];
+  (void)std::snprintf(others, sizeof others, Listing(Listed::kOtherFiles, source.others),
+                      static_cast<int>(source.others));
+  const char* what = source.folder ? Listing(Listed::kFolder) : ForeignName(source.format);
+  PrintProgress(Listing(Listed::kSourceLine), Shown(source.path).text,
+                what != nullptr ? what : Listing(Listed::kArchive), disks, others, links);
 }
 
 void TextListing::End(const RunTotals& totals) const {

@@ -1,4 +1,5 @@
-// The catalog's wordings, and the one choice of language for the run.
+// The catalog's wordings, the listing's fixed English, and the one choice of language for the
+// run.
 #include "text/catalog.h"
 
 #include <cstddef>
@@ -15,6 +16,7 @@ namespace {
 constexpr CatalogEntry kEntries[] = {
     {Say::kCannotOpenFile, nullptr, u8"ファイルをオープンできません.\n"},
     {Say::kRecognised, nullptr, u8"Game Disk を認識しました. \n"},
+    {Say::kCutting, nullptr, "cutting ... %s\n"},
     {Say::kHelpUsage, "Usage: %s [OPTION]... DISK...\n",
      u8"使い方: %s [オプション]... ディスクイメージ...\n"},
     {Say::kHelp,
@@ -274,10 +276,8 @@ constexpr CatalogEntry kEntries[] = {
      "them; it is read as far as the file goes",
      u8"イメージ %d は途中で切れています。ヘッダーのサイズは %lld バイトですが、ファイルには "
      u8"そのうち %lld バイトしかありません。ファイルの終わりまで読み込みます"},
-    {Say::kNoGameDiskOne, "no game disk found in %d image",
-     u8"ゲームディスクが見つかりませんでした (イメージ %d 個)"},
-    {Say::kNoGameDiskMany, "no game disk found in %d images",
-     u8"ゲームディスクが見つかりませんでした (イメージ %d 個)"},
+    {Say::kNoGameDisk, "no game disk found in %d image",
+     u8"ゲームディスクが見つかりませんでした (イメージ %d 個)", "no game disk found in %d images"},
     {Say::kArchiveHeld, "disk images read from it: %d; other files, left alone: %d",
      u8"読み込んだディスクイメージ: %d 個、読み込まなかったほかのファイル: %d 個"},
     {Say::kFolderHeld,
@@ -315,10 +315,8 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kNoAddressMark, "no address mark", u8"アドレスマークなし"},
     {Say::kNoDataMark, "no data mark", u8"データマークなし"},
     {Say::kOtherStatus, "status 0x%02x", u8"ステータス 0x%02x"},
-    {Say::kDropWrittenOne, "%s: %d file written into %s\n",
-     u8"%s: %d 個のファイルを %s に書き出しました\n"},
-    {Say::kDropWrittenMany, "%s: %d files written into %s\n",
-     u8"%s: %d 個のファイルを %s に書き出しました\n"},
+    {Say::kDropWritten, "%s: %d file written into %s\n",
+     u8"%s: %d 個のファイルを %s に書き出しました\n", "%s: %d files written into %s\n"},
     {Say::kDropNoGameDisk, "%s: nothing written: it holds no game disk\n",
      u8"%s: ゲームディスクが含まれていないため、何も書き出しませんでした\n"},
     {Say::kDropCannotOpen, "%s: nothing written: it cannot be opened\n",
@@ -355,6 +353,91 @@ static_assert(
       return true;
     }(),
     "every entry stands at its key's place");
+
+// In the order of Listed, each row with its key: the lines of the text listing and the texts of
+// the JSON, in the words scripts match.
+constexpr ListingEntry kListingEntries[] = {
+    {Listed::kDiskNotOpened, "disk: %s\n"},
+    {Listed::kDisk, "disk: %s, %lld bytes%s%s%s\n"},
+    {Listed::kInputGoesOn, " (the input goes on past them, unread)"},
+    {Listed::kCrc32, "; crc32 %08x"},
+    {Listed::kSha1, "; sha1 "},
+    {Listed::kMediaByte, "media 0x%02X"},
+    {Listed::kCutShortBy, ", cut short by %lld bytes"},
+    {Listed::kRawImage, "image %d: raw 2D image, %lld bytes%s%s%s\n"},
+    {Listed::kImage, "image %d: \"%s\", %s, %lld bytes at offset %d%s%s%s%s\n"},
+    {Listed::kGameDisk, ", game disk"},
+    {Listed::kFile, "  %-6s %5d bytes from track %d R%d: %s%s%s%s\n"},
+    {Listed::kComplete, "complete"},
+    {Listed::kPartly, "%d of %d bytes; %s"},
+    {Listed::kMarkedIn, "; marked: %s"},
+    {Listed::kMarkLine, "    marked: %s %s\n"},
+    {Listed::kStopMissing, "missing %s"},
+    {Listed::kStopShort, "short %s (%d of %d bytes)"},
+    {Listed::kStatusByte, "status 0x%02x"},
+    {Listed::kMoreImages, "after image %d: more images, not read\n"},
+    {Listed::kTrailing, "after the images: %lld bytes at offset %lld, %s\n"},
+    {Listed::kAllZeros, "all zeros"},
+    {Listed::kNotAllZeros, "not all zeros"},
+    {Listed::kDiskSummary,
+     "images: %d, game disks: %d, files complete: %d of %d, with marked sectors: %d\n"},
+    {Listed::kMatchesNothing, "matches nothing in the lists\n"},
+    {Listed::kMatchImage, "image %d "},
+    {Listed::kMatchStatus, ", %s"},
+    {Listed::kMatch, "%smatches \"%s\" (%s) in %s%s, by %s\n"},
+    {Listed::kVerdictLine, "%s: %s\n"},
+    {Listed::kGoodDump, "good dump"},
+    {Listed::kNoGameDisk, "no game disk (%d image)", "no game disk (%d images)"},
+    {Listed::kFolderHoldsNone, "no disk image: a folder holding none (%d file in it)",
+     "no disk image: a folder holding none (%d files in it)"},
+    {Listed::kArchiveHoldsNone, "no disk image: %s holding none (%d file in it)",
+     "no disk image: %s holding none (%d files in it)"},
+    {Listed::kForeign, "no disk image: %s"},
+    {Listed::kNotD88, "no disk image: bytes no D88 writer writes"},
+    {Listed::kEmpty, "no disk image: empty"},
+    {Listed::kShorterThanHeader, "no disk image: shorter than a header (%lld bytes)"},
+    {Listed::kNotRead, "not read: %s"},
+    {Listed::kNotGoodDump, "not a good dump: %s"},
+    {Listed::kNotInLists, "not in the lists"},
+    {Listed::kNotInListsSectors, "not in the lists; its sectors: %s"},
+    {Listed::kReasonCutShort, "image %d cut short by %lld bytes"},
+    {Listed::kReasonMarked, "%s marked (%d sector)", "%s marked (%d sectors)"},
+    {Listed::kReasonBadInList, "the list calls it %s"},
+    {Listed::kBadStatus, "bad"},
+    {Listed::kMoreReasons, "; and %d more"},
+    {Listed::kHoldsNoImage, "holds no disk image: it is %lld bytes, %s"},
+    {Listed::kEmptyFile, "empty"},
+    {Listed::kShortFile, "shorter than a header"},
+    {Listed::kCannotOpen, "cannot open: %s"},
+    {Listed::kSourceLine, "%s: %s: %s, %s%s\n"},
+    {Listed::kFolder, "folder"},
+    {Listed::kArchive, "archive"},
+    {Listed::kDiskImages, "%d disk image", "%d disk images"},
+    {Listed::kOtherFiles, "%d other file", "%d other files"},
+    {Listed::kLinksNotFollowed, ", %d symbolic link not followed",
+     ", %d symbolic links not followed"},
+    {Listed::kNotInListsCount, ", not in the lists: %d"},
+    {Listed::kRunSummary,
+     "disks: %d, good dumps: %d, not good dumps: %d, no game disk: %d, no disk image: %d, not "
+     "read: %d%s\n"},
+};
+static_assert(sizeof kListingEntries / sizeof kListingEntries[0] ==
+                  static_cast<size_t>(Listed::kCount),
+              "one listing entry for every text");
+static_assert(
+    [] {
+      for (size_t i = 0; i < sizeof kListingEntries / sizeof kListingEntries[0]; ++i) {
+        if (kListingEntries[i].key != static_cast<Listed>(i)) return false;
+      }
+      return true;
+    }(),
+    "every listing entry stands at its key's place");
+
+// The one rule of counting, English's: the singular for one, the plural for any other count
+// (none included). A text with one form has it for every count.
+const char* FormFor(const char* one, const char* many, int64_t count) {
+  return count == 1 || many == nullptr ? one : many;
+}
 
 bool japanese = false;
 
@@ -397,9 +480,25 @@ const char* Text(Say key) {
   return utf8 ? entry.japanese : InConsoleEncoding(key, entry.japanese, entry.english);
 }
 
+const char* Text(Say key, int64_t count) {
+  const CatalogEntry& entry = EntryOf(key);
+  const char* text = Text(key);
+  // Only the English counts in forms; Japanese, and a text in no other form, stay as they are.
+  return text == entry.english ? FormFor(entry.english, entry.englishMany, count) : text;
+}
+
 const char* English(Say key) {
   const CatalogEntry& entry = EntryOf(key);
   return entry.english != nullptr ? entry.english : entry.japanese;
+}
+
+const ListingEntry& EntryOf(Listed key) { return kListingEntries[static_cast<size_t>(key)]; }
+
+const char* Listing(Listed key) { return EntryOf(key).one; }
+
+const char* Listing(Listed key, int64_t count) {
+  const ListingEntry& entry = EntryOf(key);
+  return FormFor(entry.one, entry.many, count);
 }
 
 }  // namespace d88music

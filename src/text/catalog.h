@@ -1,7 +1,10 @@
-// Every text the tool words, in English and in Japanese, in one catalog: the help, the usage
-// problems, every warning, error and notice, and the lines of a start from Explorer. The
-// listing, the JSON and the fixed texts of the original tool stay as they are elsewhere.
+// Every text the tool words, in one catalog: the help, the usage problems, every warning, error
+// and notice and the lines of a start from Explorer, in English and in Japanese; the original
+// tool's own lines, the same in every language; and the listing's and the JSON's texts, in
+// fixed English for scripts.
 #pragma once
+
+#include <cstdint>
 
 namespace d88music {
 
@@ -9,6 +12,7 @@ enum class Say {
   // The original tool's own texts, in every language.
   kCannotOpenFile,
   kRecognised,
+  kCutting,
   // Help and usage problems.
   kHelpUsage,
   kHelp,
@@ -86,8 +90,7 @@ enum class Say {
   kInputTruncated,
   kSizeBelowHeader,
   kCutShort,
-  kNoGameDiskOne,
-  kNoGameDiskMany,
+  kNoGameDisk,
   kArchiveHeld,
   kFolderHeld,
   // What became of a file.
@@ -114,8 +117,7 @@ enum class Say {
   kNoDataMark,
   kOtherStatus,
   // A drop on the exe.
-  kDropWrittenOne,
-  kDropWrittenMany,
+  kDropWritten,
   kDropNoGameDisk,
   kDropCannotOpen,
   kDropCannotRead,
@@ -130,20 +132,106 @@ enum class Say {
 
 // One entry: its key, and its English and its Japanese wording, both UTF-8, with the same printf
 // conversions in the same order. The original tool's own texts have no English (null): they
-// are the same in every language.
+// are the same in every language. A text that counts has its English for any count but one in
+// `englishMany`; Japanese counts with one form for every number.
 struct CatalogEntry {
   Say key;
   const char* english;
   const char* japanese;
+  const char* englishMany = nullptr;
 };
 const CatalogEntry& EntryOf(Say key);
 
 // Picks the language of every later text. Call once, after the console is set up.
 void ChooseLanguage(bool japanese);
 
-// The text in the chosen language and the console's encoding.
+// The text in the chosen language and the console's encoding; for a text that counts, its form
+// for `count`.
 const char* Text(Say key);
+const char* Text(Say key, int64_t count);
 // The English text, for what scripts read (the JSON).
 const char* English(Say key);
+
+// The listing's and the JSON's own texts. They stay English whatever the user's language, and
+// reach the console as they are, so that a script reads the same bytes in every locale: a
+// section of their own, which no choice of language reaches.
+enum class Listed {
+  // A disk's lines.
+  kDiskNotOpened,
+  kDisk,
+  kInputGoesOn,
+  kCrc32,
+  kSha1,
+  kMediaByte,
+  kCutShortBy,
+  kRawImage,
+  kImage,
+  kGameDisk,
+  kFile,
+  kComplete,
+  kPartly,
+  kMarkedIn,
+  kMarkLine,
+  kStopMissing,
+  kStopShort,
+  kStatusByte,
+  kMoreImages,
+  kTrailing,
+  kAllZeros,
+  kNotAllZeros,
+  kDiskSummary,
+  // What the lists know of a disk.
+  kMatchesNothing,
+  kMatchImage,
+  kMatchStatus,
+  kMatch,
+  // A disk's verdict, and the reasons against a dump.
+  kVerdictLine,
+  kGoodDump,
+  kNoGameDisk,
+  kFolderHoldsNone,
+  kArchiveHoldsNone,
+  kForeign,
+  kNotD88,
+  kEmpty,
+  kShorterThanHeader,
+  kNotRead,
+  kNotGoodDump,
+  kNotInLists,
+  kNotInListsSectors,
+  kReasonCutShort,
+  kReasonMarked,
+  kReasonBadInList,
+  kBadStatus,
+  kMoreReasons,
+  // Why a disk was not read, as the JSON's `error` and the listing's verdict give it.
+  kHoldsNoImage,
+  kEmptyFile,
+  kShortFile,
+  kCannotOpen,
+  // What an archive or a folder held, and the run's totals.
+  kSourceLine,
+  kFolder,
+  kArchive,
+  kDiskImages,
+  kOtherFiles,
+  kLinksNotFollowed,
+  kNotInListsCount,
+  kRunSummary,
+  kCount,
+};
+
+// One listing entry: its key and its text, UTF-8; a text that counts, its text for one and, in
+// `many`, for any other count, with the same printf conversions.
+struct ListingEntry {
+  Listed key;
+  const char* one;
+  const char* many = nullptr;
+};
+const ListingEntry& EntryOf(Listed key);
+
+// The listing's text; for a text that counts, its form for `count`.
+const char* Listing(Listed key);
+const char* Listing(Listed key, int64_t count);
 
 }  // namespace d88music

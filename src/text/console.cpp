@@ -18,8 +18,8 @@ namespace d88music {
 namespace {
 
 // The character set of the texts handed to the console. A codeset that holds no Japanese (the C
-// locale's ASCII) takes names and paths in UTF-8, as it always has: the terminal behind it
-// mostly shows UTF-8, and scripts read what they always read.
+// locale's ASCII) takes names and paths in UTF-8: the terminal behind it mostly shows UTF-8,
+// and scripts read the same bytes in every such locale.
 Charset ConsoleCharset() {
   switch (platform::ConsoleEncoding()) {
     case platform::TextEncoding::kShiftJis:
@@ -149,18 +149,14 @@ void PrintError(const char* format, ...) {
   Write(stderr, message, Line(length));
 }
 
-const char* Shown(const char* text) {
-  // Longer than a message could hold is never needed.
-  static char shown[4][kMaxMessage];
-  static int next = 0;
-  char* out = shown[next];
-  next = (next + 1) % 4;
-  MessageText(text, ConsoleCharset(), out, kMaxMessage);
-  return out;
+ShownText Shown(const char* text) {
+  ShownText shown;
+  MessageText(text, ConsoleCharset(), shown.text, sizeof shown.text);
+  return shown;
 }
 
 void Report(const char* name, const char* format, ...) {
-  size_t length = AppendText(0, "d88music: %s: ", Shown(name));
+  size_t length = AppendText(0, "d88music: %s: ", Shown(name).text);
   va_list args;
   va_start(args, format);
   length = Append(length, format, args);
@@ -169,8 +165,9 @@ void Report(const char* name, const char* format, ...) {
 }
 
 void ReportIn(const char* disk, const char* name, const char* format, ...) {
-  size_t length = disk != nullptr ? AppendText(0, "d88music: %s: %s: ", Shown(disk), Shown(name))
-                                  : AppendText(0, "d88music: %s: ", Shown(name));
+  size_t length = disk != nullptr
+                      ? AppendText(0, "d88music: %s: %s: ", Shown(disk).text, Shown(name).text)
+                      : AppendText(0, "d88music: %s: ", Shown(name).text);
   va_list args;
   va_start(args, format);
   length = Append(length, format, args);

@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 namespace d88music {
+
+// The longest text a message holds, its line end and terminator included.
+inline constexpr size_t kMaxShownText = platform::kMaxConsoleText;
 
 // Takes the console's character set from the system. Call once before any output.
 void InitConsole();
@@ -22,9 +27,13 @@ void PrintProgress(const char* format, ...) __attribute__((format(printf, 1, 2))
 // the console's limit, it keeps its line end.
 void PrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A path or an argument as a message shows it (see MessageText). The text lives until four more
-// have been asked for: enough for every message.
-const char* Shown(const char* text);
+// A path or an argument as a message shows it (see MessageText), held in the caller's own
+// value: it lives as long as the caller keeps it, whatever else is shown meanwhile. As long as
+// the longest message: more is never needed.
+struct ShownText {
+  char text[kMaxShownText];
+};
+ShownText Shown(const char* text);
 
 // Reports a warning, an error or a notice about `name` on standard error as
 // "d88music: NAME: reason", with NAME shown as Shown shows it.
