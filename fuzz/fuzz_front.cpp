@@ -139,9 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.extraction.sha1 = settings.sha1;
   settings.inputClosed = (data[0] & 0x80) != 0;
 
-  const bool several = disks > 1;
-  d88music::CutNarration narration((data[1] & 0x20) != 0, several);
-  d88music::TextListing text(observerKind == 2, several, observerKind == 3, nullptr);
+  const d88music::Disks several = disks > 1 ? d88music::Disks::kSeveral : d88music::Disks::kOne;
+  d88music::CutNarration narration(
+      (data[1] & 0x20) != 0 ? d88music::Audience::kDropWindow : d88music::Audience::kConsole,
+      several);
+  const d88music::ListingDetail detail = observerKind == 2   ? d88music::ListingDetail::kVerbose
+                                         : observerKind == 3 ? d88music::ListingDetail::kQuiet
+                                                             : d88music::ListingDetail::kPlain;
+  d88music::TextListing text(detail, several, nullptr);
   std::unique_ptr<d88music::JsonListing> json;
   d88music::RunObserver* observer = &narration;
   if (observerKind >= 1 && observerKind <= 3) {

@@ -305,7 +305,9 @@ void Run(const uint8_t* control, const Plan& plan) {
   const bool drop = kind == 1;
   const bool list = kind >= 2 && kind <= 6;
   const bool json = kind == 5 || kind == 6;
-  const bool several = plan.disks.size() > 1 || plan.disks[0] == "in";
+  const d88music::Disks several = plan.disks.size() > 1 || plan.disks[0] == "in"
+                                      ? d88music::Disks::kSeveral
+                                      : d88music::Disks::kOne;
   d88music::FolderPlan folders = plan.disks.size() == 1 ? d88music::FolderPlan::kOutputFolder
                                                         : d88music::FolderPlan::kOwnFolder;
   if (drop && plan.directory == nullptr && plan.disks[0] != "-") {
@@ -351,10 +353,14 @@ void Run(const uint8_t* control, const Plan& plan) {
     listing->Begin();
     listing->End(d88music::RunDisks(reader, paths.data(), count, settings, *listing));
   } else if (list) {
-    d88music::TextListing listing(kind == 4, several, kind == 3, settings.lists);
+    const d88music::ListingDetail detail = kind == 4   ? d88music::ListingDetail::kVerbose
+                                           : kind == 3 ? d88music::ListingDetail::kQuiet
+                                                       : d88music::ListingDetail::kPlain;
+    d88music::TextListing listing(detail, several, settings.lists);
     listing.End(d88music::RunDisks(reader, paths.data(), count, settings, listing));
   } else {
-    d88music::CutNarration narration(drop, several);
+    d88music::CutNarration narration(
+        drop ? d88music::Audience::kDropWindow : d88music::Audience::kConsole, several);
     (void)d88music::RunDisks(reader, paths.data(), count, settings, narration);
     narration.End();
   }

@@ -81,12 +81,18 @@ d88music::RunTotals RunWith(d88music::D88Reader& reader, const d88music::Options
 
 // More than one disk: several given, or a folder of them (an archive's disks are told as they
 // come).
-bool SeveralDisks(const d88music::Options& options) {
+d88music::Disks DisksOf(const d88music::Options& options) {
   bool folder = false;
   for (const char* disk : options.disks) {
     folder |= !d88music::IsStandardInput(disk) && d88music::platform::IsFolder(disk);
   }
-  return options.disks.size() > 1 || folder;
+  return options.disks.size() > 1 || folder ? d88music::Disks::kSeveral : d88music::Disks::kOne;
+}
+
+// -q says less than -v says more: with both, only the verdicts.
+d88music::ListingDetail DetailOf(const d88music::Options& options) {
+  if (options.quiet) return d88music::ListingDetail::kQuiet;
+  return options.verbose ? d88music::ListingDetail::kVerbose : d88music::ListingDetail::kPlain;
 }
 
 // Runs over every disk, worded by the observer the options ask for.
@@ -101,13 +107,13 @@ d88music::RunTotals RunWorded(d88music::D88Reader& reader, const d88music::Optio
     return totals;
   }
   if (options.list) {
-    d88music::TextListing listing(options.verbose, SeveralDisks(options), options.quiet,
-                                  settings.lists);
+    d88music::TextListing listing(DetailOf(options), DisksOf(options), settings.lists);
     const d88music::RunTotals totals = RunWith(reader, options, settings, listing);
     listing.End(totals);
     return totals;
   }
-  d88music::CutNarration narration(drop, SeveralDisks(options));
+  d88music::CutNarration narration(
+      drop ? d88music::Audience::kDropWindow : d88music::Audience::kConsole, DisksOf(options));
   const d88music::RunTotals totals = RunWith(reader, options, settings, narration);
   narration.End();
   return totals;

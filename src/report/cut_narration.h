@@ -3,17 +3,26 @@
 // and, after several, of the whole run.
 #pragma once
 
+#include "report/run_size.h"
 #include "run/run_report.h"
 
 namespace d88music {
 
+// Who reads the cut's lines.
+enum class Audience {
+  kConsole,  // a console or a script: a cutting line for each file
+  // The window of disks dropped on the exe (or into its window): each disk ends with a line on
+  // what became of it, and the cutting lines are left out, so that the window keeps the errors
+  // in view.
+  kDropWindow,
+};
+
 class CutNarration final : public RunObserver {
  public:
-  // `drop`: the disks were dropped on the exe (or into its window), which ends each with a line
-  // on what became of it and leaves out the cutting lines, so that the window keeps the errors
-  // in view. `several`: the run has more than one disk, so every warning names the disk it comes
-  // from, and a drop ends with a line on the whole run.
-  CutNarration(bool drop, bool several) : drop(drop), several(several) {}
+  // `disks`: in a run of several every warning names the disk it comes from, and a drop ends
+  // with a line on the whole run.
+  CutNarration(Audience audience, Disks disks)
+      : drop(audience == Audience::kDropWindow), several(disks == Disks::kSeveral) {}
   // After the run: a drop of several disks counts what became of them.
   void End() const;
 

@@ -2,18 +2,27 @@
 // cut would write; the notices and errors on standard error.
 #pragma once
 
+#include "report/run_size.h"
 #include "run/run_report.h"
 
 namespace d88music {
 
+// How much the listing says of each disk.
+enum class ListingDetail {
+  kPlain,    // every image and file, a file's marked sectors counted on its line
+  kVerbose,  // the same, every marked sector on a line of its own, and the SHA-1s
+  kQuiet,    // only the verdicts of the disks that are no good dumps, then the run's line
+};
+
 class TextListing final : public RunObserver {
  public:
-  // `verbose`: every marked sector on a line of its own. `several`: the run has more than one
-  // disk, so it ends with a line of its own. `quiet`: only the verdicts of the disks that are
-  // no good dumps, then the run's line.
-  // `lists`: the lists the disks are matched against, or null.
-  TextListing(bool verbose, bool several, bool quiet, const dat::Index* lists)
-      : verbose(verbose), several(several), quiet(quiet), lists(lists) {}
+  // `disks`: a run of several ends with a line of its own. `lists`: the lists the disks are
+  // matched against, or null.
+  TextListing(ListingDetail detail, Disks disks, const dat::Index* lists)
+      : verbose(detail == ListingDetail::kVerbose),
+        several(disks == Disks::kSeveral),
+        quiet(detail == ListingDetail::kQuiet),
+        lists(lists) {}
   void End(const RunTotals& totals) const;
 
   void Image(const DiskReport& disk, const ImageReport& image) override;
