@@ -1,5 +1,6 @@
 // The catalog of texts: every entry in both languages, with the same printf conversions in the
-// same order, and the help within an 80-column console in both.
+// same order, and the help within an 80-column console in both; the listing's fixed English;
+// and the forms of a text that counts.
 #include "text/catalog.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,6 @@ size_t Columns(const std::string& line) {
 TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
   for (int i = 0; i < static_cast<int>(Say::kCount); ++i) {
     const CatalogEntry& wording = EntryOf(static_cast<Say>(i));
-    EXPECT_EQ(wording.key, static_cast<Say>(i));
     ASSERT_NE(wording.japanese, nullptr) << "entry " << i;
     // The original tool's own texts, the same in every language.
     if (wording.english == nullptr) continue;
@@ -63,7 +63,57 @@ TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
     const std::string english = wording.english;
     const std::string japanese = wording.japanese;
     EXPECT_EQ(english.back() == '\n', japanese.back() == '\n') << "entry " << i;
+    if (wording.englishMany == nullptr) continue;
+    EXPECT_EQ(Conversions(wording.englishMany), Conversions(wording.english)) << "entry " << i;
+    EXPECT_NE(std::string(wording.englishMany), english) << "entry " << i;
   }
+}
+
+// What scripts read: plain ASCII, so that no console's encoding can change a byte of it.
+TEST(Catalog, ListingTextsAreAsciiAndTheirFormsAgree) {
+  for (int i = 0; i < static_cast<int>(Listed::kCount); ++i) {
+    const ListingEntry& entry = EntryOf(static_cast<Listed>(i));
+    ASSERT_NE(entry.one, nullptr) << "listing entry " << i;
+    EXPECT_NE(std::string(entry.one), "") << "listing entry " << i;
+    for (const char* form : {entry.one, entry.many}) {
+      if (form == nullptr) continue;
+      for (const char* p = form; *p != '\0'; ++p) {
+        EXPECT_LT(static_cast<unsigned char>(*p), 0x80u) << "listing entry " << i << ": " << form;
+      }
+    }
+    if (entry.many == nullptr) continue;
+    EXPECT_EQ(Conversions(entry.many), Conversions(entry.one)) << "listing entry " << i;
+    EXPECT_NE(std::string(entry.many), std::string(entry.one)) << "listing entry " << i;
+  }
+}
+
+// One rule for every text that counts: the singular for one, the plural for none and for more;
+// Japanese has one form for every count.
+TEST(Catalog, TextsThatCountTakeTheirFormFromTheCount) {
+  struct Case {
+    int64_t count;
+    const char* english;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {0, "no game disk found in %d images", "%d disk images"},
+      {1, "no game disk found in %d image", "%d disk image"},
+      {2, "no game disk found in %d images", "%d disk images"},
+      {64, "no game disk found in %d images", "%d disk images"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(Text(Say::kNoGameDisk, c.count), c.english) << c.count;
+    EXPECT_STREQ(Listing(Listed::kDiskImages, c.count), c.listed) << c.count;
+  }
+  // A text with one form has it for every count.
+  EXPECT_STREQ(Text(Say::kPressEnter, 2), Text(Say::kPressEnter));
+  EXPECT_STREQ(Listing(Listed::kGoodDump, 2), Listing(Listed::kGoodDump));
+  ChooseLanguage(true);
+  EXPECT_STREQ(Text(Say::kDropWritten, 1), EntryOf(Say::kDropWritten).japanese);
+  EXPECT_STREQ(Text(Say::kDropWritten, 2), EntryOf(Say::kDropWritten).japanese);
+  // The listing stays English.
+  EXPECT_STREQ(Listing(Listed::kDiskImages, 2), "%d disk images");
+  ChooseLanguage(false);
 }
 
 TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
