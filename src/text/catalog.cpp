@@ -472,7 +472,7 @@ const char* Text(Say key) {
   const CatalogEntry& entry = EntryOf(key);
   const bool utf8 = platform::ConsoleEncoding() == platform::TextEncoding::kUtf8;
   // The original tool's own texts are the same in every language, and reach a console that
-  // cannot hold them as they always did: in UTF-8.
+  // cannot hold them in UTF-8: the bytes the original tool writes.
   if (entry.english == nullptr) {
     return utf8 ? entry.japanese : InConsoleEncoding(key, entry.japanese, entry.japanese);
   }
