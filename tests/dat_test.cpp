@@ -238,8 +238,8 @@ struct Collection {
 class EveryFormat : public ::testing::TestWithParam<Format> {};
 
 INSTANTIATE_TEST_SUITE_P(Dat, EveryFormat, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<Format>& info) {
-                           return std::string(TestName(info.param));
+                         [](const ::testing::TestParamInfo<Format>& test) {
+                           return std::string(TestName(test.param));
                          });
 
 // Every rom is an entry with its list, game, description, name, size, hashes and status.

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedLine{u8"\"D:\\ゲーム ディスク\\音楽.d88\"", {u8"D:\\ゲーム ディスク\\音楽.d88"}},
         // Nothing but spaces, or nothing: no path, which ends the window's reading.
         TypedLine{"", {}}, TypedLine{"   \t ", {}}),
-    [](const testing::TestParamInfo<TypedLine>& info) {
-      return "Line" + std::to_string(info.index);
+    [](const testing::TestParamInfo<TypedLine>& test) {
+      return "Line" + std::to_string(test.index);
     });
 
 }  // namespace

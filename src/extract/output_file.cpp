@@ -95,10 +95,10 @@ platform::FolderOpened FolderSink::Open(const char* outputDirectory, FolderPlan 
   return opened;
 }
 
-void FolderSink::Start(const char* disk, const platform::FileIdentity& diskImage) {
+void FolderSink::Start(const char* startedDisk, const platform::FileIdentity& startedImage) {
   RemoveUnusedFolder();
-  this->disk = disk;
-  this->diskImage = diskImage;
+  disk = startedDisk;
+  diskImage = startedImage;
   folderPath[0] = '\0';
   refused = false;
   written = false;

@@ -93,8 +93,8 @@ class OutputSink {
   }
   // A new disk begins: `diskImage` is the file being read, which is never replaced.
   void StartDisk(const char* disk, const platform::FileIdentity& diskImage,
-                 const DiskPlace& place = DiskPlace{}) {
-    this->place = place;
+                 const DiskPlace& where = DiskPlace{}) {
+    place = where;
     Start(disk, diskImage);
   }
   // The run holds more disks than its one path shows (an archive of several disks, a folder):

@@ -17,8 +17,9 @@ namespace d88music {
 // line and the run's totals last.
 class JsonListing final : public RunObserver {
  public:
-  // `lists`: the lists the disks are matched against, or null.
-  JsonListing(bool lines, const dat::Index* lists) : lines(lines), lists(lists) {}
+  // `matchedLists`: the lists the disks are matched against, or null.
+  JsonListing(bool jsonLines, const dat::Index* matchedLists)
+      : lines(jsonLines), lists(matchedLists) {}
   void Begin();
   void End(const RunTotals& totals);
 

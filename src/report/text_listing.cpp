@@ -75,7 +75,7 @@ SectorText CutShort(const ImageReport& image) {
 
 void ListImage(const ImageReport& image, bool verbose) {
   const auto sha1 = Sha1Text(verbose && image.sha1Known, image.sha1);
-  const char* gameDisk = image.gameDisk ? Listing(Listed::kGameDisk) : "";
+  const char* gameDisk = image.gameDisk ? Listing(Listed::kGameDiskMark) : "";
   if (image.raw) {
     PrintProgress(Listing(Listed::kRawImage), static_cast<int>(image.index + 1),
                   static_cast<long long>(SizeField(image)), gameDisk, ImageCrc(image).text,

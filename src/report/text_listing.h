@@ -16,13 +16,13 @@ enum class ListingDetail {
 
 class TextListing final : public RunObserver {
  public:
-  // `disks`: a run of several ends with a line of its own. `lists`: the lists the disks are
-  // matched against, or null.
-  TextListing(ListingDetail detail, Disks disks, const dat::Index* lists)
+  // `disks`: a run of several ends with a line of its own. `matchedLists`: the lists the disks
+  // are matched against, or null.
+  TextListing(ListingDetail detail, Disks disks, const dat::Index* matchedLists)
       : verbose(detail == ListingDetail::kVerbose),
         several(disks == Disks::kSeveral),
         quiet(detail == ListingDetail::kQuiet),
-        lists(lists) {}
+        lists(matchedLists) {}
   void End(const RunTotals& totals) const;
 
   void Image(const DiskReport& disk, const ImageReport& image) override;

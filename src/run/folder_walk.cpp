@@ -18,7 +18,7 @@ struct Listed {
 // Keeps each entry of a folder in `list`.
 class Collect final : public platform::FolderEntries {
  public:
-  explicit Collect(std::vector<Listed>& list) : list(list) {}
+  explicit Collect(std::vector<Listed>& into) : list(into) {}
   void Entry(const char* name, platform::EntryKind kind) override {
     list.push_back(Listed{name, kind});
   }

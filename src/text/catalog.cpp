@@ -366,7 +366,7 @@ constexpr ListingEntry kListingEntries[] = {
     {Listed::kCutShortBy, ", cut short by %lld bytes"},
     {Listed::kRawImage, "image %d: raw 2D image, %lld bytes%s%s%s\n"},
     {Listed::kImage, "image %d: \"%s\", %s, %lld bytes at offset %d%s%s%s%s\n"},
-    {Listed::kGameDisk, ", game disk"},
+    {Listed::kGameDiskMark, ", game disk"},
     {Listed::kFile, "  %-6s %5d bytes from track %d R%d: %s%s%s%s\n"},
     {Listed::kComplete, "complete"},
     {Listed::kPartly, "%d of %d bytes; %s"},

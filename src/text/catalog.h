@@ -166,7 +166,7 @@ enum class Listed {
   kCutShortBy,
   kRawImage,
   kImage,
-  kGameDisk,
+  kGameDiskMark,
   kFile,
   kComplete,
   kPartly,

@@ -14,8 +14,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct ZipMember {
   ZipMember() = default;
-  ZipMember(std::string name, Bytes data, uint16_t method = 8, uint16_t flags = 0)
-      : name(std::move(name)), data(std::move(data)), method(method), flags(flags) {}
+  ZipMember(std::string rawName, Bytes bytes, uint16_t packing = 8, uint16_t flagBits = 0)
+      : name(std::move(rawName)), data(std::move(bytes)), method(packing), flags(flagBits) {}
 
   std::string name;  // the raw bytes of the name
   Bytes data;
@@ -43,13 +43,13 @@ Bytes Gzip(const Bytes& data, const std::string& storedName = "");
 
 struct LzhMember {
   LzhMember() = default;
-  LzhMember(std::string name, Bytes data, std::string method = "-lh0-", int level = 0,
-            std::string folder = "")
-      : name(std::move(name)),
-        data(std::move(data)),
-        method(std::move(method)),
-        level(level),
-        folder(std::move(folder)) {}
+  LzhMember(std::string rawName, Bytes bytes, std::string packing = "-lh0-", int headerLevel = 0,
+            std::string inFolder = "")
+      : name(std::move(rawName)),
+        data(std::move(bytes)),
+        method(std::move(packing)),
+        level(headerLevel),
+        folder(std::move(inFolder)) {}
 
   std::string name;  // raw bytes (Shift_JIS for Japanese names)
   Bytes data;

@@ -14,7 +14,7 @@ class Told final : public d88music::RunObserver {
  public:
   // `reader`: the run's, whose reads each disk cost are taken as it finishes (they are
   // forgotten when it closes the disk).
-  explicit Told(const d88music::D88Reader* reader = nullptr) : reader(reader) {}
+  explicit Told(const d88music::D88Reader* runReader = nullptr) : reader(runReader) {}
 
   void Image(const d88music::DiskReport& disk, const d88music::ImageReport& image) override;
   void Finished(const d88music::DiskReport& disk) override;
