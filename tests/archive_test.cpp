@@ -330,16 +330,60 @@ TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
   std::fclose(full);
 }
 
+// An archive on a stream that cannot be read (opened only to write): the read's failure with
+// the system's reason, never damage, for the walk stops there.
+TEST_F(ArchiveTest, AFailedReadIsAReadFailureWithItsReason) {
+  const Bytes data = d88test::SampleData(5000, 18);
+  const struct {
+    ForeignFormat format;
+    Bytes archive;
+  } cases[] = {
+      {ForeignFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}})},
+      {ForeignFormat::kGzip, d88test::Gzip(data)},
+      {ForeignFormat::kLzh, d88test::BuildLzh({{"A.D88", data, "-lh5-", 1}})},
+  };
+  static ArchiveReader reader;
+  const char* const path = "archive_test-unreadable";
+  for (const auto& c : cases) {
+    std::FILE* input = std::fopen(path, "wb");
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(std::fwrite(c.archive.data(), 1, c.archive.size(), input), c.archive.size());
+    ASSERT_EQ(std::fseek(input, 0, SEEK_SET), 0);
+    unsigned char probe = 0;
+    if (std::fread(&probe, 1, 1, input) == 0 && std::ferror(input) == 0) {
+      std::fclose(input);
+      std::remove(path);
+      GTEST_SKIP() << "this C library reads a write-only stream as empty, not as failed";
+    }
+    std::clearerr(input);
+    ASSERT_EQ(std::fseek(input, 0, SEEK_SET), 0);
+    Step step = reader.Open(input, c.format, "a.gz");
+    if (step == Step::kMember) step = reader.Next();
+    EXPECT_EQ(step, Step::kFailed) << static_cast<int>(c.format);
+    EXPECT_EQ(reader.Failure().failure.kind, FailureKind::kCannotRead)
+        << static_cast<int>(c.format);
+    EXPECT_EQ(reader.Failure().failure.doing, Doing::kWalking) << static_cast<int>(c.format);
+    EXPECT_STRNE(reader.Failure().failure.error.text, "") << static_cast<int>(c.format);
+    reader.Close();
+    std::fclose(input);
+  }
+  std::remove(path);
+}
+
 // An archive that cannot be opened (gzip reads its header at once; zip and LZH find damage at
-// their first member) has no member to move to or copy.
+// their first member), or whose signature no reader takes, has no member to move to or copy.
 TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedHasNoMember) {
   static ArchiveReader reader;
-  for (const ForeignFormat format : {ForeignFormat::kGzip, ForeignFormat::kNone}) {
+  for (const ForeignFormat format :
+       {ForeignFormat::kGzip, ForeignFormat::kBzip2, ForeignFormat::kNone}) {
     std::FILE* input = std::tmpfile();
     ASSERT_NE(input, nullptr);
     std::fputs("no archive at all", input);
     std::rewind(input);
     EXPECT_EQ(reader.Open(input, format, "a.gz"), Step::kFailed) << static_cast<int>(format);
+    EXPECT_EQ(reader.Failure().failure.kind, FailureKind::kDamagedArchive)
+        << static_cast<int>(format);
+    EXPECT_EQ(reader.Failure().failure.doing, Doing::kWalking) << static_cast<int>(format);
     EXPECT_EQ(reader.Next(), Step::kFailed) << static_cast<int>(format);
     EXPECT_EQ(reader.Extract(input, 1 << 20).failure.kind, FailureKind::kDamagedArchive)
         << static_cast<int>(format);

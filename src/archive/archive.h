@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "archive/format_reader.h"
 #include "archive/formats.h"
 #include "archive/inflater.h"
 #include "archive/member.h"
@@ -25,9 +24,10 @@ constexpr bool ReadsArchive(ForeignFormat format) { return ArchiveFormats::Reads
 class ArchiveReader {
  public:
   // Opens `stream` (read at any offset: the archive file, or the copy of a pipe; the caller
-  // keeps and closes it) as an archive in the format of signature `kind`. `fileName` (UTF-8, a path
-  // is fine, or null) names a gzip file's one member: the name without ".gz". kMember when the walk
-  // can start, kFailed (with Failure()) when the archive cannot be read at all.
+  // keeps and closes it) as an archive of the format whose signature is `kind`. `fileName`
+  // (UTF-8, a path is fine, or null) names a gzip file's one member: the name without ".gz".
+  // kMember when the walk can start, kFailed (with Failure()) when the archive cannot be read
+  // at all, or is of no format read here.
   Step Open(std::FILE* stream, ForeignFormat kind, const char* fileName);
 
   // Moves to the next member, whose description Current() then gives. kEnd after the last;
