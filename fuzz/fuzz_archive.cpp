@@ -20,7 +20,7 @@
 
 namespace {
 
-using d88music::archive::ArchiveFormat;
+using d88music::ForeignFormat;
 using d88music::archive::ArchiveReader;
 using d88music::archive::Step;
 
@@ -28,16 +28,16 @@ using d88music::archive::Step;
 constexpr int64_t kLimit = int64_t{1} << 20;
 constexpr int kMostMembers = 4096;
 
-ArchiveFormat FormatOf(uint8_t pick) {
+ForeignFormat FormatOf(uint8_t pick) {
   switch (pick & 3) {
     case 0:
-      return ArchiveFormat::kZip;
+      return ForeignFormat::kZip;
     case 1:
-      return ArchiveFormat::kGzip;
+      return ForeignFormat::kGzip;
     case 2:
-      return ArchiveFormat::kLzh;
+      return ForeignFormat::kLzh;
     default:
-      return ArchiveFormat::kNone;
+      return ForeignFormat::kNone;
   }
 }
 
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     // An archive that cannot be opened has no member to move to or to copy.
     Check(reader->Next() == Step::kFailed);
-    Check(reader->Extract(sink, kLimit).outcome != d88music::archive::Outcome::kWritten);
+    Check(d88music::Failed(reader->Extract(sink, kLimit).failure));
   }
   reader->Close();
   (void)std::fclose(input);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "d88/d88_format.h"
 #include "d88/d88_reader.h"
 #include "d88/sector_index.h"
 #include "d88_mutator.h"
@@ -28,20 +29,21 @@ struct Address {
   bool raw;   // the input, zero-filled to the size, read as a raw 2D image too
 };
 
-int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+// A field taken as signed, so the addresses reach below zero too.
+int16_t Signed16(const uint8_t* p) { return static_cast<int16_t>(d88music::ReadLe16(p)); }
 
 Address AddressFrom(const uint8_t* data, size_t size) {
   Address address{3, 1, 1, 15, 1, 256, false, false};
   if (size < 12) return address;
   const uint8_t* p = data + size - 12;
-  address.track = Le16(p);
-  address.c = Le16(p + 2);
-  address.h = Le16(p + 4);
-  address.r = Le16(p + 6);
+  address.track = Signed16(p);
+  address.c = Signed16(p + 2);
+  address.h = Signed16(p + 4);
+  address.r = Signed16(p + 6);
   address.n = static_cast<int8_t>(p[8]);
   address.list = (p[9] & 1) != 0;
   address.raw = (p[9] & 2) != 0;
-  address.length = Le16(p + 10);
+  address.length = Signed16(p + 10);
   return address;
 }
 

@@ -42,23 +42,19 @@ size_t DirectoryAt(const Bytes& zip) {
          (static_cast<size_t>(zip[end + 19]) << 24);
 }
 
-TEST_F(ArchiveTest, TheSignaturesOfTheThreeFormatsPickTheirReaders) {
+TEST_F(ArchiveTest, TheSignaturesOfTheThreeFormatsAreTheArchivesRead) {
   const struct {
     std::string head;
-    ArchiveFormat format;
+    bool read;
   } cases[] = {
-      {std::string("PK\x03\x04", 4), ArchiveFormat::kZip},
-      {std::string("PK\x05\x06", 4), ArchiveFormat::kZip},
-      {std::string("\x1F\x8B\x08", 3), ArchiveFormat::kGzip},
-      {std::string("\x2A\x5C-lh5-", 7), ArchiveFormat::kLzh},
-      {std::string("\x2A\x5C-lz5-", 7), ArchiveFormat::kLzh},
-      {std::string("BZh9", 4), ArchiveFormat::kNone},
-      {std::string("PK", 2), ArchiveFormat::kNone},
+      {std::string("PK\x03\x04", 4), true},    {std::string("PK\x05\x06", 4), true},
+      {std::string("\x1F\x8B\x08", 3), true},  {std::string("\x2A\x5C-lh5-", 7), true},
+      {std::string("\x2A\x5C-lz5-", 7), true}, {std::string("BZh9", 4), false},
+      {std::string("PK", 2), false},
   };
   for (const auto& c : cases) {
     const Bytes head = TextBytes(c.head);
-    EXPECT_EQ(ArchiveFormatOf(SignatureOf(head.data(), static_cast<int32_t>(head.size()))),
-              c.format)
+    EXPECT_EQ(ReadsArchive(SignatureOf(head.data(), static_cast<int32_t>(head.size()))), c.read)
         << c.head;
   }
 }
@@ -87,10 +83,10 @@ TEST_F(ArchiveTest, ZipMembersOfEveryLayoutComeBackWhole) {
   };
   for (const auto& c : cases) {
     const Bytes zip = d88test::BuildZip({c.member, {"second.d88", TextBytes("two"), 8}}, c.options);
-    const Walk walk = WalkArchive(zip, ArchiveFormat::kZip);
+    const Walk walk = WalkArchive(zip, ForeignFormat::kZip);
     ASSERT_EQ(walk.end, Step::kEnd) << c.what;
     ASSERT_EQ(walk.members.size(), 2U) << c.what;
-    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << c.what;
+    EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone) << c.what;
     EXPECT_EQ(walk.members[0].data, c.member.data) << c.what;
     EXPECT_EQ(walk.members[0].member.size, static_cast<int64_t>(c.member.data.size())) << c.what;
     EXPECT_STREQ(walk.members[0].member.method, c.member.method == 0 ? "stored" : "deflated");
@@ -102,12 +98,15 @@ TEST_F(ArchiveTest, ZipMembersOfEveryLayoutComeBackWhole) {
 TEST_F(ArchiveTest, AZipInsideAZipIsAMemberLikeAnyOther) {
   const Bytes inner = d88test::BuildZip({{"disk.d88", d88test::SampleData(5000, 2), 8}});
   const Bytes outer = d88test::BuildZip({{"inner.zip", inner, 8}, {"folder/", {}, 0}});
-  const Walk walk = WalkArchive(outer, ArchiveFormat::kZip);
+  const Walk walk = WalkArchive(outer, ForeignFormat::kZip);
   ASSERT_EQ(walk.members.size(), 2U);
-  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten);
+  EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone);
   EXPECT_EQ(walk.members[0].data, inner);
   EXPECT_TRUE(walk.members[1].member.folder);
-  EXPECT_EQ(walk.members[1].result.outcome, Outcome::kFolder);
+  // A folder holds nothing to extract, and that is no failure.
+  EXPECT_EQ(walk.members[1].result.failure.kind, FailureKind::kNone);
+  EXPECT_EQ(walk.members[1].result.written, 0);
+  EXPECT_TRUE(walk.members[1].data.empty());
 }
 
 // The tool's own run will open the members as disks; what it must be told of each.
@@ -138,49 +137,54 @@ TEST_F(ArchiveTest, DamagedOrUnreadableZipMembersSayWhy) {
     const char* what;
     ZipMember member;
     int64_t limit;
-    Outcome outcome;
+    FailureKind failure;
     Damage damage;
     const char* method;
   } cases[] = {
-      {"a wrong CRC", badCrc, 1 << 20, Outcome::kDamaged, Damage::kCrc, "deflated"},
-      {"a size too large", longer, 1 << 20, Outcome::kDamaged, Damage::kSizes, "deflated"},
-      {"a size too small", shorter, 1 << 20, Outcome::kDamaged, Damage::kSizes, "deflated"},
-      {"stored sizes that differ", storedLie, 1 << 20, Outcome::kDamaged, Damage::kSizes, "stored"},
-      {"another name in the local header", otherName, 1 << 20, Outcome::kDamaged, Damage::kLayout,
+      {"a wrong CRC", badCrc, 1 << 20, FailureKind::kDamagedArchive, Damage::kCrc, "deflated"},
+      {"a size too large", longer, 1 << 20, FailureKind::kDamagedArchive, Damage::kSizes,
        "deflated"},
-      {"past the limit", plain, 19999, Outcome::kTooLarge, Damage::kNone, "deflated"},
-      {"a streamed size too small", streamedShorter, 1 << 20, Outcome::kDamaged, Damage::kSizes,
+      {"a size too small", shorter, 1 << 20, FailureKind::kDamagedArchive, Damage::kSizes,
        "deflated"},
-      {"a small size that inflates past the limit", streamedShorter, 19996, Outcome::kTooLarge,
-       Damage::kNone, "deflated"},
-      {"encrypted", encrypted, 1 << 20, Outcome::kEncrypted, Damage::kNone, "deflated"},
-      {"bzip2", bzip2, 1 << 20, Outcome::kUnsupported, Damage::kNone, "bzip2"},
-      {"zstd", zstd, 1 << 20, Outcome::kUnsupported, Damage::kNone, "zstd"},
-      {"AES", aes, 1 << 20, Outcome::kEncrypted, Damage::kNone, "AES"},
-      {"an unknown method", unknown, 1 << 20, Outcome::kUnsupported, Damage::kNone, "method 77"},
+      {"stored sizes that differ", storedLie, 1 << 20, FailureKind::kDamagedArchive, Damage::kSizes,
+       "stored"},
+      {"another name in the local header", otherName, 1 << 20, FailureKind::kDamagedArchive,
+       Damage::kLayout, "deflated"},
+      {"past the limit", plain, 19999, FailureKind::kMemberTooLarge, Damage::kNone, "deflated"},
+      {"a streamed size too small", streamedShorter, 1 << 20, FailureKind::kDamagedArchive,
+       Damage::kSizes, "deflated"},
+      {"a small size that inflates past the limit", streamedShorter, 19996,
+       FailureKind::kMemberTooLarge, Damage::kNone, "deflated"},
+      {"encrypted", encrypted, 1 << 20, FailureKind::kEncryptedMember, Damage::kNone, "deflated"},
+      {"bzip2", bzip2, 1 << 20, FailureKind::kUnreadMethod, Damage::kNone, "bzip2"},
+      {"zstd", zstd, 1 << 20, FailureKind::kUnreadMethod, Damage::kNone, "zstd"},
+      {"AES", aes, 1 << 20, FailureKind::kEncryptedMember, Damage::kNone, "AES"},
+      {"an unknown method", unknown, 1 << 20, FailureKind::kUnreadMethod, Damage::kNone,
+       "method 77"},
   };
   for (const auto& c : cases) {
     const Bytes zip = d88test::BuildZip({c.member, {"next.d88", TextBytes("next"), 0}});
-    const Walk walk = WalkArchive(zip, ArchiveFormat::kZip, nullptr, c.limit);
+    const Walk walk = WalkArchive(zip, ForeignFormat::kZip, nullptr, c.limit);
     ASSERT_EQ(walk.members.size(), 2U) << c.what;
     const d88test::WalkedMember& first = walk.members[0];
-    EXPECT_EQ(first.result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(first.result.failure.kind, c.failure) << c.what;
+    EXPECT_EQ(first.result.failure.doing, Doing::kExtracting) << c.what;
     EXPECT_EQ(first.result.damage, c.damage) << c.what;
     EXPECT_STREQ(first.member.method, c.method) << c.what;
     EXPECT_STREQ(first.member.name, "a.d88") << c.what;
-    if (c.outcome == Outcome::kTooLarge) {
+    if (c.failure == FailureKind::kMemberTooLarge) {
       EXPECT_LE(first.result.written, c.limit) << c.what;
     }
     // One broken member does not stop the walk.
-    EXPECT_EQ(walk.members[1].result.outcome, Outcome::kWritten) << c.what;
+    EXPECT_EQ(walk.members[1].result.failure.kind, FailureKind::kNone) << c.what;
     EXPECT_EQ(walk.end, Step::kEnd) << c.what;
   }
   // A deflate stream that does not decode.
   Bytes zip = d88test::BuildZip({garbage});
   for (size_t i = 40; i < 80; ++i) zip[i] = 0xFF;
-  const Walk walk = WalkArchive(zip, ArchiveFormat::kZip);
+  const Walk walk = WalkArchive(zip, ForeignFormat::kZip);
   ASSERT_EQ(walk.members.size(), 1U);
-  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kDamaged);
+  EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kDamagedArchive);
 }
 
 TEST_F(ArchiveTest, ABrokenZipLayoutGivesUpTheArchive) {
@@ -215,13 +219,14 @@ TEST_F(ArchiveTest, ABrokenZipLayoutGivesUpTheArchive) {
       {"nothing", {}, 0, Step::kFailed},
   };
   for (const auto& c : cases) {
-    const Walk walk = WalkArchive(c.zip, ArchiveFormat::kZip);
+    const Walk walk = WalkArchive(c.zip, ForeignFormat::kZip);
     EXPECT_EQ(walk.open, c.open) << c.what;
     EXPECT_EQ(walk.members.size(), c.membersBefore) << c.what;
     if (c.open == Step::kMember) {
       EXPECT_EQ(walk.end, Step::kFailed) << c.what;
     }
-    EXPECT_EQ(walk.failure.outcome, Outcome::kDamaged) << c.what;
+    EXPECT_EQ(walk.failure.failure.kind, FailureKind::kDamagedArchive) << c.what;
+    EXPECT_EQ(walk.failure.failure.doing, Doing::kWalking) << c.what;
   }
 }
 
@@ -244,7 +249,7 @@ TEST_F(ArchiveTest, ZipNamesAreUtf8WhenFlaggedAndShiftJisOtherwise) {
   };
   for (const auto& c : cases) {
     ZipMember member{c.raw, TextBytes("x"), 0, c.flags};
-    const Walk walk = WalkArchive(d88test::BuildZip({member}), ArchiveFormat::kZip);
+    const Walk walk = WalkArchive(d88test::BuildZip({member}), ForeignFormat::kZip);
     ASSERT_EQ(walk.members.size(), 1U) << c.what;
     EXPECT_STREQ(walk.members[0].member.name, c.name) << c.what;
     const Member& m = walk.members[0].member;
@@ -258,11 +263,11 @@ TEST_F(ArchiveTest, ZipNamesAreUtf8WhenFlaggedAndShiftJisOtherwise) {
 TEST_F(ArchiveTest, ALongNameIsCutAndSaysSo) {
   const std::string name(3000, 'a');
   const Walk walk =
-      WalkArchive(d88test::BuildZip({{name, TextBytes("x"), 0}}), ArchiveFormat::kZip);
+      WalkArchive(d88test::BuildZip({{name, TextBytes("x"), 0}}), ForeignFormat::kZip);
   ASSERT_EQ(walk.members.size(), 1U);
   EXPECT_TRUE(walk.members[0].member.nameCut);
   EXPECT_EQ(std::strlen(walk.members[0].member.name), static_cast<size_t>(kMaxRawName));
-  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten);
+  EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone);
 }
 
 // The `zip` program as an independent writer: stored, deflated, and streamed from a pipe
@@ -284,10 +289,10 @@ TEST_F(ArchiveTest, ZipProgramArchivesReadBack) {
   for (const auto& c : cases) {
     const std::string command = "cd '" + folder + "' && rm -f a.zip && " + c.command;
     ASSERT_EQ(std::system(command.c_str()), 0) << c.what;
-    const Walk walk = WalkArchive(d88test::ReadFile(folder + "/a.zip"), ArchiveFormat::kZip);
+    const Walk walk = WalkArchive(d88test::ReadFile(folder + "/a.zip"), ForeignFormat::kZip);
     ASSERT_EQ(walk.end, Step::kEnd) << c.what;
     ASSERT_GE(walk.members.size(), 1U) << c.what;
-    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << c.what;
+    EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone) << c.what;
     EXPECT_EQ(walk.members[0].data, disk) << c.what;
   }
   std::system(("rm -rf '" + folder + "'").c_str());
@@ -299,12 +304,12 @@ TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
   if (full == nullptr) GTEST_SKIP() << "no /dev/full";
   const Bytes data = d88test::SampleData(100000, 17);
   const struct {
-    ArchiveFormat format;
+    ForeignFormat format;
     Bytes archive;
   } cases[] = {
-      {ArchiveFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}})},
-      {ArchiveFormat::kGzip, d88test::Gzip(data)},
-      {ArchiveFormat::kLzh, d88test::BuildLzh({{"A.D88", data, "-lh5-", 1}})},
+      {ForeignFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}})},
+      {ForeignFormat::kGzip, d88test::Gzip(data)},
+      {ForeignFormat::kLzh, d88test::BuildLzh({{"A.D88", data, "-lh5-", 1}})},
   };
   static ArchiveReader reader;
   for (const auto& c : cases) {
@@ -315,8 +320,9 @@ TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
     ASSERT_EQ(reader.Open(input, c.format, "a.gz"), Step::kMember);
     ASSERT_EQ(reader.Next(), Step::kMember);
     const Result result = reader.Extract(full, 1 << 20);
-    EXPECT_EQ(result.outcome, Outcome::kWriteError) << static_cast<int>(c.format);
-    EXPECT_STRNE(result.error.text, "") << static_cast<int>(c.format);
+    EXPECT_EQ(result.failure.kind, FailureKind::kCannotBuffer) << static_cast<int>(c.format);
+    EXPECT_EQ(result.failure.doing, Doing::kCopying) << static_cast<int>(c.format);
+    EXPECT_STRNE(result.failure.error.text, "") << static_cast<int>(c.format);
     std::clearerr(full);
     reader.Close();
     std::fclose(input);
@@ -324,18 +330,62 @@ TEST_F(ArchiveTest, AFailedWriteIsAWriteErrorWithItsReason) {
   std::fclose(full);
 }
 
+// An archive on a stream that cannot be read (opened only to write): the read's failure with
+// the system's reason, never damage, for the walk stops there.
+TEST_F(ArchiveTest, AFailedReadIsAReadFailureWithItsReason) {
+  const Bytes data = d88test::SampleData(5000, 18);
+  const struct {
+    ForeignFormat format;
+    Bytes archive;
+  } cases[] = {
+      {ForeignFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}})},
+      {ForeignFormat::kGzip, d88test::Gzip(data)},
+      {ForeignFormat::kLzh, d88test::BuildLzh({{"A.D88", data, "-lh5-", 1}})},
+  };
+  static ArchiveReader reader;
+  const char* const path = "archive_test-unreadable";
+  for (const auto& c : cases) {
+    std::FILE* input = std::fopen(path, "wb");
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(std::fwrite(c.archive.data(), 1, c.archive.size(), input), c.archive.size());
+    ASSERT_EQ(std::fseek(input, 0, SEEK_SET), 0);
+    unsigned char probe = 0;
+    if (std::fread(&probe, 1, 1, input) == 0 && std::ferror(input) == 0) {
+      std::fclose(input);
+      std::remove(path);
+      GTEST_SKIP() << "this C library reads a write-only stream as empty, not as failed";
+    }
+    std::clearerr(input);
+    ASSERT_EQ(std::fseek(input, 0, SEEK_SET), 0);
+    Step step = reader.Open(input, c.format, "a.gz");
+    if (step == Step::kMember) step = reader.Next();
+    EXPECT_EQ(step, Step::kFailed) << static_cast<int>(c.format);
+    EXPECT_EQ(reader.Failure().failure.kind, FailureKind::kCannotRead)
+        << static_cast<int>(c.format);
+    EXPECT_EQ(reader.Failure().failure.doing, Doing::kWalking) << static_cast<int>(c.format);
+    EXPECT_STRNE(reader.Failure().failure.error.text, "") << static_cast<int>(c.format);
+    reader.Close();
+    std::fclose(input);
+  }
+  std::remove(path);
+}
+
 // An archive that cannot be opened (gzip reads its header at once; zip and LZH find damage at
-// their first member) has no member to move to or copy.
+// their first member), or whose signature no reader takes, has no member to move to or copy.
 TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedHasNoMember) {
   static ArchiveReader reader;
-  for (const ArchiveFormat format : {ArchiveFormat::kGzip, ArchiveFormat::kNone}) {
+  for (const ForeignFormat format :
+       {ForeignFormat::kGzip, ForeignFormat::kBzip2, ForeignFormat::kNone}) {
     std::FILE* input = std::tmpfile();
     ASSERT_NE(input, nullptr);
     std::fputs("no archive at all", input);
     std::rewind(input);
     EXPECT_EQ(reader.Open(input, format, "a.gz"), Step::kFailed) << static_cast<int>(format);
+    EXPECT_EQ(reader.Failure().failure.kind, FailureKind::kDamagedArchive)
+        << static_cast<int>(format);
+    EXPECT_EQ(reader.Failure().failure.doing, Doing::kWalking) << static_cast<int>(format);
     EXPECT_EQ(reader.Next(), Step::kFailed) << static_cast<int>(format);
-    EXPECT_EQ(reader.Extract(input, 1 << 20).outcome, Outcome::kDamaged)
+    EXPECT_EQ(reader.Extract(input, 1 << 20).failure.kind, FailureKind::kDamagedArchive)
         << static_cast<int>(format);
     reader.Close();
     std::fclose(input);
@@ -354,15 +404,15 @@ TEST_F(ArchiveTest, GzipIsOneMemberNamedAfterTheFile) {
       {nullptr, "stored-name.d88"}, {"", "stored-name.d88"},
   };
   for (const auto& c : cases) {
-    const Walk walk = WalkArchive(gz, ArchiveFormat::kGzip, c.fileName);
+    const Walk walk = WalkArchive(gz, ForeignFormat::kGzip, c.fileName);
     ASSERT_EQ(walk.members.size(), 1U) << c.name;
     EXPECT_STREQ(walk.members[0].member.name, c.name);
-    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << c.name;
+    EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone) << c.name;
     EXPECT_EQ(walk.members[0].data, data) << c.name;
     EXPECT_EQ(walk.end, Step::kEnd) << c.name;
   }
   // No name anywhere: an empty one, for the run to name after the archive.
-  const Walk nameless = WalkArchive(d88test::Gzip(data), ArchiveFormat::kGzip, nullptr);
+  const Walk nameless = WalkArchive(d88test::Gzip(data), ForeignFormat::kGzip, nullptr);
   ASSERT_EQ(nameless.members.size(), 1U);
   EXPECT_STREQ(nameless.members[0].member.name, "");
 }
@@ -375,9 +425,9 @@ TEST_F(ArchiveTest, ConcatenatedGzipMembersReadAsOneStream) {
   gz.insert(gz.end(), more.begin(), more.end());
   Bytes expected = first;
   expected.insert(expected.end(), second.begin(), second.end());
-  const Walk walk = WalkArchive(gz, ArchiveFormat::kGzip, "x.gz");
+  const Walk walk = WalkArchive(gz, ForeignFormat::kGzip, "x.gz");
   ASSERT_EQ(walk.members.size(), 1U);
-  EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten);
+  EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone);
   EXPECT_EQ(walk.members[0].data, expected);
 }
 
@@ -397,24 +447,24 @@ TEST_F(ArchiveTest, DamagedGzipStreamsAreDamagedArchives) {
   const struct {
     const char* what;
     Bytes gz;
-    Outcome outcome;
+    FailureKind failure;
   } cases[] = {
-      {"a wrong CRC", badCrc, Outcome::kDamaged},
-      {"a wrong length", badLength, Outcome::kDamaged},
-      {"a cut stream", cut, Outcome::kDamaged},
-      {"a cut second member", secondBroken, Outcome::kDamaged},
-      {"trailing zeros", trailingZeros, Outcome::kWritten},
+      {"a wrong CRC", badCrc, FailureKind::kDamagedArchive},
+      {"a wrong length", badLength, FailureKind::kDamagedArchive},
+      {"a cut stream", cut, FailureKind::kDamagedArchive},
+      {"a cut second member", secondBroken, FailureKind::kDamagedArchive},
+      {"trailing zeros", trailingZeros, FailureKind::kNone},
   };
   for (const auto& c : cases) {
-    const Walk walk = WalkArchive(c.gz, ArchiveFormat::kGzip, "x.gz");
+    const Walk walk = WalkArchive(c.gz, ForeignFormat::kGzip, "x.gz");
     ASSERT_EQ(walk.members.size(), 1U) << c.what;
-    EXPECT_EQ(walk.members[0].result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(walk.members[0].result.failure.kind, c.failure) << c.what;
   }
-  const Walk tooLarge = WalkArchive(good, ArchiveFormat::kGzip, "x.gz", 49999);
+  const Walk tooLarge = WalkArchive(good, ForeignFormat::kGzip, "x.gz", 49999);
   ASSERT_EQ(tooLarge.members.size(), 1U);
-  EXPECT_EQ(tooLarge.members[0].result.outcome, Outcome::kTooLarge);
+  EXPECT_EQ(tooLarge.members[0].result.failure.kind, FailureKind::kMemberTooLarge);
   EXPECT_LE(tooLarge.members[0].result.written, 49999);
-  const Walk notGzip = WalkArchive(TextBytes("\x1F\x8B\x07 not deflate"), ArchiveFormat::kGzip);
+  const Walk notGzip = WalkArchive(TextBytes("\x1F\x8B\x07 not deflate"), ForeignFormat::kGzip);
   EXPECT_EQ(notGzip.open, Step::kFailed);
 }
 
@@ -426,7 +476,7 @@ TEST_F(ArchiveTest, GzipProgramFilesReadBack) {
   const std::string command = "cd '" + folder + "' && gzip -9 disk.d88";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const Walk walk =
-      WalkArchive(d88test::ReadFile(folder + "/disk.d88.gz"), ArchiveFormat::kGzip, nullptr);
+      WalkArchive(d88test::ReadFile(folder + "/disk.d88.gz"), ForeignFormat::kGzip, nullptr);
   ASSERT_EQ(walk.members.size(), 1U);
   EXPECT_STREQ(walk.members[0].member.name, "disk.d88");
   EXPECT_EQ(walk.members[0].data, disk);

@@ -68,12 +68,12 @@ TEST_F(LzhTest, EveryMethodAndLevelComesBackWhole) {
     for (int level = 0; level <= 2; ++level) {
       std::vector<LzhMember> members;
       for (const Bytes& data : datas) members.push_back({"DISK.D88", data, method, level});
-      const Walk walk = WalkArchive(d88test::BuildLzh(members), ArchiveFormat::kLzh);
+      const Walk walk = WalkArchive(d88test::BuildLzh(members), ForeignFormat::kLzh);
       const std::string what = std::string(method) + " level " + std::to_string(level);
       ASSERT_EQ(walk.end, Step::kEnd) << what;
       ASSERT_EQ(walk.members.size(), members.size()) << what;
       for (size_t i = 0; i < members.size(); ++i) {
-        EXPECT_EQ(walk.members[i].result.outcome, Outcome::kWritten) << what << " #" << i;
+        EXPECT_EQ(walk.members[i].result.failure.kind, FailureKind::kNone) << what << " #" << i;
         EXPECT_EQ(walk.members[i].data, members[i].data) << what << " #" << i;
         EXPECT_STREQ(walk.members[i].member.method, method) << what;
         EXPECT_STREQ(walk.members[i].member.name, "DISK.D88") << what;
@@ -87,9 +87,9 @@ TEST_F(LzhTest, ManySmallBlocksDecode) {
   for (const char* method : {"-lh5-", "-lh6-", "-lh7-"}) {
     LzhMember member{"A", data, method, 1};
     member.blockCodes = 7;
-    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ArchiveFormat::kLzh);
+    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ForeignFormat::kLzh);
     ASSERT_EQ(walk.members.size(), 1U) << method;
-    EXPECT_EQ(walk.members[0].result.outcome, Outcome::kWritten) << method;
+    EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone) << method;
     EXPECT_EQ(walk.members[0].data, data) << method;
   }
 }
@@ -114,7 +114,7 @@ TEST_F(LzhTest, NamesAreShiftJisWithTheirFolders) {
   for (const auto& c : cases) {
     LzhMember member = c.member;
     member.data = TextBytes("data");
-    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ArchiveFormat::kLzh);
+    const Walk walk = WalkArchive(d88test::BuildLzh({member}), ForeignFormat::kLzh);
     ASSERT_EQ(walk.members.size(), 1U) << c.what;
     EXPECT_STREQ(walk.members[0].member.name, c.name) << c.what;
     EXPECT_EQ(walk.members[0].data, TextBytes("data")) << c.what;
@@ -124,22 +124,22 @@ TEST_F(LzhTest, NamesAreShiftJisWithTheirFolders) {
 TEST_F(LzhTest, OtherMethodsAreNamedAndRefusedAndFoldersSkipped) {
   const struct {
     const char* method;
-    Outcome outcome;
+    FailureKind failure;
+    bool folder;
   } cases[] = {
-      {"-lh1-", Outcome::kUnsupported}, {"-lh4-", Outcome::kUnsupported},
-      {"-lzs-", Outcome::kUnsupported}, {"-lz5-", Outcome::kUnsupported},
-      {"-lhd-", Outcome::kFolder},      {"-lz4-", Outcome::kWritten},
+      {"-lh1-", FailureKind::kUnreadMethod, false}, {"-lh4-", FailureKind::kUnreadMethod, false},
+      {"-lzs-", FailureKind::kUnreadMethod, false}, {"-lz5-", FailureKind::kUnreadMethod, false},
+      {"-lhd-", FailureKind::kNone, true},          {"-lz4-", FailureKind::kNone, false},
   };
   for (const auto& c : cases) {
-    LzhMember odd{"X", c.method == std::string("-lhd-") ? Bytes{} : TextBytes("packed?"), c.method,
-                  1};
+    LzhMember odd{"X", c.folder ? Bytes{} : TextBytes("packed?"), c.method, 1};
     LzhMember after{"NEXT.D88", TextBytes("next"), "-lh0-", 1};
-    const Walk walk = WalkArchive(d88test::BuildLzh({odd, after}), ArchiveFormat::kLzh);
+    const Walk walk = WalkArchive(d88test::BuildLzh({odd, after}), ForeignFormat::kLzh);
     ASSERT_EQ(walk.members.size(), 2U) << c.method;
     EXPECT_STREQ(walk.members[0].member.method, c.method);
-    EXPECT_EQ(walk.members[0].result.outcome, c.outcome) << c.method;
-    EXPECT_EQ(walk.members[0].member.folder, c.outcome == Outcome::kFolder) << c.method;
-    EXPECT_EQ(walk.members[1].result.outcome, Outcome::kWritten) << c.method;
+    EXPECT_EQ(walk.members[0].result.failure.kind, c.failure) << c.method;
+    EXPECT_EQ(walk.members[0].member.folder, c.folder) << c.method;
+    EXPECT_EQ(walk.members[1].result.failure.kind, FailureKind::kNone) << c.method;
     EXPECT_EQ(walk.end, Step::kEnd) << c.method;
   }
 }
@@ -159,20 +159,20 @@ TEST_F(LzhTest, DamagedMembersSayWhy) {
     const char* what;
     LzhMember member;
     int64_t limit;
-    Outcome outcome;
+    FailureKind failure;
     Damage damage;
   } cases[] = {
-      {"a wrong CRC", badCrc, 1 << 20, Outcome::kDamaged, Damage::kCrc},
-      {"a size too large", longer, 1 << 20, Outcome::kDamaged, Damage::kStream},
-      {"a size too small", shorter, 1 << 20, Outcome::kDamaged, Damage::kStream},
-      {"stored sizes that differ", stored, 1 << 20, Outcome::kDamaged, Damage::kSizes},
-      {"past the limit", plain, 29999, Outcome::kTooLarge, Damage::kNone},
+      {"a wrong CRC", badCrc, 1 << 20, FailureKind::kDamagedArchive, Damage::kCrc},
+      {"a size too large", longer, 1 << 20, FailureKind::kDamagedArchive, Damage::kStream},
+      {"a size too small", shorter, 1 << 20, FailureKind::kDamagedArchive, Damage::kStream},
+      {"stored sizes that differ", stored, 1 << 20, FailureKind::kDamagedArchive, Damage::kSizes},
+      {"past the limit", plain, 29999, FailureKind::kMemberTooLarge, Damage::kNone},
   };
   for (const auto& c : cases) {
     const Walk walk = WalkArchive(d88test::BuildLzh({c.member, {"B", TextBytes("b")}}),
-                                  ArchiveFormat::kLzh, nullptr, c.limit);
+                                  ForeignFormat::kLzh, nullptr, c.limit);
     ASSERT_EQ(walk.members.size(), 2U) << c.what;
-    EXPECT_EQ(walk.members[0].result.outcome, c.outcome) << c.what;
+    EXPECT_EQ(walk.members[0].result.failure.kind, c.failure) << c.what;
     EXPECT_EQ(walk.members[0].result.damage, c.damage) << c.what;
     EXPECT_EQ(walk.members[1].data, TextBytes("b")) << c.what;
   }
@@ -203,11 +203,11 @@ TEST_F(LzhTest, BrokenHeadersGiveUpTheArchive) {
       {"a level 2 header past the end", level2Huge, 0, Step::kFailed},
   };
   for (const auto& c : cases) {
-    const Walk walk = WalkArchive(c.archive, ArchiveFormat::kLzh);
+    const Walk walk = WalkArchive(c.archive, ForeignFormat::kLzh);
     EXPECT_EQ(walk.members.size(), c.members) << c.what;
     EXPECT_EQ(walk.end, c.end) << c.what;
     if (c.end == Step::kFailed) {
-      EXPECT_EQ(walk.failure.outcome, Outcome::kDamaged) << c.what;
+      EXPECT_EQ(walk.failure.failure.kind, FailureKind::kDamagedArchive) << c.what;
     }
   }
 }
@@ -225,10 +225,10 @@ TEST_F(LzhTest, BrokenStreamsEndInAnError) {
       member.packed = packed;
       member.packed[at] ^= flip;
       const Bytes archive = d88test::BuildLzh({member});
-      const Walk walk = WalkArchive(archive, ArchiveFormat::kLzh);
+      const Walk walk = WalkArchive(archive, ForeignFormat::kLzh);
       ASSERT_EQ(walk.members.size(), 1U);
       ++tried;
-      if (walk.members[0].result.outcome == Outcome::kDamaged) ++damaged;
+      if (walk.members[0].result.failure.kind == FailureKind::kDamagedArchive) ++damaged;
     }
   }
   // Almost every change must be caught.

@@ -1,117 +1,70 @@
-// The one interface over the three readers: the format picks the reader, and the checks every
+// The one interface over the format readers: the table picks the reader, and the checks every
 // member meets before its bytes are read (folder, encryption, method, limit) are made here.
 #include "archive/archive.h"
 
 namespace d88music::archive {
 
-ArchiveFormat ArchiveFormatOf(ForeignFormat format) {
-  switch (format) {
-    case ForeignFormat::kZip:
-      return ArchiveFormat::kZip;
-    case ForeignFormat::kGzip:
-      return ArchiveFormat::kGzip;
-    case ForeignFormat::kLzh:
-      return ArchiveFormat::kLzh;
-    default:
-      return ArchiveFormat::kNone;
-  }
-}
-
-Step ArchiveReader::Open(std::FILE* stream, ArchiveFormat kind, const char* fileName) {
+Step ArchiveReader::Open(std::FILE* stream, ForeignFormat kind, const char* fileName) {
   atMember = false;
   member = Member{};
   failure = Result{};
   // An archive that cannot be opened has no member: the walk ends before it starts.
-  format = ArchiveFormat::kNone;
+  reader = nullptr;
   if (!source.Open(stream, failure)) return Step::kFailed;
-  Step step = Step::kFailed;
-  switch (kind) {
-    case ArchiveFormat::kZip:
-      step = zip.Open(source, inflater, failure);
-      break;
-    case ArchiveFormat::kGzip:
-      step = gzip.Open(source, inflater, fileName, failure);
-      break;
-    case ArchiveFormat::kLzh:
-      step = lzh.Open(source, failure);
-      break;
-    case ArchiveFormat::kNone:
-      failure.outcome = Outcome::kDamaged;
-      failure.damage = Damage::kLayout;
-      break;
+  FormatReader* const opening = formats.ReaderOf(kind);
+  if (opening == nullptr) {
+    SetDamaged(Damage::kLayout, Doing::kWalking, failure);
+    return Step::kFailed;
   }
-  if (step != Step::kFailed) format = kind;
+  const Step step = opening->Open(source, inflater, fileName, failure);
+  if (step != Step::kFailed) reader = opening;
   return step;
 }
 
 Step ArchiveReader::Next() {
   atMember = false;
-  Step step = Step::kFailed;
-  switch (format) {
-    case ArchiveFormat::kZip:
-      step = zip.Next(member, failure);
-      break;
-    case ArchiveFormat::kGzip:
-      step = gzip.Next(member, failure);
-      break;
-    case ArchiveFormat::kLzh:
-      step = lzh.Next(member, failure);
-      break;
-    case ArchiveFormat::kNone:
-      return Step::kFailed;
-  }
+  if (reader == nullptr) return Step::kFailed;
+  const Step step = reader->Next(member, failure);
   atMember = step == Step::kMember;
   return step;
+}
+
+bool ArchiveReader::Refused(int64_t limit, Result& result) const {
+  if (member.encrypted) {
+    SetFailure(FailureKind::kEncryptedMember, Doing::kExtracting, result);
+  } else if (!member.methodRead) {
+    SetFailure(FailureKind::kUnreadMethod, Doing::kExtracting, result);
+  } else if (member.size > limit) {
+    SetFailure(FailureKind::kMemberTooLarge, Doing::kExtracting, result);
+  }
+  return Failed(result.failure);
+}
+
+// Every byte must be in the output before the caller reads it back.
+void ArchiveReader::Flush(std::FILE* output, Result& result) {
+  platform::ClearStreamError();
+  if (std::fflush(output) != 0 || std::ferror(output) != 0) {
+    SetFailure(FailureKind::kCannotBuffer, Doing::kCopying, result);
+    platform::DescribeStreamError(result.failure.error);
+  }
 }
 
 Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
   Result result;
   if (!atMember) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kLayout;
+    SetDamaged(Damage::kLayout, Doing::kWalking, result);
     return result;
   }
-  if (member.folder) {
-    result.outcome = Outcome::kFolder;
-  } else if (member.encrypted) {
-    result.outcome = Outcome::kEncrypted;
-  } else if (!member.methodRead) {
-    result.outcome = Outcome::kUnsupported;
-  } else if (member.size > limit) {
-    result.outcome = Outcome::kTooLarge;
-  }
-  if (result.outcome != Outcome::kWritten) return result;
-  // zip checks CRC-32 itself, LHA CRC-16; zlib checks gzip's CRC-32 and ISIZE.
-  const Check check = format == ArchiveFormat::kZip   ? Check::kCrc32
-                      : format == ArchiveFormat::kLzh ? Check::kCrc16
-                                                      : Check::kNone;
-  Sink sink(output, limit, check);
-  switch (format) {
-    case ArchiveFormat::kZip:
-      zip.Extract(member, sink, result);
-      break;
-    case ArchiveFormat::kGzip:
-      gzip.Extract(sink, result);
-      break;
-    case ArchiveFormat::kLzh:
-      lzh.Extract(sink, result);
-      break;
-    case ArchiveFormat::kNone:
-      break;
-  }
-  // Every byte must be in the output before the caller reads it back.
-  if (result.outcome == Outcome::kWritten) {
-    platform::ClearStreamError();
-    if (std::fflush(output) != 0 || std::ferror(output) != 0) {
-      result.outcome = Outcome::kWriteError;
-      platform::DescribeStreamError(result.error);
-    }
-  }
+  // A folder holds no bytes: nothing to extract, and nothing failed.
+  if (member.folder || Refused(limit, result)) return result;
+  Sink sink(output, limit, reader->CheckKind());
+  reader->Extract(member, sink, result);
+  if (!Failed(result.failure)) Flush(output, result);
   return result;
 }
 
 void ArchiveReader::Close() {
-  format = ArchiveFormat::kNone;
+  reader = nullptr;
   atMember = false;
   member = Member{};
   failure = Result{};

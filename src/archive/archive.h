@@ -8,30 +8,27 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "archive/gzip_reader.h"
+#include "archive/formats.h"
 #include "archive/inflater.h"
-#include "archive/lzh_reader.h"
 #include "archive/member.h"
 #include "archive/source.h"
-#include "archive/zip_reader.h"
 #include "d88/file_kind.h"
 
 namespace d88music::archive {
 
-enum class ArchiveFormat { kNone, kZip, kGzip, kLzh };
-
-// The archive format of a file whose signature d88/file_kind names `format`, or kNone.
-ArchiveFormat ArchiveFormatOf(ForeignFormat format);
+// Whether a file whose signature d88/file_kind names `format` is an archive read here.
+constexpr bool ReadsArchive(ForeignFormat format) { return ArchiveFormats::Reads(format); }
 
 // Reads one archive at a time. It is large (the LZH dictionary, zip's end search, inflate's
 // buffers): keep one for the run, not one per disk on the stack.
 class ArchiveReader {
  public:
   // Opens `stream` (read at any offset: the archive file, or the copy of a pipe; the caller
-  // keeps and closes it) as an archive of `kind`. `fileName` (UTF-8, a path is fine, or
-  // null) names a gzip file's one member: the name without ".gz". kMember when the walk can
-  // start, kFailed (with Failure()) when the archive cannot be read at all.
-  Step Open(std::FILE* stream, ArchiveFormat kind, const char* fileName);
+  // keeps and closes it) as an archive of the format whose signature is `kind`. `fileName`
+  // (UTF-8, a path is fine, or null) names a gzip file's one member: the name without ".gz".
+  // kMember when the walk can start, kFailed (with Failure()) when the archive cannot be read
+  // at all, or is of no format read here.
+  Step Open(std::FILE* stream, ForeignFormat kind, const char* fileName);
 
   // Moves to the next member, whose description Current() then gives. kEnd after the last;
   // kFailed when the archive is broken from here on (Failure() says how): the members before
@@ -42,24 +39,27 @@ class ArchiveReader {
   const Result& Failure() const { return failure; }
 
   // Copies the current member's bytes to `output` from where it stands, at most `limit`
-  // bytes. kWritten only when every byte arrived and its CRC and size matched; any other
-  // outcome leaves bytes in `output` that the caller must not use. A member whose stated
-  // size passes `limit` is refused before a byte is written. The walk can go on after any
-  // outcome but kReadError.
+  // bytes. No failure only when every byte arrived and its CRC and size matched (or the
+  // member is a folder, which writes none); a failure leaves bytes in `output` that the caller
+  // must not use. A member whose stated size passes `limit` is refused before a byte is
+  // written. The walk can go on after any failure but kCannotRead.
   Result Extract(std::FILE* output, int64_t limit);
 
   void Close();
 
  private:
-  ArchiveFormat format = ArchiveFormat::kNone;
+  // A member refused before its format's reader sees it: encrypted, packed by a method not
+  // read, or larger than `limit` by its own account.
+  bool Refused(int64_t limit, Result& result) const;
+  static void Flush(std::FILE* output, Result& result);
+
+  FormatReader* reader = nullptr;  // the open archive's, null when none is open
   bool atMember = false;
   Source source;
   Member member;
   Result failure;
   Inflater inflater;
-  ZipReader zip;
-  GzipReader gzip;
-  LzhReader lzh;
+  ArchiveFormats formats;
 };
 
 }  // namespace d88music::archive

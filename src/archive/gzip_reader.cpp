@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/bytes.h"
 #include "archive/names.h"
+#include "d88/d88_format.h"
+#include "platform/platform.h"
 
 namespace d88music::archive {
 
@@ -45,7 +46,7 @@ Step GzipReader::Open(Source& input, Inflater& inflate, const char* name, Result
   unsigned char header[kHeaderSize];
   if (!source->ReadExact(0, header, kHeaderSize) || header[0] != 0x1F || header[1] != 0x8B ||
       header[kHeaderMethod] != kMethodDeflate) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
   return Step::kMember;
@@ -62,7 +63,7 @@ bool GzipReader::ReadStoredName(Member& member) {
   if ((header[kHeaderFlags] & kFlagExtra) != 0) {
     unsigned char length[2];
     if (!source->ReadExact(at, length, 2)) return false;
-    at += 2 + Le16(length);
+    at += 2 + ReadLe16(length);
   }
   unsigned char name[kMaxRawName + 1];
   const int32_t got = source->ReadAt(at, name, kMaxRawName + 1);
@@ -109,7 +110,7 @@ Step GzipReader::Next(Member& member, Result& /*failure*/) {
   return Step::kMember;
 }
 
-void GzipReader::Extract(Sink& sink, Result& result) {
+void GzipReader::Extract(const Member& /*member*/, Sink& sink, Result& result) {
   inflater->Run(*source, 0, source->Size(), Framing::kGzip, sink, result);
 }
 

@@ -4,19 +4,19 @@
 
 #include <cstdint>
 
-#include "archive/inflater.h"
-#include "archive/member.h"
-#include "archive/source.h"
+#include "archive/format_reader.h"
 
 namespace d88music::archive {
 
-class GzipReader {
+class GzipReader final : public FormatReader {
  public:
   // `name`: the archive's name as the caller knows it (UTF-8; a path is fine), or null
   // when there is none (standard input).
-  Step Open(Source& input, Inflater& inflate, const char* name, Result& failure);
-  Step Next(Member& member, Result& failure);
-  void Extract(Sink& sink, Result& result);
+  Step Open(Source& input, Inflater& inflate, const char* name, Result& failure) override;
+  Step Next(Member& member, Result& failure) override;
+  void Extract(const Member& member, Sink& sink, Result& result) override;
+  // zlib checks each gzip member's CRC-32 and ISIZE itself.
+  Check CheckKind() const override { return Check::kNone; }
 
  private:
   bool ReadStoredName(Member& member);

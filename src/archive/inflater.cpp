@@ -63,8 +63,7 @@ bool Inflater::Flush(Sink& sink, Result& result) {
 void Inflater::Run(Source& source, int64_t offset, int64_t length, Framing framing, Sink& sink,
                    Result& result) {
   if (!Start(framing)) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kStream;
+    SetDamaged(Damage::kStream, Doing::kExtracting, result);
     return;
   }
   at = offset;
@@ -75,14 +74,14 @@ void Inflater::Run(Source& source, int64_t offset, int64_t length, Framing frami
     if (stream.avail_in == 0 && !Refill(source, end)) {
       // The input ended (or failed) before the stream did.
       (void)Flush(sink, result);
-      source.FailWith(Damage::kStream, result);
+      source.FailWith(Damage::kStream, Doing::kExtracting, result);
       result.written = sink.Written();
       return;
     }
     const int status = inflate(&stream, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-      result.outcome = Outcome::kDamaged;
-      result.damage = status == Z_DATA_ERROR ? Damage::kStream : Damage::kLayout;
+      SetDamaged(status == Z_DATA_ERROR ? Damage::kStream : Damage::kLayout, Doing::kExtracting,
+                  result);
       result.written = sink.Written();
       return;
     }
@@ -92,7 +91,7 @@ void Inflater::Run(Source& source, int64_t offset, int64_t length, Framing frami
     }
   }
   if (source.Failed()) {
-    source.FailWith(Damage::kStream, result);
+    source.FailWith(Damage::kStream, Doing::kExtracting, result);
     return;
   }
   result.written = sink.Written();

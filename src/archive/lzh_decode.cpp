@@ -232,7 +232,7 @@ void LzhDecoder::Run(Source& input, int64_t offset, int64_t packedSize, int64_t 
   if (sinkFailed) {
     sink->Fail(result);
   } else if (broken || overrun) {
-    source->FailWith(Damage::kStream, result);
+    source->FailWith(Damage::kStream, Doing::kExtracting, result);
   }
 }
 

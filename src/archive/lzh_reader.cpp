@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "archive/bytes.h"
 #include "archive/names.h"
+#include "d88/d88_format.h"
 
 namespace d88music::archive {
 
@@ -69,7 +69,9 @@ bool IsFolderMethod(const char* method) { return std::memcmp(method, "-lhd-", 5)
 
 }  // namespace
 
-Step LzhReader::Open(Source& input, Result& /*failure*/) {
+// Every check of a header waits for Next, which meets each in turn.
+Step LzhReader::Open(Source& input, Inflater& /*inflate*/, const char* /*fileName*/,
+                     Result& /*failure*/) {
   source = &input;
   cursor = 0;
   return Step::kMember;
@@ -97,7 +99,7 @@ bool LzhReader::ReadExtensions(int64_t at, int64_t limit, uint32_t firstSize, in
       cut = cut || kept < length;
     }
     total += extension;
-    extension = Le16(next);
+    extension = ReadLe16(next);
   }
   return true;
 }
@@ -108,7 +110,7 @@ bool LzhReader::ReadLevel0Or1(int32_t level, Result& failure) {
   (void)source->ReadExact(cursor, &first, 1);
   const int32_t length = first + 2;
   if (length < kBaseSize + 2 || !source->ReadExact(cursor, header, length)) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
   unsigned sum = 0;
@@ -117,21 +119,21 @@ bool LzhReader::ReadLevel0Or1(int32_t level, Result& failure) {
   const int32_t crcAt = kName + n;
   const int32_t need = crcAt + 2 + (level == 1 ? kLevel1Trailer : 0);
   if ((sum & 0xFF) != header[kHeaderSum] || need > length) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
   std::memcpy(method, header + kMethod, kMethodLength);
-  packed = Le32(header + kPacked);
-  size = Le32(header + kOriginal);
-  crc = Le16(header + crcAt);
+  packed = ReadLeU32(header + kPacked);
+  size = ReadLeU32(header + kOriginal);
+  crc = ReadLe16(header + crcAt);
   std::memcpy(name, header + kName, static_cast<size_t>(n));
   nameLength = n;
   dataAt = cursor + length;
   if (level == 1) {
     int64_t extensions = 0;
-    if (!ReadExtensions(dataAt, source->Size(), Le16(header + length - 2), extensions) ||
+    if (!ReadExtensions(dataAt, source->Size(), ReadLe16(header + length - 2), extensions) ||
         extensions > packed) {
-      source->FailWith(Damage::kLayout, failure);
+      source->FailWith(Damage::kLayout, Doing::kWalking, failure);
       return false;
     }
     dataAt += extensions;
@@ -143,21 +145,21 @@ bool LzhReader::ReadLevel0Or1(int32_t level, Result& failure) {
 bool LzhReader::ReadLevel2(Result& failure) {
   unsigned char header[kLevel2Extensions];
   if (!source->ReadExact(cursor, header, kLevel2Extensions)) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
-  const int32_t length = Le16(header + kHeaderSize);
+  const int32_t length = ReadLe16(header + kHeaderSize);
   int64_t extensions = 0;
   if (length < kLevel2Extensions || length > kMaxLevel2Header ||
       !ReadExtensions(cursor + kLevel2Extensions, cursor + length,
-                      Le16(header + kLevel2FirstExtension), extensions)) {
-    source->FailWith(Damage::kLayout, failure);
+                      ReadLe16(header + kLevel2FirstExtension), extensions)) {
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
   std::memcpy(method, header + kMethod, kMethodLength);
-  packed = Le32(header + kPacked);
-  size = Le32(header + kOriginal);
-  crc = Le16(header + kLevel2Crc);
+  packed = ReadLeU32(header + kPacked);
+  size = ReadLeU32(header + kOriginal);
+  crc = ReadLe16(header + kLevel2Crc);
   dataAt = cursor + length;
   return true;
 }
@@ -187,13 +189,13 @@ Step LzhReader::Next(Member& member, Result& failure) {
   unsigned char start[kBaseSize];
   const int32_t got = source->ReadAt(cursor, start, kBaseSize);
   if (source->Failed()) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
   // A size of 0 ends the archive; so does its end, where a writer left the 0 out.
   if (got == 0 || start[0] == 0) return Step::kEnd;
   if (got < kBaseSize) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
   folderLength = 0;
@@ -206,11 +208,11 @@ Step LzhReader::Next(Member& member, Result& failure) {
   } else if (level == 2) {
     read = ReadLevel2(failure);
   } else {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
   }
   if (!read) return Step::kFailed;
   if (packed < 0 || dataAt > source->Size() || packed > source->Size() - dataAt) {
-    source->FailWith(Damage::kSizes, failure);
+    source->FailWith(Damage::kSizes, Doing::kWalking, failure);
     return Step::kFailed;
   }
   Describe(member);
@@ -218,25 +220,22 @@ Step LzhReader::Next(Member& member, Result& failure) {
   return Step::kMember;
 }
 
-void LzhReader::Extract(Sink& sink, Result& result) {
+void LzhReader::Extract(const Member& /*member*/, Sink& sink, Result& result) {
   const int32_t bits = DictionaryBitsOf(method);
   if (bits == 0) {
     if (packed != size) {
-      result.outcome = Outcome::kDamaged;
-      result.damage = Damage::kSizes;
+      SetDamaged(Damage::kSizes, Doing::kExtracting, result);
       return;
     }
     if (!CopyStored(*source, dataAt, packed, sink, result)) return;
   } else {
     decoder.Run(*source, dataAt, packed, size, bits, sink, result);
-    if (result.outcome != Outcome::kWritten) return;
+    if (Failed(result.failure)) return;
   }
   if (sink.Written() != size) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kSizes;
+    SetDamaged(Damage::kSizes, Doing::kExtracting, result);
   } else if (sink.CheckValue() != crc) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kCrc;
+    SetDamaged(Damage::kCrc, Doing::kExtracting, result);
   }
 }
 

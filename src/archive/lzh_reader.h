@@ -4,17 +4,17 @@
 
 #include <cstdint>
 
+#include "archive/format_reader.h"
 #include "archive/lzh_decode.h"
-#include "archive/member.h"
-#include "archive/source.h"
 
 namespace d88music::archive {
 
-class LzhReader {
+class LzhReader final : public FormatReader {
  public:
-  Step Open(Source& input, Result& failure);
-  Step Next(Member& member, Result& failure);
-  void Extract(Sink& sink, Result& result);
+  Step Open(Source& input, Inflater& inflate, const char* fileName, Result& failure) override;
+  Step Next(Member& member, Result& failure) override;
+  void Extract(const Member& member, Sink& sink, Result& result) override;
+  Check CheckKind() const override { return Check::kCrc16; }
 
  private:
   bool ReadLevel0Or1(int32_t level, Result& failure);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "failure/failure.h"
 
 namespace d88music::archive {
 
@@ -29,17 +29,6 @@ struct Member {
   bool methodRead = false;  // the method is one this tool decodes
 };
 
-enum class Outcome {
-  kWritten,      // every byte of the member went to the output, its check value matched
-  kDamaged,      // the archive's layout or the member's data is broken, or its CRC differs
-  kEncrypted,    // the member is encrypted
-  kUnsupported,  // a method the tool does not read: the member's `method` names it
-  kTooLarge,     // the member holds more than the caller's limit
-  kFolder,       // a folder holds no bytes to extract
-  kReadError,    // the archive could not be read: `error` holds the system's text
-  kWriteError,   // the output could not be written: `error` holds the system's text
-};
-
 // Where a damaged archive is broken, for tests and for a finer message.
 enum class Damage {
   kNone,
@@ -49,12 +38,25 @@ enum class Damage {
   kCrc,     // the data decodes, but its check value differs
 };
 
+// How reading the archive or extracting a member ended: no failure for a member written whole
+// (or a folder, which holds no bytes), else its kind, what was being done (kWalking for the
+// layout, kExtracting for a member's data, kCopying for the output) and the system's reason.
 struct Result {
-  Outcome outcome = Outcome::kWritten;
-  Damage damage = Damage::kNone;
-  int64_t written = 0;  // bytes of the member given to the output
-  platform::SystemError error;
+  Failure failure;
+  Damage damage = Damage::kNone;  // where it is broken, for kDamagedArchive
+  int64_t written = 0;            // bytes of the member given to the output
 };
+
+// A failure of `kind` while `doing`, with no reason from the system.
+inline void SetFailure(FailureKind kind, Doing doing, Result& result) {
+  result.failure = FailureOf(kind, doing);
+}
+
+// The archive or the member broken at `damage`.
+inline void SetDamaged(Damage damage, Doing doing, Result& result) {
+  SetFailure(FailureKind::kDamagedArchive, doing, result);
+  result.damage = damage;
+}
 
 // Where a walk of the members stands after each step.
 enum class Step {

@@ -34,8 +34,8 @@ bool Source::Open(std::FILE* input, Result& failure) {
   int64_t end = 0;
   platform::ClearStreamError();
   if (!platform::ExtentOfStream(input, start, end)) {
-    platform::DescribeStreamError(failure.error);
-    failure.outcome = Outcome::kReadError;
+    SetFailure(FailureKind::kCannotRead, Doing::kWalking, failure);
+    platform::DescribeStreamError(failure.failure.error);
     return false;
   }
   base = start;
@@ -66,15 +66,13 @@ bool Source::ReadExact(int64_t offset, unsigned char* buffer, int32_t count) {
   return ReadAt(offset, buffer, count) == count;
 }
 
-void Source::FailWith(Damage damage, Result& result) const {
+void Source::FailWith(Damage damage, Doing doing, Result& result) const {
   if (failed) {
-    result.outcome = Outcome::kReadError;
+    result.failure = FailureOf(FailureKind::kCannotRead, doing, error);
     result.damage = Damage::kNone;
-    result.error = error;
     return;
   }
-  result.outcome = Outcome::kDamaged;
-  result.damage = damage;
+  SetDamaged(damage, doing, result);
 }
 
 Sink::Sink(std::FILE* output, int64_t limit, Check check)
@@ -105,10 +103,9 @@ bool Sink::Put(const unsigned char* data, size_t length) {
 void Sink::Fail(Result& result) const {
   result.written = written;
   if (writeFailed) {
-    result.outcome = Outcome::kWriteError;
-    result.error = error;
+    result.failure = FailureOf(FailureKind::kCannotBuffer, Doing::kCopying, error);
   } else {
-    result.outcome = Outcome::kTooLarge;
+    SetFailure(FailureKind::kMemberTooLarge, Doing::kExtracting, result);
   }
 }
 
@@ -119,7 +116,7 @@ bool CopyStored(Source& source, int64_t at, int64_t length, Sink& sink, Result& 
     const int64_t left = length - done;
     const int32_t take = left < kChunk ? static_cast<int32_t>(left) : kChunk;
     if (!source.ReadExact(at + done, chunk, take)) {
-      source.FailWith(Damage::kSizes, result);
+      source.FailWith(Damage::kSizes, Doing::kExtracting, result);
       result.written = sink.Written();
       return false;
     }

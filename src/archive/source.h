@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "archive/member.h"
+#include "platform/platform.h"
 
 namespace d88music::archive {
 
@@ -26,8 +27,8 @@ class Source {
   bool Failed() const { return failed; }
   const platform::SystemError& Error() const { return error; }
 
-  // A layout failure, or the read failure behind it when there was one.
-  void FailWith(Damage damage, Result& result) const;
+  // A layout failure while `doing`, or the read failure behind it when there was one.
+  void FailWith(Damage damage, Doing doing, Result& result) const;
 
  private:
   std::FILE* stream = nullptr;
@@ -52,7 +53,8 @@ class Sink {
   bool TooLarge() const { return tooLarge; }
   bool WriteFailed() const { return writeFailed; }
 
-  // The result for a failed Put: too large, or the write error with its text.
+  // The result for a failed Put: too large for the limit while the member was decoded, or the
+  // output's write error with its text.
   void Fail(Result& result) const;
 
  private:

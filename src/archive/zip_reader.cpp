@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/bytes.h"
 #include "archive/names.h"
+#include "d88/d88_format.h"
 
 namespace d88music::archive {
 
@@ -91,6 +91,11 @@ constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDescriptor = 0x0008;
 constexpr uint16_t kFlagUtf8 = 0x0800;
 
+// An 8-byte little-endian field of zip64's records.
+uint64_t ReadLe64(const unsigned char* p) {
+  return static_cast<uint64_t>(ReadLeU32(p)) | (static_cast<uint64_t>(ReadLeU32(p + 4)) << 32);
+}
+
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 
@@ -129,8 +134,8 @@ constexpr MethodName kMethodNames[] = {
 int32_t FindEndRecord(const unsigned char* tail, int32_t span) {
   int32_t loose = -1;
   for (int32_t i = span - kEndSize; i >= 0; --i) {
-    if (Le32(tail + i) != kEndSignature) continue;
-    const int32_t reach = i + kEndSize + Le16(tail + i + kEndCommentLength);
+    if (ReadLeU32(tail + i) != kEndSignature) continue;
+    const int32_t reach = i + kEndSize + ReadLe16(tail + i + kEndCommentLength);
     if (reach == span) return i;
     if (loose < 0 && reach <= span) loose = i;
   }
@@ -149,7 +154,7 @@ void NameZipMethod(uint16_t method, char* out, int32_t size) {
   (void)std::snprintf(out, static_cast<size_t>(size), "method %u", static_cast<unsigned>(method));
 }
 
-Step ZipReader::Open(Source& input, Inflater& inflate, Result& failure) {
+Step ZipReader::Open(Source& input, Inflater& inflate, const char* /*fileName*/, Result& failure) {
   source = &input;
   inflater = &inflate;
   entries = 0;
@@ -163,35 +168,35 @@ bool ZipReader::FindEnd(Result& failure) {
   const int32_t span = fileSize < kZipEndSearch ? static_cast<int32_t>(fileSize) : kZipEndSearch;
   const int64_t spanAt = fileSize - span;
   if (!source->ReadExact(spanAt, tail, span)) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
   const int32_t found = FindEndRecord(tail, span);
   if (found < 0) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
   const unsigned char* end = tail + found;
   // A split archive (spanning several disks) is not one file's worth of members.
-  if (Le16(end + kEndDisk) != 0 || Le16(end + kEndDirectoryDisk) != 0) {
-    source->FailWith(Damage::kLayout, failure);
+  if (ReadLe16(end + kEndDisk) != 0 || ReadLe16(end + kEndDirectoryDisk) != 0) {
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
-  entries = Le16(end + kEndEntries);
-  directoryAt = Le32(end + kEndDirectoryOffset);
-  int64_t directorySize = Le32(end + kEndDirectorySize);
+  entries = ReadLe16(end + kEndEntries);
+  directoryAt = ReadLeU32(end + kEndDirectoryOffset);
+  int64_t directorySize = ReadLeU32(end + kEndDirectorySize);
   const int64_t endAt = spanAt + found;
   const bool zip64 = entries == 0xFFFF || directoryAt == kZip64Mark || directorySize == kZip64Mark;
   if (endAt >= kLocatorSize) {
     unsigned char locator[kLocatorSize];
     if (source->ReadExact(endAt - kLocatorSize, locator, kLocatorSize) &&
-        Le32(locator) == kLocatorSignature) {
-      if (!ReadZip64End(static_cast<int64_t>(Le64(locator + kLocatorEndOffset)), failure)) {
+        ReadLeU32(locator) == kLocatorSignature) {
+      if (!ReadZip64End(static_cast<int64_t>(ReadLe64(locator + kLocatorEndOffset)), failure)) {
         return false;
       }
       directorySize = directoryEnd - directoryAt;
     } else if (zip64) {
-      source->FailWith(Damage::kLayout, failure);
+      source->FailWith(Damage::kLayout, Doing::kWalking, failure);
       return false;
     }
   }
@@ -199,7 +204,7 @@ bool ZipReader::FindEnd(Result& failure) {
   // The directory lies before the end record; every entry takes at least its 46 fixed bytes.
   if (directoryAt < 0 || directorySize < 0 || directoryEnd > endAt ||
       entries > static_cast<uint64_t>(directorySize / kCentralSize)) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
   cursor = directoryAt;
@@ -209,18 +214,18 @@ bool ZipReader::FindEnd(Result& failure) {
 bool ZipReader::ReadZip64End(int64_t at, Result& failure) {
   unsigned char record[kZip64EndSize];
   if (at < 0 || !source->ReadExact(at, record, kZip64EndSize) ||
-      Le32(record) != kZip64EndSignature) {
-    source->FailWith(Damage::kLayout, failure);
+      ReadLeU32(record) != kZip64EndSignature) {
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
-  const uint64_t offset = Le64(record + kZip64EndDirectoryOffset);
-  const uint64_t length = Le64(record + kZip64EndDirectorySize);
+  const uint64_t offset = ReadLe64(record + kZip64EndDirectoryOffset);
+  const uint64_t length = ReadLe64(record + kZip64EndDirectorySize);
   const auto fileSize = static_cast<uint64_t>(source->Size());
   if (offset > fileSize || length > fileSize - offset) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
-  entries = Le64(record + kZip64EndEntries);
+  entries = ReadLe64(record + kZip64EndEntries);
   directoryAt = static_cast<int64_t>(offset);
   directoryEnd = static_cast<int64_t>(offset + length);
   return true;
@@ -234,8 +239,8 @@ bool ZipReader::ReadZip64Extra(int64_t at, int32_t length, bool wantSize, bool w
   while (pos + kExtraHeaderSize <= length) {
     unsigned char header[kExtraHeaderSize];
     if (!source->ReadExact(at + pos, header, kExtraHeaderSize)) return false;
-    const uint16_t id = Le16(header);
-    const int32_t dataLength = Le16(header + 2);
+    const uint16_t id = ReadLe16(header);
+    const int32_t dataLength = ReadLe16(header + 2);
     pos += kExtraHeaderSize;
     if (pos + dataLength > length) return false;
     if (id == kZip64ExtraId) {
@@ -245,7 +250,7 @@ bool ZipReader::ReadZip64Extra(int64_t at, int32_t length, bool wantSize, bool w
       int32_t field = 0;
       const auto next = [&](uint64_t& value) {
         if (field + 8 > take) return false;
-        value = Le64(data + field);
+        value = ReadLe64(data + field);
         field += 8;
         return true;
       };
@@ -261,43 +266,43 @@ Step ZipReader::Next(Member& member, Result& failure) {
   if (entriesRead >= entries) return Step::kEnd;
   unsigned char entry[kCentralSize];
   if (cursor + kCentralSize > directoryEnd || !source->ReadExact(cursor, entry, kCentralSize) ||
-      Le32(entry) != kCentralSignature) {
-    source->FailWith(Damage::kLayout, failure);
+      ReadLeU32(entry) != kCentralSignature) {
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
-  nameLength = Le16(entry + kCentralNameLength);
-  const int32_t extraLength = Le16(entry + kCentralExtraLength);
-  const int32_t commentLength = Le16(entry + kCentralCommentLength);
+  nameLength = ReadLe16(entry + kCentralNameLength);
+  const int32_t extraLength = ReadLe16(entry + kCentralExtraLength);
+  const int32_t commentLength = ReadLe16(entry + kCentralCommentLength);
   const int64_t after = cursor + kCentralSize + nameLength + extraLength + commentLength;
   if (after > directoryEnd) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
-  flags = Le16(entry + kCentralFlags);
-  method = Le16(entry + kCentralMethod);
-  crc = Le32(entry + kCentralCrc);
-  packed = Le32(entry + kCentralPacked);
-  size = Le32(entry + kCentralSizeField);
-  localAt = Le32(entry + kCentralLocalOffset);
+  flags = ReadLe16(entry + kCentralFlags);
+  method = ReadLe16(entry + kCentralMethod);
+  crc = ReadLeU32(entry + kCentralCrc);
+  packed = ReadLeU32(entry + kCentralPacked);
+  size = ReadLeU32(entry + kCentralSizeField);
+  localAt = ReadLeU32(entry + kCentralLocalOffset);
   const bool wantSize = size == kZip64Mark;
   const bool wantPacked = packed == kZip64Mark;
   const bool wantOffset = localAt == kZip64Mark;
   if ((wantSize || wantPacked || wantOffset) &&
       !ReadZip64Extra(cursor + kCentralSize + nameLength, extraLength, wantSize, wantPacked,
                       wantOffset)) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
   // Offsets and sizes past the end of the file cannot be: the archive is given up.
   const auto fileSize = static_cast<uint64_t>(source->Size());
   if (localAt > fileSize || packed > fileSize - localAt) {
-    source->FailWith(Damage::kSizes, failure);
+    source->FailWith(Damage::kSizes, Doing::kWalking, failure);
     return Step::kFailed;
   }
   unsigned char name[kMaxRawName];
   const int32_t kept = nameLength < kMaxRawName ? nameLength : kMaxRawName;
   if (!source->ReadExact(cursor + kCentralSize, name, kept)) {
-    source->FailWith(Damage::kLayout, failure);
+    source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
   member = Member{};
@@ -320,34 +325,32 @@ Step ZipReader::Next(Member& member, Result& failure) {
 bool ZipReader::CheckLocalHeader(const Member& member, int64_t& dataAt, Result& result) {
   unsigned char local[kLocalSize];
   const auto at = static_cast<int64_t>(localAt);
-  if (!source->ReadExact(at, local, kLocalSize) || Le32(local) != kLocalSignature ||
-      Le16(local + kLocalMethod) != method ||
-      (Le16(local + kLocalFlags) & kFlagEncrypted) != (flags & kFlagEncrypted) ||
-      Le16(local + kLocalNameLength) != nameLength) {
-    source->FailWith(Damage::kLayout, result);
+  if (!source->ReadExact(at, local, kLocalSize) || ReadLeU32(local) != kLocalSignature ||
+      ReadLe16(local + kLocalMethod) != method ||
+      (ReadLe16(local + kLocalFlags) & kFlagEncrypted) != (flags & kFlagEncrypted) ||
+      ReadLe16(local + kLocalNameLength) != nameLength) {
+    source->FailWith(Damage::kLayout, Doing::kExtracting, result);
     return false;
   }
   unsigned char name[kMaxRawName];
   if (!source->ReadExact(at + kLocalSize, name, member.rawNameLength) ||
       std::memcmp(name, member.rawName, static_cast<size_t>(member.rawNameLength)) != 0) {
-    source->FailWith(Damage::kLayout, result);
+    source->FailWith(Damage::kLayout, Doing::kExtracting, result);
     return false;
   }
-  if ((Le16(local + kLocalFlags) & kFlagDescriptor) == 0) {
-    const uint32_t localPacked = Le32(local + kLocalPacked);
-    const uint32_t localSize = Le32(local + kLocalSizeField);
+  if ((ReadLe16(local + kLocalFlags) & kFlagDescriptor) == 0) {
+    const uint32_t localPacked = ReadLeU32(local + kLocalPacked);
+    const uint32_t localSize = ReadLeU32(local + kLocalSizeField);
     const bool sizesAgree = (localPacked == kZip64Mark || localPacked == packed) &&
                             (localSize == kZip64Mark || localSize == size);
-    if (Le32(local + kLocalCrc) != crc || !sizesAgree) {
-      result.outcome = Outcome::kDamaged;
-      result.damage = Damage::kSizes;
+    if (ReadLeU32(local + kLocalCrc) != crc || !sizesAgree) {
+      SetDamaged(Damage::kSizes, Doing::kExtracting, result);
       return false;
     }
   }
-  dataAt = at + kLocalSize + nameLength + Le16(local + kLocalExtraLength);
+  dataAt = at + kLocalSize + nameLength + ReadLe16(local + kLocalExtraLength);
   if (static_cast<uint64_t>(source->Size() - dataAt) < packed) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kSizes;
+    SetDamaged(Damage::kSizes, Doing::kExtracting, result);
     return false;
   }
   return true;
@@ -358,22 +361,19 @@ void ZipReader::Extract(const Member& member, Sink& sink, Result& result) {
   if (!CheckLocalHeader(member, dataAt, result)) return;
   if (method == kMethodStored) {
     if (packed != size) {
-      result.outcome = Outcome::kDamaged;
-      result.damage = Damage::kSizes;
+      SetDamaged(Damage::kSizes, Doing::kExtracting, result);
       return;
     }
     if (!CopyStored(*source, dataAt, static_cast<int64_t>(packed), sink, result)) return;
   } else {
     inflater->Run(*source, dataAt, static_cast<int64_t>(packed), Framing::kRawDeflate, sink,
                   result);
-    if (result.outcome != Outcome::kWritten) return;
+    if (Failed(result.failure)) return;
   }
   if (static_cast<uint64_t>(sink.Written()) != size) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kSizes;
+    SetDamaged(Damage::kSizes, Doing::kExtracting, result);
   } else if (sink.CheckValue() != crc) {
-    result.outcome = Outcome::kDamaged;
-    result.damage = Damage::kCrc;
+    SetDamaged(Damage::kCrc, Doing::kExtracting, result);
   }
 }
 

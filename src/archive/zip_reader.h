@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-#include "archive/inflater.h"
-#include "archive/member.h"
-#include "archive/source.h"
+#include "archive/format_reader.h"
 
 namespace d88music::archive {
 
@@ -17,11 +15,12 @@ inline constexpr int32_t kZipEndSearch = 65535 + 22;
 // The common name of zip method `method` ("stored", "deflated", "bzip2", ...), or "method N".
 void NameZipMethod(uint16_t method, char* out, int32_t size);
 
-class ZipReader {
+class ZipReader final : public FormatReader {
  public:
-  Step Open(Source& input, Inflater& inflate, Result& failure);
-  Step Next(Member& member, Result& failure);
-  void Extract(const Member& member, Sink& sink, Result& result);
+  Step Open(Source& input, Inflater& inflate, const char* fileName, Result& failure) override;
+  Step Next(Member& member, Result& failure) override;
+  void Extract(const Member& member, Sink& sink, Result& result) override;
+  Check CheckKind() const override { return Check::kCrc32; }
 
  private:
   bool FindEnd(Result& failure);

@@ -115,10 +115,16 @@ constexpr const char* SectorStatusName(int status) {
 // A 16-bit little-endian field, 0..65535.
 inline int ReadLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
+// A 32-bit little-endian field as it stands, 0..4294967295: signatures, CRCs and the sizes of
+// the archives disks come in.
+inline uint32_t ReadLeU32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
 // A 32-bit little-endian field, taken as signed: offsets and sizes are used as signed values.
 inline int32_t ReadLe32(const unsigned char* p) {
-  const uint32_t value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  const uint32_t value = ReadLeU32(p);
   // Two's complement wrap, spelled out so it does not lean on the compiler's conversion rules.
   if (value <= 0x7FFFFFFFU) return static_cast<int32_t>(value);
   return static_cast<int32_t>(value - 0x80000000U) - 0x7FFFFFFF - 1;

@@ -12,36 +12,6 @@ namespace d88music {
 
 namespace {
 
-// Why the archive could not be read on, or a member's bytes could not be taken out.
-Failure MemberFailure(const archive::Result& result) {
-  Failure failure;
-  failure.error = result.error;
-  switch (result.outcome) {
-    case archive::Outcome::kWritten:
-    case archive::Outcome::kFolder:
-      return Failure{};
-    case archive::Outcome::kDamaged:
-      failure.kind = FailureKind::kDamagedArchive;
-      break;
-    case archive::Outcome::kEncrypted:
-      failure.kind = FailureKind::kEncryptedMember;
-      break;
-    case archive::Outcome::kUnsupported:
-      failure.kind = FailureKind::kUnreadMethod;
-      break;
-    case archive::Outcome::kTooLarge:
-      failure.kind = FailureKind::kMemberTooLarge;
-      break;
-    case archive::Outcome::kReadError:
-      failure.kind = FailureKind::kCannotRead;
-      break;
-    case archive::Outcome::kWriteError:
-      failure.kind = FailureKind::kCannotBuffer;
-      break;
-  }
-  return failure;
-}
-
 // A member with no name (a gzip stream on standard input that stores none) still needs one for
 // its lines and its folder.
 const char* MemberName(const archive::Member& member, const char* path) {
@@ -81,7 +51,7 @@ std::FILE* CopyMember(RunState& run, archive::Result& result) {
     return nullptr;
   }
   result = Archives(run).Extract(copy, kReachableBytes);
-  disk.failure = MemberFailure(result);
+  disk.failure = result.failure;
   disk.damage = result.damage;
   if (!Failed(disk.failure)) return copy;
   (void)std::fclose(copy);
@@ -144,8 +114,7 @@ Walked WalkArchive(RunState& run, const char* path, ForeignFormat format, const 
     return walked;
   }
   archive::ArchiveReader& archives = Archives(run);
-  archive::Step step = archives.Open(stream, archive::ArchiveFormatOf(format),
-                                     IsStandardInput(path) ? nullptr : path);
+  archive::Step step = archives.Open(stream, format, IsStandardInput(path) ? nullptr : path);
   if (step == archive::Step::kMember) step = archives.Next();
   while (step == archive::Step::kMember) {
     if (!archives.Current().folder) {
@@ -155,7 +124,7 @@ Walked WalkArchive(RunState& run, const char* path, ForeignFormat format, const 
     step = archives.Next();
   }
   if (step == archive::Step::kFailed) {
-    walked.failure = MemberFailure(archives.Failure());
+    walked.failure = archives.Failure().failure;
     walked.damage = archives.Failure().damage;
   }
   archives.Close();

@@ -24,9 +24,7 @@ enum class ArchiveUse {
   kKeep,   // an archive the run reads stays open in the reader, for its stream to be taken
 };
 
-bool IsArchive(ForeignFormat format) {
-  return archive::ArchiveFormatOf(format) != archive::ArchiveFormat::kNone;
-}
+bool IsArchive(ForeignFormat format) { return archive::ReadsArchive(format); }
 
 bool OpenInput(RunState& run, const DiskInput& input, DiskReport& disk) {
   D88Reader& reader = run.reader;

@@ -37,8 +37,8 @@ Bytes ReadBack(std::FILE* file) {
 
 }  // namespace
 
-Walk WalkArchive(const Bytes& archive, d88music::archive::ArchiveFormat format,
-                 const char* fileName, int64_t limit) {
+Walk WalkArchive(const Bytes& archive, d88music::ForeignFormat format, const char* fileName,
+                 int64_t limit) {
   // The reader holds its buffers and dictionary: one for the whole test program.
   static const std::unique_ptr<ArchiveReader> reader = std::make_unique<ArchiveReader>();
   Walk walk;

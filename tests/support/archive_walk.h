@@ -24,7 +24,7 @@ struct Walk {
   std::vector<WalkedMember> members;
 };
 
-Walk WalkArchive(const Bytes& archive, d88music::archive::ArchiveFormat format,
+Walk WalkArchive(const Bytes& archive, d88music::ForeignFormat format,
                  const char* fileName = nullptr, int64_t limit = int64_t{1} << 24);
 
 // True when `program` can be run from the shell.
