@@ -192,9 +192,9 @@ bool LzhDecoder::CopyMatch(int32_t length, int64_t done, int64_t size) {
   return true;
 }
 
-void LzhDecoder::Run(Source& input, int64_t offset, int64_t packedSize, int64_t size,
+void LzhDecoder::Run(Source& packed, int64_t offset, int64_t packedSize, int64_t size,
                      int32_t dictionaryBits, Sink& output, Result& result) {
-  source = &input;
+  source = &packed;
   sink = &output;
   at = offset;
   end = offset + packedSize;

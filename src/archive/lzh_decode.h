@@ -33,7 +33,7 @@ class LzhDecoder {
   // Decodes the `packedSize` bytes at `offset` into `size` bytes for the sink; `dictionaryBits`
   // is 13, 15 or 16. Any code that reads past the packed bytes, a tree that cannot be, or a
   // match that reaches before the start or past the end is damage.
-  void Run(Source& input, int64_t offset, int64_t packedSize, int64_t size, int32_t dictionaryBits,
+  void Run(Source& packed, int64_t offset, int64_t packedSize, int64_t size, int32_t dictionaryBits,
            Sink& output, Result& result);
 
  private:

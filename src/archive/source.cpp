@@ -75,8 +75,7 @@ void Source::FailWith(Damage damage, Doing doing, Result& result) const {
   SetDamaged(damage, doing, result);
 }
 
-Sink::Sink(std::FILE* output, int64_t limit, Check check)
-    : output(output), limit(limit), check(check) {}
+Sink::Sink(std::FILE* to, int64_t most, Check value) : output(to), limit(most), check(value) {}
 
 bool Sink::Put(const unsigned char* data, size_t length) {
   if (tooLarge || writeFailed) return false;
