@@ -15,8 +15,8 @@
 //   byte 7: where standard input stands in a real file, and where the reads checked start
 // Sources: 0 a pipe as standard input, 1 a pipe by its path, 2 a memory FILE as standard input,
 // 3 a real file by its path, 4 a real file as standard input, 5 standard input that fails to be
-// read after byte 7 times 256 bytes, as a failing medium does, 6 a folder's path, 7 a path
-// that names nothing.
+// read after byte 7 times 256 bytes, as a failing medium does, 6 a folder's path (for the run,
+// an empty folder, which it walks), 7 a path that names nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -90,6 +90,14 @@ ssize_t ReadFailing(void* cookie, char* buffer, size_t size) {
   std::memcpy(buffer, failing.bytes->data() + failing.at, count);
   failing.at += count;
   return static_cast<ssize_t>(count);
+}
+
+// A folder that holds nothing, made once for the process.
+const char* EmptyFolder() {
+  static char path[] = "/tmp/d88music-fuzz-XXXXXX";
+  static const char* made = mkdtemp(path);
+  Check(made != nullptr);
+  return made;
 }
 
 struct Plan {
@@ -270,7 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 6:
-      Exercise(plan, stream, "/", false);
+      // A run walks a folder given: an empty one of its own, not the whole file system.
+      Exercise(plan, stream, plan.run ? EmptyFolder() : "/", false);
       break;
     default:
       Exercise(plan, stream, "/nonexistent/d88music-fuzz.d88", false);
