@@ -174,6 +174,12 @@ bool ArchiveFailureText(const DiskReport& disk, bool english, char* out, size_t 
   }
 }
 
+// What a file read whole and holding no image is: empty, short, or zeros.
+Listed BlankWords(const DiskReport& disk) {
+  if (!HoldsNoImage(disk)) return Listed::kBlankFile;
+  return disk.fileSize == 0 ? Listed::kEmptyFile : Listed::kShortFile;
+}
+
 }  // namespace
 
 const char* DiskName(const char* disk) {
@@ -191,10 +197,9 @@ void PrintDirectoryTooLong(const char* directory) {
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
   switch (disk.failure.kind) {
     case FailureKind::kNone:
-      if (HoldsNoImage(disk)) {
+      if (IsBlank(disk)) {
         (void)std::snprintf(out, outSize, Listing(Listed::kHoldsNoImage),
-                            static_cast<long long>(disk.fileSize),
-                            Listing(disk.fileSize == 0 ? Listed::kEmptyFile : Listed::kShortFile));
+                            static_cast<long long>(disk.fileSize), Listing(BlankWords(disk)));
       } else if (outSize > 0) {
         out[0] = '\0';
       }
@@ -254,7 +259,7 @@ const char* ForeignName(ForeignFormat format) {
 const char* DiskFailureKind(const DiskReport& disk) {
   switch (disk.failure.kind) {
     case FailureKind::kNone:
-      return HoldsNoImage(disk) ? "notDiskImage" : nullptr;
+      return IsBlank(disk) ? "notDiskImage" : nullptr;
     case FailureKind::kCannotOpen:
       return "cannotOpen";
     case FailureKind::kCannotBuffer:
@@ -348,8 +353,13 @@ void TellErrors(const DiskReport& disk) {
 }
 
 void TellNoGameDisk(const DiskReport& disk) {
-  if (disk.failure.kind == FailureKind::kNone && disk.gameDisks == 0) {
+  if (disk.failure.kind != FailureKind::kNone || disk.gameDisks > 0) return;
+  if (!HoldsNoImage(disk)) {
     NoticeNoGameDisk(disk.path, disk.images);
+  } else if (disk.fileSize == 0) {
+    Report(DiskName(disk.path), "%s", Text(Say::kNoImageEmpty));
+  } else {
+    Report(DiskName(disk.path), Text(Say::kNoImageShort), static_cast<long long>(disk.fileSize));
   }
 }
 

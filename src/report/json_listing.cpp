@@ -133,6 +133,10 @@ const char* ReasonName(ReasonKind kind) {
       return "readFailed";
     case ReasonKind::kBadInList:
       return "badInList";
+    case ReasonKind::kTrailing:
+      return "trailing";
+    case ReasonKind::kPastLimit:
+      return "imagesPastLimit";
   }
   return "readFailed";
 }
@@ -153,7 +157,8 @@ void Reason(JsonWriter& json, const VerdictReason& reason) {
   json.Key("kind");
   json.String(ReasonName(reason.kind));
   json.Key("image");
-  if (reason.kind == ReasonKind::kReadFailed) {
+  if (reason.kind == ReasonKind::kReadFailed || reason.kind == ReasonKind::kTrailing ||
+      reason.kind == ReasonKind::kPastLimit) {
     json.Null();
   } else {
     json.Number(reason.image + 1);
@@ -191,7 +196,7 @@ void Reasons(JsonWriter& json, const DiskReport& disk) {
 // The whole file as software lists and DAT files name it, and what follows its images.
 void FileFacts(JsonWriter& json, const DiskReport& disk) {
   json.Key("size");
-  json.NumberOrNull(disk.opened, disk.fileSize);
+  json.NumberOrNull(disk.opened || disk.fileCrcKnown, disk.fileSize);
   Crc32Field(json, disk.fileCrcKnown, disk.fileCrc32);
   Sha1(json, disk.fileSha1Known, disk.fileSha1);
   json.Key("inputTruncated");

@@ -48,7 +48,8 @@ FixedText<48> Sha1Text(bool known, const uint8_t* digest) {
 }
 
 void ListDisk(const DiskReport& disk, bool verbose) {
-  if (!disk.opened) {
+  // A file refused unread still has its bytes hashed; a disk never opened has none.
+  if (!disk.opened && !disk.fileCrcKnown) {
     PrintProgress(Listing(Listed::kDiskNotOpened), Shown(disk.path).text);
     return;
   }
@@ -128,7 +129,8 @@ void ListAfterImages(const DiskReport& disk) {
     PrintProgress(Listing(Listed::kMoreImages), static_cast<int>(kMaxImages));
   }
   if (disk.trailingOffset >= 0 && !disk.imagesPastLimit) {
-    PrintProgress(Listing(Listed::kTrailing), static_cast<long long>(disk.trailingBytes),
+    PrintProgress(Listing(Listed::kTrailing, disk.trailingBytes),
+                  static_cast<long long>(disk.trailingBytes),
                   static_cast<long long>(disk.trailingOffset),
                   Listing(disk.trailingZeros ? Listed::kAllZeros : Listed::kNotAllZeros));
   }
@@ -171,6 +173,12 @@ int Reason(const VerdictReason& reason, const DiskReport& disk, char* out, size_
       DiskErrorText(disk, error, sizeof error);
       return std::snprintf(out, size, "%s", error);
     }
+    case ReasonKind::kTrailing:
+      return std::snprintf(out, size, Listing(Listed::kReasonTrailing, reason.bytes),
+                           static_cast<long long>(reason.bytes));
+    case ReasonKind::kPastLimit:
+      return std::snprintf(out, size, Listing(Listed::kReasonPastLimit),
+                           static_cast<int>(kMaxImages));
     case ReasonKind::kBadInList: {
       const ListMatch* match = FirstMatch(disk);
       return std::snprintf(
@@ -207,10 +215,19 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
     case Verdict::kGoodDump:
       (void)std::snprintf(out, size, "%s", Listing(Listed::kGoodDump));
       return;
-    case Verdict::kNoGameDisk:
-      (void)std::snprintf(out, size, Listing(Listed::kNoGameDisk, disk.imagesHeld),
+    case Verdict::kNoGameDisk: {
+      char images[64];
+      (void)std::snprintf(images, sizeof images, Listing(Listed::kNoGameDisk, disk.imagesHeld),
                           static_cast<int>(disk.imagesHeld));
+      if (disk.reasons.empty()) {
+        (void)std::snprintf(out, size, "%s", images);
+        return;
+      }
+      static char damage[4096];
+      Reasons(disk, damage, sizeof damage);
+      (void)std::snprintf(out, size, Listing(Listed::kWithDamage), images, damage);
       return;
+    }
     case Verdict::kNoDiskImage: {
       const char* foreign = ForeignName(disk.foreign);
       if (disk.source == DiskSource::kFolder) {
@@ -223,6 +240,8 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
         (void)std::snprintf(out, size, Listing(Listed::kForeign), foreign);
       } else if (disk.failure.kind == FailureKind::kNotD88) {
         (void)std::snprintf(out, size, "%s", Listing(Listed::kNotD88));
+      } else if (!HoldsNoImage(disk)) {
+        (void)std::snprintf(out, size, "%s", Listing(Listed::kBlank));
       } else if (disk.fileSize == 0) {
         (void)std::snprintf(out, size, "%s", Listing(Listed::kEmpty));
       } else {
@@ -292,10 +311,11 @@ void ListMatches(const DiskReport& disk, const dat::Index& lists) {
   }
 }
 
-// What a collector must look at: a dump that is not good, or no dump at all.
+// What a collector must look at: a dump that is not good, a damaged file without the game, or
+// no dump at all.
 bool NeedsLooking(const DiskReport& disk) {
-  return disk.verdict == Verdict::kNotGoodDump || disk.verdict == Verdict::kNoDiskImage ||
-         disk.verdict == Verdict::kNotRead || disk.verdict == Verdict::kNotInLists;
+  if (disk.verdict == Verdict::kNoGameDisk) return !disk.reasons.empty();
+  return disk.verdict != Verdict::kGoodDump;
 }
 
 // ", not in the lists: N", when lists were given.

@@ -18,7 +18,10 @@ void TakeReadFailure(const D88Reader& reader, DiskReport& disk) {
 void Finish(RunState& run, DiskReport& disk) {
   const RunSettings& settings = run.settings;
   if (disk.opened && OutputOf(run) != nullptr) disk.folder = OutputOf(run)->Folder();
+  AddWholeFileReasons(disk);
   if (Failed(disk.failure) && disk.gameDisks > 0) AddReadFailedReason(disk);
+  // A file with no byte of an image is no disk a cut could read: a failure, not a success.
+  if (HoldsNoImage(disk)) disk.filesClean = false;
   disk.outcome = OutcomeOf(disk, settings.extraction.action);
   disk.sectorVerdict = SectorVerdictOf(disk);
   disk.verdict = disk.sectorVerdict;
@@ -45,9 +48,27 @@ void ReadImage(RunState& run, int32_t index, int32_t& musicCounter, DiskReport& 
 
 }  // namespace
 
-bool HoldsDiskImage(const D88Reader& reader) {
+bool HoldsOnlyZeros(D88Reader& reader) {
+  // Only a first header whose size field is below a header's ends the scan at once.
+  if (reader.GetFileKind() != FileKind::kD88 || reader.GetImageCount() != 1) return false;
+  if (!reader.SelectImage(0) || reader.GetImageSize() >= kImageHeaderSize) return false;
+  unsigned char chunk[4096];
+  const int64_t size = reader.GetFileSize();
+  for (int64_t at = 0; at < size;) {
+    const int32_t got = reader.ReadFileBytes(at, chunk, static_cast<int32_t>(sizeof chunk));
+    if (got <= 0) return false;
+    for (int32_t i = 0; i < got; ++i) {
+      if (chunk[i] != 0) return false;
+    }
+    at += got;
+  }
+  return true;
+}
+
+bool HoldsDiskImage(D88Reader& reader) {
   const FileKind kind = reader.GetFileKind();
-  return kind == FileKind::kRaw2D || (kind == FileKind::kD88 && reader.GetImageCount() > 0);
+  if (kind == FileKind::kRaw2D) return true;
+  return kind == FileKind::kD88 && reader.GetImageCount() > 0 && !HoldsOnlyZeros(reader);
 }
 
 void ReadOpenDisk(RunState& run, const DiskPlace& place, DiskReport& disk) {
@@ -57,6 +78,7 @@ void ReadOpenDisk(RunState& run, const DiskPlace& place, DiskReport& disk) {
   disk.fileSize = reader.GetFileSize();
   disk.imagesPastLimit = reader.HasImagesPastLimit();
   disk.images = reader.GetImageCount();
+  disk.allZeros = HoldsOnlyZeros(reader);
   if (OutputOf(run) != nullptr) {
     OutputOf(run)->StartDisk(disk.path, reader.GetFileIdentity(), place);
   }

@@ -9,9 +9,14 @@
 
 namespace d88music {
 
+// True when the file open in the reader holds no image header, only zeros: a blank file, no
+// disk image however long it is.
+bool HoldsOnlyZeros(D88Reader& reader);
+
 // A file that is a disk image by its content: D88 images, or a raw 2D image. A file shorter
-// than an image header is none: found in an archive or a folder, it is one of the other files.
-bool HoldsDiskImage(const D88Reader& reader);
+// than an image header, or of nothing but zeros, is none: found in an archive or a folder, it
+// is one of the other files.
+bool HoldsDiskImage(D88Reader& reader);
 
 // Reads the disk open in the reader: its facts, and each image with the per-image action, the
 // music files numbered from MUS00; then finishes it.

@@ -37,8 +37,10 @@ bool OpenInput(RunState& run, const DiskInput& input, DiskReport& disk) {
   return false;
 }
 
-// Opens the disk; the failure and its reason go into `disk`.
-bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, DiskReport& disk) {
+// Opens the disk; the failure and its reason go into `disk`. A file refused as no disk image
+// has its bytes hashed first when `hashRefused`, for its line.
+bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, bool hashRefused,
+              DiskReport& disk) {
   D88Reader& reader = run.reader;
   if (!OpenInput(run, input, disk)) {
     if (disk.failure.kind == FailureKind::kNoStandardInput) return false;
@@ -52,7 +54,10 @@ bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, DiskReport&
   disk.failure = FailureOf(FailureKind::kNotD88, Doing::kOpening);
   disk.foreign = reader.GetForeignFormat();
   disk.fileSize = reader.GetFileSize();
-  if (use == ArchiveUse::kClose || !IsArchive(disk.foreign)) reader.Close();
+  const bool walked = use == ArchiveUse::kKeep && IsArchive(disk.foreign);
+  if (walked) return false;
+  if (hashRefused) run.facts.TakeWhole(reader, run.settings.sha1, disk);
+  reader.Close();
   return false;
 }
 
@@ -102,7 +107,9 @@ void RunFileOf(RunState& run, const RunFile& given, SourceReport* folder) {
   place.mirror = given.mirror.c_str();
   // Bytes held in memory have no stream to walk: an archive there is only what it is.
   const bool inMemory = given.input.bytes != nullptr;
-  if (OpenDisk(run, given.input, inMemory ? ArchiveUse::kClose : ArchiveUse::kKeep, file)) {
+  const bool hashRefused = run.settings.fileFacts && folder == nullptr;
+  if (OpenDisk(run, given.input, inMemory ? ArchiveUse::kClose : ArchiveUse::kKeep, hashRefused,
+               file)) {
     if (folder != nullptr && !HoldsDiskImage(run.reader)) {
       run.reader.Close();
       ++folder->others;
@@ -136,7 +143,7 @@ int32_t DisksInArchive(RunState& run, const DiskInput& input) {
   if (!again) return 1;
   run.counted = true;
   DiskReport probe;
-  if (OpenDisk(run, input, ArchiveUse::kKeep, probe) ||
+  if (OpenDisk(run, input, ArchiveUse::kKeep, false, probe) ||
       probe.failure.kind != FailureKind::kNotD88 || !IsArchive(probe.foreign)) {
     run.reader.Close();
     return 1;

@@ -105,6 +105,15 @@ void FileFacts::Take(D88Reader& reader, bool sha1, DiskReport& disk) {
   }
 }
 
+void FileFacts::TakeWhole(D88Reader& reader, bool sha1, DiskReport& disk) {
+  fileHash.Start();
+  Hashes hashes;
+  hashes.file = sha1 ? &fileHash : nullptr;
+  disk.fileCrc32 = ReadBytes(reader, 0, reader.GetFileSize(), hashes).crc32;
+  disk.fileCrcKnown = !reader.HasReadFailed();
+  disk.fileSha1Known = sha1 && fileHash.Finish(disk.fileSha1) && disk.fileCrcKnown;
+}
+
 void FileFacts::GiveImage(bool taken, const DiskReport& disk, ImageReport& image) const {
   image.crcKnown = taken && image.selected && disk.fileCrcKnown;
   image.crc32 = imageCrcs[image.index];

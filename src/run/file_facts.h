@@ -24,6 +24,10 @@ class FileFacts {
   // last image, into `disk`.
   void Take(D88Reader& reader, bool sha1, DiskReport& disk);
 
+  // The CRC-32 (and with `sha1` the SHA-1) of the whole file open in `reader`, read as no disk
+  // image: a file refused, whose line still names its bytes.
+  void TakeWhole(D88Reader& reader, bool sha1, DiskReport& disk);
+
   // Image `index`'s hashes, as Take found them, for its report: known when `taken` (the run
   // took the file's facts) and the image could be selected.
   void GiveImage(bool taken, const DiskReport& disk, ImageReport& image) const;

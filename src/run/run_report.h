@@ -37,7 +37,7 @@ enum class DiskOutcome {
 enum class Verdict {
   kGoodDump,     // a game disk; every file complete, no marked sector, no image cut short
   kNotGoodDump,  // a game disk, with the reasons below
-  kNoGameDisk,   // read, and holds no game disk: nothing held against the dump
+  kNoGameDisk,   // read, and holds no game disk: its reasons, if any, are damage to look at
   kNoDiskImage,  // another format's file, bytes no D88 writer writes, or shorter than a header
   kNotRead,      // it could not be opened, buffered or read, or its archive is damaged
   kNotInLists,   // with lists: a game disk that matches no entry (its sectors' verdict kept)
@@ -50,6 +50,8 @@ enum class ReasonKind {
   kMarked,      // `file` holds `count` sectors the dump marks
   kReadFailed,  // a read of the disk failed: nothing after it was read
   kBadInList,   // a list's entry it matches calls it a bad dump (or no dump)
+  kTrailing,    // `bytes` after the last image hold no image header, and not all are zeros
+  kPastLimit,   // images follow the last one read: the file is not read whole
 };
 
 struct VerdictReason {
@@ -92,7 +94,8 @@ struct DiskReport {
   // and the file's CRC-32 and SHA-1.
   int64_t trailingOffset = -1;
   int64_t trailingBytes = 0;
-  std::vector<VerdictReason> reasons;  // for kNotGoodDump, in the order they were met
+  // For kNotGoodDump, and damage on a disk without the game, in the order they were met.
+  std::vector<VerdictReason> reasons;
   std::vector<ListMatch> matches;      // with lists: the whole file's, then each image's
   FolderReport folder;                 // where a cut puts the disk's files, as it stands now
   DiskSource source = DiskSource::kFile;
@@ -121,6 +124,7 @@ struct DiskReport {
   bool fileCrcKnown = false;
   bool fileSha1Known = false;  // when hashes are asked for
   bool trailingZeros = false;
+  bool allZeros = false;  // no image header, and every byte of the file zero
   char method[archive::kMaxMethodName] = "";  // the member's method, for kUnreadMethod
   uint8_t fileSha1[platform::kSha1Size] = {};
 };
@@ -131,6 +135,11 @@ bool IsGoodDump(const DiskReport& disk);
 // True when a disk holds no byte of an image: empty, or shorter than a header.
 inline bool HoldsNoImage(const DiskReport& disk) {
   return disk.opened && !Failed(disk.failure) && disk.images == 0;
+}
+
+// True when a disk read whole holds no image: no byte of one, or nothing but zeros.
+inline bool IsBlank(const DiskReport& disk) {
+  return HoldsNoImage(disk) || (disk.allZeros && !Failed(disk.failure));
 }
 
 // An archive or a folder that stood for disks of the run, once the last of them is finished:
@@ -181,15 +190,16 @@ struct RunTotals {
   int32_t noDiskImage = 0;
   int32_t notRead = 0;
   int32_t notInLists = 0;
+  int32_t damagedNoGameDisk = 0;  // of noGameDisk, those whose file is damaged
   bool listsGiven = false;  // the disks were matched against lists
   bool allClean = true;     // every disk read, and every file complete and, cutting, written
 };
 
-// A listing passes when every disk was read and is a disk image, at least one game disk was
-// found, and every game disk is a good dump.
+// A listing passes when every disk was read whole and is a disk image, at least one game disk
+// was found, and every game disk is a good dump.
 inline bool ListingPasses(const RunTotals& totals) {
   return totals.notRead == 0 && totals.noDiskImage == 0 && totals.notGoodDumps == 0 &&
-         totals.notInLists == 0 && totals.goodDumps > 0;
+         totals.notInLists == 0 && totals.damagedNoGameDisk == 0 && totals.goodDumps > 0;
 }
 
 }  // namespace d88music

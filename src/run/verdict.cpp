@@ -53,14 +53,23 @@ bool IsGoodEntry(const dat::Entry& entry) {
 
 bool IsNoDiskImage(const DiskReport& disk) {
   return disk.failure.kind == FailureKind::kNotD88 ||
-         disk.failure.kind == FailureKind::kNoDiskInFolder || HoldsNoImage(disk);
+         disk.failure.kind == FailureKind::kNoDiskInFolder || IsBlank(disk);
+}
+
+// What the listing shows after the images: more of them than are read, or else bytes that
+// hold no header.
+bool HasPastLimit(const DiskReport& disk) { return disk.imagesPastLimit; }
+
+bool HasDirtyTrailing(const DiskReport& disk) {
+  return !disk.imagesPastLimit && disk.trailingOffset >= 0 && !disk.trailingZeros;
 }
 
 }  // namespace
 
 bool IsGoodDump(const DiskReport& disk) {
   return !Failed(disk.failure) && disk.gameDisks > 0 && disk.filesComplete == disk.filesListed &&
-         disk.filesMarked == 0 && !disk.anyCutShort;
+         disk.filesMarked == 0 && !disk.anyCutShort && !HasPastLimit(disk) &&
+         !HasDirtyTrailing(disk);
 }
 
 void TallyImage(const ImageReport& image, DiskReport& disk) {
@@ -74,6 +83,16 @@ void TallyImage(const ImageReport& image, DiskReport& disk) {
   if (!image.gameDisk) return;
   ++disk.gameDisks;
   for (int32_t k = 0; k < image.fileCount; ++k) TallyFile(image.files[k], image.index, disk);
+}
+
+void AddWholeFileReasons(DiskReport& disk) {
+  if (Failed(disk.failure) || IsBlank(disk)) return;
+  if (HasPastLimit(disk)) disk.reasons.push_back(ReasonFor(ReasonKind::kPastLimit, 0));
+  if (HasDirtyTrailing(disk)) {
+    VerdictReason reason = ReasonFor(ReasonKind::kTrailing, 0);
+    reason.bytes = disk.trailingBytes;
+    disk.reasons.push_back(reason);
+  }
 }
 
 void AddReadFailedReason(DiskReport& disk) {
@@ -128,6 +147,7 @@ void CountDisk(const DiskReport& disk, RunTotals& totals) {
       return;
     case Verdict::kNoGameDisk:
       ++totals.noGameDisk;
+      if (!disk.reasons.empty()) ++totals.damagedNoGameDisk;
       return;
     case Verdict::kNoDiskImage:
       ++totals.noDiskImage;

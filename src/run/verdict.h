@@ -13,6 +13,10 @@ void TallyImage(const ImageReport& image, DiskReport& disk);
 // A read of the disk failed after a game disk was found: that speaks against the dump.
 void AddReadFailedReason(DiskReport& disk);
 
+// What the file as a whole says against the disk, once its images are read: images past the
+// limit, or bytes after them that are not all zeros.
+void AddWholeFileReasons(DiskReport& disk);
+
 // What became of the disk as a whole, once it is finished, for a run that does `action`.
 DiskOutcome OutcomeOf(const DiskReport& disk, Action action);
 
