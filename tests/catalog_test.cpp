@@ -131,6 +131,24 @@ TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
   }
 }
 
+// The help says what -d does: a missing folder is made with its parents, in either language.
+TEST(Catalog, HelpSaysAMissingFolderIsMade) {
+  const CatalogEntry& help = EntryOf(Say::kHelp);
+  const std::string english = help.english;
+  const std::string japanese = help.japanese;
+  EXPECT_NE(english.find("  -d, --directory=DIR  write the files (or the disks' folders) into the "
+                         "folder\n                       DIR, made with its parents when it is "
+                         "missing\n"),
+            std::string::npos);
+  EXPECT_NE(japanese.find(u8"フォルダーがないときは\n                       "
+                          u8"その親フォルダーとともに作成します\n"),
+            std::string::npos);
+  for (const std::string& text : {english, japanese}) {
+    EXPECT_EQ(text.find("must exist"), std::string::npos);
+    EXPECT_EQ(text.find(u8"エラーになります"), std::string::npos);
+  }
+}
+
 // The rows a text takes in a console of 80 columns, a line that fills them wrapping onto the
 // next.
 size_t Rows(const std::string& text) {

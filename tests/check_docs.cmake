@@ -4,6 +4,8 @@
 #   -DCHECK=zip_texts -DDIR=DIR               every .txt of the zip reads right on Windows
 #   -DCHECK=exit_statuses -DREADME=F -DMAN=F -DWINDOWS=F -DTOOL=EXE
 #                                             every text states the exit statuses alike
+#   -DCHECK=packages -DREADME=F -DCI=F        README's packages to build and to test are the
+#                                             quick start's and among those .ci/run installs
 cmake_minimum_required(VERSION 3.25)
 
 function(fail message)
@@ -119,6 +121,35 @@ elseif(CHECK STREQUAL "exit_statuses")
   if(NOT statuses STREQUAL reference)
     fail("--help says:\n  ${statuses}\nREADME.md says:\n  ${reference}")
   endif()
+elseif(CHECK STREQUAL "packages")
+  file(READ "${README}" readme)
+  # "    apt-get install PACKAGE...   # to build", and the same "# for the tests".
+  function(install_line text comment out)
+    string(REGEX MATCH "\n    apt-get install ([^\n#]*)# ${comment}\n" line "${text}")
+    if(NOT line)
+      fail("README.md's Build and test names no packages '# ${comment}'")
+    endif()
+    string(STRIP "${CMAKE_MATCH_1}" names)
+    string(REGEX REPLACE "[ ]+" ";" names "${names}")
+    set(${out} "${names}" PARENT_SCOPE)
+  endfunction()
+  install_line("${readme}" "to build" build)
+  install_line("${readme}" "for the tests" tests)
+  # The quick start's one line, wrapped over the list's lines.
+  string(REGEX MATCH "On Debian: `apt-get install ([^`]*)`" quick "${readme}")
+  string(REGEX REPLACE "[ \n]+" ";" quick "${CMAKE_MATCH_1}")
+  set(both ${build} ${tests})
+  if(NOT quick STREQUAL both)
+    fail("the quick start installs ${quick}; Build and test: ${both}")
+  endif()
+  file(READ "${CI}" ci)
+  string(REGEX MATCHALL "\n  [[][^]]+[]]=" table "${ci}")
+  string(REGEX REPLACE "\n  [[]([^]]+)[]]=" "\\1" table "${table}")
+  foreach(package IN LISTS both)
+    if(NOT package IN_LIST table)
+      fail("README.md names ${package}, which .ci/run does not install (it installs ${table})")
+    endif()
+  endforeach()
 else()
   fail("unknown CHECK '${CHECK}'")
 endif()

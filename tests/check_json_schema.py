@@ -43,6 +43,14 @@ def raw(disk):
     return bytes(out)
 
 
+def other_cut_short():
+    """A disk without the game whose size field runs past the end of the file."""
+    header = bytearray(HEADER)
+    header[0:5] = b"OTHER"
+    header[0x1C:0x20] = struct.pack("<I", 0x80000000)
+    return bytes(header) + bytes(200000 - HEADER)
+
+
 def report(arguments, errors):
     errors = sorted(errors, key=lambda e: list(e.path))
     for error in errors:
@@ -86,7 +94,9 @@ def main():
         with open(game, "rb") as f:
             disk = f.read()
         files = {"bad.d88": damaged(disk), "game.2d": raw(disk), "two.d88": disk + disk,
-                 "padded.d88": disk + bytes(2048), "empty.d88": b""}
+                 "padded.d88": disk + bytes(2048), "empty.d88": b"",
+                 "dirty.d88": disk + b"\x01" * 100, "many.d88": disk * 65,
+                 "zeros.d88": bytes(len(disk)), "other.d88": other_cut_short()}
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
@@ -102,6 +112,7 @@ def main():
             (["game.2d", "two.d88", "padded.d88"], None, 0),
             (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-", "empty.d88"], game, 1),
             ([os.path.basename(sjis)], None, 0),
+            (["game.d88", "dirty.d88", "many.d88", "zeros.d88", "other.d88"], None, 1),
         ]
         failures = 0
         for arguments, stdin, status in runs:
@@ -139,6 +150,16 @@ def main():
         ]
         if not all(checks):
             print(f"the damaged disk's document: {checks}")
+            failures += 1
+        # Damage beyond the sectors stands among the reasons, for a disk without the game too.
+        result = subprocess.run([tool, "--json", "dirty.d88", "many.d88", "other.d88", "zeros.d88"],
+                                cwd=work, capture_output=True)
+        disks = json.loads(result.stdout)["disks"]
+        kinds = [(d["verdict"], [r["kind"] for r in d["reasons"]]) for d in disks]
+        expected = [("notGoodDump", ["trailing"]), ("notGoodDump", ["imagesPastLimit"]),
+                    ("noGameDisk", ["cutShort"]), ("noDiskImage", [])]
+        if kinds != expected:
+            print(f"the reasons beyond the sectors: {kinds}")
             failures += 1
     if failures:
         sys.exit(f"{failures} problem(s)")

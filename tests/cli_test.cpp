@@ -322,24 +322,36 @@ TEST(CommandLine, JapaneseWithoutSuchALocaleGetsEnglish) {
 }
 #endif
 
-TEST(CommandLine, FilesWithoutTheGameDiskSaySoAndEndWithZero) {
+// A cut says what a file without the game disk is, as a listing does: a file too short for a
+// header is no disk image, and fails; a disk image without the game leaves the status 0.
+TEST(CommandLine, FilesWithoutTheGameDiskSaySoWhatTheyAre) {
   ScratchDir dir;
+  const std::string text = "hello world";
   const struct {
     const char* name;
     Bytes bytes;
     std::string notice;
+    int status;
   } inputs[] = {
-      {"empty.d88", {}, "no game disk found in 0 images"},
-      {"short.d88", Bytes(687, 0xFF), "no game disk found in 0 images"},
+      {"empty.d88", {}, "no disk image: empty", 1},
+      {"notes.txt", Bytes(text.begin(), text.end()),
+       "no disk image: shorter than a header (11 bytes)", 1},
+      {"short.d88", Bytes(687, 0xFF), "no disk image: shorter than a header (687 bytes)", 1},
       {"other.d88", d88test::BuildImage(d88test::SampleDisk(false)),
-       "no game disk found in 1 image"},
+       "no game disk found in 1 image", 0},
   };
   for (const auto& input : inputs) {
     dir.Write(input.name, input.bytes);
     const RunResult result = RunTool(dir, {input.name});
-    EXPECT_EQ(result.status, 0) << input.name;
+    EXPECT_EQ(result.status, input.status) << input.name;
     EXPECT_EQ(result.out, "") << input.name;
     EXPECT_EQ(result.err, std::string("d88music: ") + input.name + ": " + input.notice + "\n");
+    // The listing's verdict says the same.
+    if (input.status != 0) {
+      EXPECT_NE(RunTool(dir, {"-l", input.name}).out.find(": " + input.notice + "\n"),
+                std::string::npos)
+          << input.name;
+    }
   }
   EXPECT_EQ(dir.Names().size(), std::size(inputs));
 }
@@ -609,8 +621,8 @@ TEST(CommandLine, StandardInputAndFifoCutAsAPlainFileDoes) {
   }
   // Notices name standard input as such.
   const RunResult empty = d88test::RunShell(dir, "printf '' | \"$D88MUSIC\" -");
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.err, "d88music: standard input: no game disk found in 0 images\n");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "d88music: standard input: no disk image: empty\n");
 }
 
 TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {

@@ -80,8 +80,14 @@ TEST(GivenFiles, FilesThatAreNoDiskImageAreRefusedAndNothingIsWritten) {
       arguments.push_back(c.name);
       const RunResult result = RunTool(dir, arguments);
       EXPECT_EQ(result.status, 1) << c.name << list;
+      // A refused file is named by its bytes as any other disk is; an archive that cannot be
+      // walked is not read, and has none to name.
+      const bool read = c.verdict.rfind("not read", 0) != 0;
+      const std::string facts = read ? ", " + std::to_string(c.bytes.size()) + " bytes; crc32 " +
+                                           d88test::Crc32Of(c.bytes)
+                                     : "";
       const std::string listed =
-          "disk: " + std::string(c.name) + "\n" + c.name + ": " + c.verdict + "\n";
+          "disk: " + std::string(c.name) + facts + "\n" + c.name + ": " + c.verdict + "\n";
       EXPECT_EQ(result.out, list[0] != '\0' ? listed : "") << c.name << list;
       EXPECT_EQ(result.err, c.err) << c.name << list;
       EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name}) << c.name << list;

@@ -1,5 +1,5 @@
 // The LZH reader and the tool's own -lh5-/-lh6-/-lh7- decoder: round trips through the tests'
-// writer and encoder (the encoder checked against lha where it is installed), header levels 0
+// writer and encoder (the encoder checked against lhasa where it is installed), header levels 0
 // to 2, names in Shift_JIS, refused methods, and broken streams that must end in an error.
 #include <gtest/gtest.h>
 
@@ -235,13 +235,12 @@ TEST_F(LzhTest, BrokenStreamsEndInAnError) {
   EXPECT_GT(damaged, tried * 9 / 10);
 }
 
-// lha (lhasa on Debian) as the independent reader of the tests' encoder.
+// lhasa as the independent reader of the tests' encoder. It is called by its own name: `lha`
+// may be another program (Debian's alternatives choose jlha-utils when both are installed, and
+// its `pq` writes more than the member's bytes).
 TEST_F(LzhTest, LhaDecodesTheTestEncoder) {
-  // Debian's lhasa installs itself as lhasa, and as lha where no other lha is chosen.
-  const std::string lha = d88test::HaveProgram("lha")     ? "lha"
-                          : d88test::HaveProgram("lhasa") ? "lhasa"
-                                                          : "";
-  if (lha.empty()) GTEST_SKIP() << "no lha program";
+  if (!d88test::HaveProgram("lhasa")) GTEST_SKIP() << "no lhasa program";
+  const std::string lha = "lhasa";
   const std::string folder = d88test::TemporaryFolder();
   const Bytes data = d88test::SampleData(120000, 16);
   int number = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_writer.h"
 #include "d88_writer.h"
 #include "platform/platform.h"
 #include "tool_runner.h"
@@ -329,7 +330,9 @@ TEST(SeveralDisks, EveryWarningNamesItsDisk) {
 }
 
 // A shelf with a disk of every verdict: each disk's lines end with its verdict, the run with
-// every verdict counted; quiet, only the disks to look at and the count.
+// every verdict counted; quiet, only the disks to look at and the count. Damage is never hidden:
+// a disk without the game that is cut short is one to look at, and a file of more images than
+// are read is no good dump.
 TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   ScratchDir dir;
   WriteDisks(dir);
@@ -337,8 +340,20 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   broken.tracks[39].resize(11);  // MUS03 loses R12..R16
   dir.Write("broken.d88", d88test::BuildImage(broken));
   dir.Write("tiny.d88", Bytes(100, 0));
-  const std::vector<std::string> shelf = {"broken.d88", "missing.d88", "plain.d88",
-                                          "a.d88",      "tiny.d88",    "b.d88"};
+  Bytes cut = d88test::BuildImage(d88test::SampleDisk(false));
+  const size_t whole = cut.size();
+  cut.resize(200000);
+  dir.Write("cut.d88", cut);
+  dir.Write("zeros.d88", Bytes(whole, 0));
+  dir.Write("blank.zip", d88test::BuildZip({{"zero.d88", Bytes(whole, 0)}}));
+  // A game disk, then 64 images without the game: the 65th is past what is read.
+  Bytes many = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes plain = d88test::BuildImage(Image{});
+  for (int i = 0; i < 64; ++i) many.insert(many.end(), plain.begin(), plain.end());
+  dir.Write("many.d88", many);
+  const std::vector<std::string> shelf = {"broken.d88", "missing.d88", "plain.d88", "a.d88",
+                                          "tiny.d88",   "b.d88",       "cut.d88",   "zeros.d88",
+                                          "blank.zip",  "many.d88"};
   const std::string good =
       "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
   const std::string verdicts[] = {
@@ -348,9 +363,14 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
       "a.d88: good dump\n",
       "tiny.d88: no disk image: shorter than a header (100 bytes)\n",
       "b.d88: good dump\n",
+      "cut.d88: no game disk (1 image); image 1 cut short by " + std::to_string(whole - 200000) +
+          " bytes\n",
+      "zeros.d88: no disk image: all zeros\n",
+      "blank.zip: no disk image: a zip archive holding none (1 file in it)\n",
+      "many.d88: not a good dump: images past 64 not read\n",
   };
   const std::string totals =
-      "disks: 6, good dumps: 2, not good dumps: 1, no game disk: 1, no disk image: 1, not read: "
+      "disks: 10, good dumps: 2, not good dumps: 2, no game disk: 2, no disk image: 3, not read: "
       "1\n";
   std::vector<std::string> arguments = {"-l"};
   arguments.insert(arguments.end(), shelf.begin(), shelf.end());
@@ -367,13 +387,16 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   }
   EXPECT_NE(result.out.find(good + "a.d88: good dump\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.substr(at), totals);
-  // Standard error keeps the errors: the missing disk's.
-  EXPECT_EQ(result.err, CannotOpen("missing.d88") + NotThere() + "\n");
+  // Standard error keeps the errors: the missing disk's, and the archive of none.
+  EXPECT_EQ(result.err,
+            CannotOpen("missing.d88") + NotThere() +
+                "\nd88music: blank.zip: is a zip archive holding no disk image (files in it: 1)\n");
 
   arguments.insert(arguments.begin(), "-q");
   const RunResult quiet = RunTool(dir, arguments);
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_EQ(quiet.out, verdicts[0] + verdicts[1] + verdicts[4] + totals);
+  EXPECT_EQ(quiet.out, verdicts[0] + verdicts[1] + verdicts[4] + verdicts[6] + verdicts[7] +
+                           verdicts[8] + verdicts[9] + totals);
 
   // Every disk read, a game disk among them and every game disk good: the listing passes.
   const RunResult passing = RunTool(dir, {"-lq", "a.d88", "plain.d88", "b.d88"});
@@ -381,6 +404,12 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
   EXPECT_EQ(passing.out,
             "disks: 3, good dumps: 2, not good dumps: 0, no game disk: 1, no disk image: 0, not "
             "read: 0\n");
+  // A disk without the game passes only whole: cut short, it fails the run, counted as what it is.
+  const RunResult damaged = RunTool(dir, {"-lq", "a.d88", "cut.d88"});
+  EXPECT_EQ(damaged.status, 1) << damaged.out;
+  EXPECT_EQ(damaged.out, verdicts[6] +
+                             "disks: 2, good dumps: 1, not good dumps: 0, no game disk: 1, no "
+                             "disk image: 0, not read: 0\n");
   // No game disk at all: nothing the listing could call a good dump.
   EXPECT_EQ(RunTool(dir, {"-l", "plain.d88"}).status, 1);
   EXPECT_FALSE(dir.Exists("a"));

@@ -74,10 +74,72 @@ TEST(SectorVerdict, EachKindOfDisk) {
   DiskReport empty;
   empty.opened = true;
   cases.push_back({"empty", empty, Verdict::kNoDiskImage});
+  DiskReport blank = ReadDisk(0);
+  blank.imagesHeld = 0;
+  blank.allZeros = true;
+  cases.push_back({"all zeros", blank, Verdict::kNoDiskImage});
+  DiskReport pastLimit = ReadDisk(1);
+  pastLimit.imagesPastLimit = true;
+  cases.push_back({"images past the limit", pastLimit, Verdict::kNotGoodDump});
+  DiskReport dirty = ReadDisk(1);
+  dirty.trailingOffset = 348848;
+  dirty.trailingBytes = 698;
+  cases.push_back({"bytes after the images, not zeros", dirty, Verdict::kNotGoodDump});
+  DiskReport padded = dirty;
+  padded.trailingZeros = true;
+  cases.push_back({"zeros after the images", padded, Verdict::kGoodDump});
   for (const Case& c : cases) {
     EXPECT_EQ(SectorVerdictOf(c.disk), c.verdict) << c.what;
     EXPECT_EQ(IsGoodDump(c.disk), c.verdict == Verdict::kGoodDump) << c.what;
   }
+}
+
+// What the file as a whole says stands among the reasons, after the images' own; a disk without
+// the game keeps them too, and fails the run's listing while counted as no game disk.
+TEST(WholeFileReasons, DamageOnAnyDiskIsKeptAndCounted) {
+  struct Case {
+    const char* what;
+    bool pastLimit;
+    bool zeros;
+    std::vector<ReasonKind> reasons;
+  };
+  const Case cases[] = {
+      {"bytes after the images, not zeros", false, false, {ReasonKind::kTrailing}},
+      {"zeros after the images", false, true, {}},
+      // The bytes past the limit are further images, not bytes that hold none.
+      {"images past the limit", true, false, {ReasonKind::kPastLimit}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t gameDisks : {0, 1}) {
+      DiskReport disk = ReadDisk(gameDisks);
+      disk.imagesPastLimit = c.pastLimit;
+      disk.trailingOffset = 1000;
+      disk.trailingBytes = 698;
+      disk.trailingZeros = c.zeros;
+      AddWholeFileReasons(disk);
+      std::vector<ReasonKind> kinds;
+      for (const VerdictReason& reason : disk.reasons) kinds.push_back(reason.kind);
+      EXPECT_EQ(kinds, c.reasons) << c.what;
+      if (c.reasons == std::vector<ReasonKind>{ReasonKind::kTrailing}) {
+        EXPECT_EQ(disk.reasons[0].bytes, 698) << c.what;
+      }
+      disk.verdict = SectorVerdictOf(disk);
+      RunTotals totals;
+      totals.goodDumps = 1;  // another disk of the run, good
+      CountDisk(disk, totals);
+      EXPECT_EQ(ListingPasses(totals), c.reasons.empty()) << c.what << gameDisks;
+      if (gameDisks == 0) {
+        EXPECT_EQ(totals.noGameDisk, 1) << c.what;
+      }
+    }
+  }
+  // A file with no image has nothing of one to hold against it.
+  DiskReport blank;
+  blank.opened = true;
+  blank.trailingOffset = 0;
+  blank.trailingBytes = 11;
+  AddWholeFileReasons(blank);
+  EXPECT_TRUE(blank.reasons.empty());
 }
 
 TEST(ListVerdict, TheListsDecideAndTheSectorsStayBeside) {

@@ -96,8 +96,8 @@ struct DiskReport {
   int64_t trailingBytes = 0;
   // For kNotGoodDump, and damage on a disk without the game, in the order they were met.
   std::vector<VerdictReason> reasons;
-  std::vector<ListMatch> matches;      // with lists: the whole file's, then each image's
-  FolderReport folder;                 // where a cut puts the disk's files, as it stands now
+  std::vector<ListMatch> matches;  // with lists: the whole file's, then each image's
+  FolderReport folder;             // where a cut puts the disk's files, as it stands now
   DiskSource source = DiskSource::kFile;
   archive::Damage damage = archive::Damage::kNone;  // for kDamagedArchive
   int32_t number = 0;                               // from 0, in the run
@@ -124,7 +124,7 @@ struct DiskReport {
   bool fileCrcKnown = false;
   bool fileSha1Known = false;  // when hashes are asked for
   bool trailingZeros = false;
-  bool allZeros = false;  // no image header, and every byte of the file zero
+  bool allZeros = false;                      // no image header, and every byte of the file zero
   char method[archive::kMaxMethodName] = "";  // the member's method, for kUnreadMethod
   uint8_t fileSha1[platform::kSha1Size] = {};
 };
@@ -191,8 +191,8 @@ struct RunTotals {
   int32_t notRead = 0;
   int32_t notInLists = 0;
   int32_t damagedNoGameDisk = 0;  // of noGameDisk, those whose file is damaged
-  bool listsGiven = false;  // the disks were matched against lists
-  bool allClean = true;     // every disk read, and every file complete and, cutting, written
+  bool listsGiven = false;        // the disks were matched against lists
+  bool allClean = true;           // every disk read, and every file complete and, cutting, written
 };
 
 // A listing passes when every disk was read whole and is a disk image, at least one game disk
