@@ -131,6 +131,30 @@ TEST(CutNarration, DropEndsEachDiskWithWhatBecameOfIt) {
   }
 }
 
+// A file with no image in it is no disk image, in a drop's closing line as in its warning.
+TEST(CutNarration, DropOfAFileWithNoImageSaysItIsNoDiskImage) {
+  struct Case {
+    int64_t size;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {0, "d88music: blank.d88: no disk image: empty\n"},
+      {11, "d88music: blank.d88: no disk image: shorter than a header (11 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    DiskReport disk = d88test::ReadDisk("blank.d88", c.size);
+    disk.images = 0;
+    disk.imagesHeld = 0;
+    disk.outcome = DiskOutcome::kNoGameDisk;
+    const Printed printed = Capture([&] {
+      CutNarration narration(Audience::kDropWindow, Disks::kOne);
+      narration.Finished(disk);
+    });
+    EXPECT_EQ(printed.out, "blank.d88: nothing written: it is not a D88 disk image\n") << c.size;
+    EXPECT_EQ(printed.err, c.warning) << c.size;
+  }
+}
+
 TEST(CutNarration, DropOfSeveralCountsTheDisksAtTheEnd) {
   DiskReport gone = d88test::FailedDisk("gone.d88", FailureKind::kCannotOpen, Doing::kOpening,
                                         "No such file or directory");

@@ -129,7 +129,8 @@ void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notW
       }
       return;
     case DiskOutcome::kNoGameDisk:
-      PrintProgress(Text(Say::kDropNoGameDisk), path);
+      // A file with no image in it is no disk image, as a cut of it says.
+      PrintProgress(Text(IsBlank(disk) ? Say::kDropNotDiskImage : Say::kDropNoGameDisk), path);
       return;
     case DiskOutcome::kFailed:
       PrintProgress(Text(DropFailureWords(disk.failure.kind)), path);

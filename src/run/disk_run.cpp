@@ -37,9 +37,14 @@ bool OpenInput(RunState& run, const DiskInput& input, DiskReport& disk) {
   return false;
 }
 
-// Opens the disk; the failure and its reason go into `disk`. A file refused as no disk image
-// has its bytes hashed first when `hashRefused`, for its line.
-bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, bool hashRefused,
+// What becomes of the bytes of a file refused as no disk image.
+enum class RefusedBytes {
+  kLeft,    // left unread
+  kHashed,  // hashed first, for the disk's line
+};
+
+// Opens the disk; the failure and its reason go into `disk`.
+bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, RefusedBytes refused,
               DiskReport& disk) {
   D88Reader& reader = run.reader;
   if (!OpenInput(run, input, disk)) {
@@ -56,7 +61,7 @@ bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, bool hashRe
   disk.fileSize = reader.GetFileSize();
   const bool walked = use == ArchiveUse::kKeep && IsArchive(disk.foreign);
   if (walked) return false;
-  if (hashRefused) run.facts.TakeWhole(reader, run.settings.sha1, disk);
+  if (refused == RefusedBytes::kHashed) run.facts.TakeWhole(reader, run.settings.sha1, disk);
   reader.Close();
   return false;
 }
@@ -107,9 +112,11 @@ void RunFileOf(RunState& run, const RunFile& given, SourceReport* folder) {
   place.mirror = given.mirror.c_str();
   // Bytes held in memory have no stream to walk: an archive there is only what it is.
   const bool inMemory = given.input.bytes != nullptr;
-  const bool hashRefused = run.settings.fileFacts && folder == nullptr;
-  if (OpenDisk(run, given.input, inMemory ? ArchiveUse::kClose : ArchiveUse::kKeep, hashRefused,
-               file)) {
+  // A listing's line of a file refused gives its bytes; one found in a folder is only counted.
+  const RefusedBytes refused =
+      run.settings.fileFacts && folder == nullptr ? RefusedBytes::kHashed : RefusedBytes::kLeft;
+  const ArchiveUse use = inMemory ? ArchiveUse::kClose : ArchiveUse::kKeep;
+  if (OpenDisk(run, given.input, use, refused, file)) {
     if (folder != nullptr && !HoldsDiskImage(run.reader)) {
       run.reader.Close();
       ++folder->others;
@@ -143,7 +150,7 @@ int32_t DisksInArchive(RunState& run, const DiskInput& input) {
   if (!again) return 1;
   run.counted = true;
   DiskReport probe;
-  if (OpenDisk(run, input, ArchiveUse::kKeep, false, probe) ||
+  if (OpenDisk(run, input, ArchiveUse::kKeep, RefusedBytes::kLeft, probe) ||
       probe.failure.kind != FailureKind::kNotD88 || !IsArchive(probe.foreign)) {
     run.reader.Close();
     return 1;
