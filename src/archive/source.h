@@ -42,7 +42,8 @@ enum class Check { kNone, kCrc32, kCrc16 };
 
 class Sink {
  public:
-  Sink(std::FILE* output, int64_t limit, Check check);
+  // Bytes go `to` the stream, `most` of them at the most, summed by the check `value`.
+  Sink(std::FILE* to, int64_t most, Check value);
 
   // Gives `length` bytes to the output. False when they would pass the limit (none of them is
   // written) or the write failed.

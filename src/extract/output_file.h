@@ -159,7 +159,7 @@ class FolderSink final : public OutputSink {
                     WriteFailure& failure) override;
 
  private:
-  void Start(const char* disk, const platform::FileIdentity& diskImage) override;
+  void Start(const char* startedDisk, const platform::FileIdentity& startedImage) override;
   bool HaveOutputFolder();
   bool MakeFolder();
   bool EnterFreeFolder(const char* base);
