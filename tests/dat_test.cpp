@@ -280,6 +280,32 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
   EXPECT_EQ(plain.begin->status, Status::kGood);
 }
 
+// Each list file read is summed up in the order read, and each entry knows its file.
+TEST_P(EveryFormat, SumsUpEachListAndTiesEachEntryToIt) {
+  ScratchDir dir;
+  const Collection c;
+  const std::vector<GameSpec> games = c.Games();
+  const std::string first = WriteDat(GetParam(), "first", games);
+  const std::vector<GameSpec> one(games.begin(), games.begin() + 1);
+  const std::string second = WriteDat(GetParam(), "second", one);
+  const std::string firstPath = dir.Write("first.dat", Bytes(first.begin(), first.end()));
+  const std::string secondPath = dir.Write("second.dat", Bytes(second.begin(), second.end()));
+  const Index index = ReadAll({firstPath, secondPath});
+  ASSERT_EQ(index.lists().size(), 2U);
+  EXPECT_EQ(index.lists()[0].file, firstPath);
+  EXPECT_EQ(index.lists()[1].file, secondPath);
+  EXPECT_EQ(index.lists()[0].entries + index.lists()[1].entries, index.entries().size());
+  uint32_t inSecond = 0;
+  for (const Entry& entry : index.entries()) {
+    ASSERT_LT(entry.file, 2U);
+    EXPECT_STREQ(index.Text(entry.list), index.lists()[entry.file].name.c_str());
+    inSecond += entry.file == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(inSecond, index.lists()[1].entries);
+  EXPECT_GT(inSecond, 0U);
+  EXPECT_EQ(index.lists()[0].skipped, 0U);
+}
+
 // What decides: the SHA-1 where the entry has one, the CRC-32 where it has none; nothing for a
 // size or a CRC-32 that no entry states.
 TEST_P(EveryFormat, MatchesBySha1WhereGivenAndByCrc32Otherwise) {

@@ -19,7 +19,8 @@ bool KeyBefore(const Entry& a, const Entry& b) {
 
 const char* MatchedByName(MatchedBy by) { return by == MatchedBy::kSha1 ? "sha1" : "crc32"; }
 
-Index::Index(Set&& set) : entries_(set.TakeEntries()), pool_(set.TakePool()) {
+Index::Index(Set&& set)
+    : entries_(set.TakeEntries()), pool_(set.TakePool()), lists_(set.TakeLists()) {
   const auto keyedEnd = std::stable_partition(entries_.begin(), entries_.end(), Keyed);
   std::stable_sort(entries_.begin(), keyedEnd, KeyBefore);
   keyed_ = static_cast<size_t>(keyedEnd - entries_.begin());

@@ -43,11 +43,14 @@ class Index {
 
   const std::vector<Entry>& entries() const { return entries_; }
   const char* Text(uint32_t offset) const { return pool_.data() + offset; }
+  // Each list file read, in the order read (an entry's `file` is its place here).
+  const std::vector<ListSummary>& lists() const { return lists_; }
 
  private:
   std::vector<Entry> entries_;  // those with a size and a CRC-32 first, sorted by both
   size_t keyed_ = 0;            // how many have both
   std::vector<char> pool_;
+  std::vector<ListSummary> lists_;
 };
 
 }  // namespace d88music::dat

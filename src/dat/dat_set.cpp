@@ -167,7 +167,18 @@ bool Set::EndFile(size_t first, const std::string& listName, const std::string& 
     error = Error{Fault::kTooLarge, file, 0, ""};
     return false;
   }
-  for (size_t i = first; i < entries_.size(); ++i) entries_[i].list = list;
+  // More list files than an entry can name: the last ones share the last number.
+  const auto number =
+      static_cast<uint16_t>(lists_.size() < UINT16_MAX ? lists_.size() : UINT16_MAX);
+  for (size_t i = first; i < entries_.size(); ++i) {
+    entries_[i].list = list;
+    entries_[i].file = number;
+  }
+  ListSummary summary;
+  summary.name = listName;
+  summary.file = file;
+  summary.entries = static_cast<uint32_t>(entries_.size() - first);
+  lists_.push_back(summary);
   return true;
 }
 

@@ -32,6 +32,7 @@ struct Entry {
   uint8_t sha1[platform::kSha1Size] = {};
   Status status = Status::kNone;
   uint8_t given = 0;  // which of kHasSize, kHasCrc32, kHasSha1 the DAT states
+  uint16_t file = 0;  // the list file it came from, by its place among the set's lists
 };
 
 inline constexpr uint8_t kHasSize = 1;
@@ -90,12 +91,24 @@ struct GameText {
   std::vector<RomText> roms;
 };
 
+// One list file as read: its name, the file it came from, and what it gave. Its entries carry
+// its place among the set's lists in their `file`.
+struct ListSummary {
+  std::string name;
+  std::string file;         // as its path was given
+  uint32_t entries = 0;     // entries kept
+  uint32_t skipped = 0;     // malformed entries left out, each named as it was read
+  uint32_t neverMatch = 0;  // of the kept entries, those with no hash the tool computes
+};
+
 // The entries of every DAT read, in the order read.
 class Set {
  public:
   Set();
 
   const std::vector<Entry>& entries() const { return entries_; }
+  // Each list file read, in the order read.
+  const std::vector<ListSummary>& lists() const { return lists_; }
   // A text of an entry, by its offset.
   const char* Text(uint32_t offset) const { return pool_.data() + offset; }
 
@@ -107,8 +120,9 @@ class Set {
   bool AddGame(const GameText& game, const std::string& file, Error& error);
   bool EndFile(size_t first, const std::string& listName, const std::string& file, Error& error);
 
-  // Takes the entries out, for the index.
+  // Takes the entries and the lists out, for the index.
   std::vector<Entry> TakeEntries() { return std::move(entries_); }
+  std::vector<ListSummary> TakeLists() { return std::move(lists_); }
   std::vector<char> TakePool() { return std::move(pool_); }
 
  private:
@@ -116,6 +130,7 @@ class Set {
 
   std::vector<char> pool_;
   std::vector<Entry> entries_;
+  std::vector<ListSummary> lists_;
 };
 
 // The fields' grammar, shared by every format:
