@@ -27,7 +27,7 @@ case ${LC_ALL:-${LANG:-}} in
     enter_line='Enter キーを押すとこのウィンドウを閉じます。'
     writing_into='game\.d88 を Z:.*\\game に書き出します'
     written='13 個のファイルを Z:[^ ]*\\game に書き出しました'
-    no_game_disk='\\notes\.txt: ゲームディスクが含まれていないため、何も書き出しませんでした'
+    no_disk_image='\\notes\.txt: D88 ディスクイメージではないため、何も書き出しませんでした'
     cannot_hold='locked\\game: .*game\.d88 の保存先フォルダーを作成できません: .'
     no_folder='\\game\.d88: フォルダー Z:[^ ]*\\game を作成できないため、何も書き出しませんでした'
     damaged='\\damaged\.d88: 完全なファイル 11 個、0 で埋めたファイル 1 個を書き出し、1 個は書き出せませんでした (保存先: Z:[^ ]*\\damaged)'
@@ -44,7 +44,7 @@ case ${LC_ALL:-${LANG:-}} in
     enter_line='Press Enter to close this window.'
     writing_into='^writing Z:.*\\game\.d88 into Z:.*\\game$'
     written='13 files written into Z:[^ ]*\\game'
-    no_game_disk='\\notes\.txt: nothing written: it holds no game disk'
+    no_disk_image='\\notes\.txt: nothing written: it is not a D88 disk image'
     cannot_hold='locked\\game: cannot hold the files of .*game\.d88: .'
     no_folder='\\game\.d88: nothing written: its folder Z:[^ ]*\\game cannot be made'
     damaged='\\damaged\.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into Z:[^ ]*\\damaged'
@@ -92,20 +92,21 @@ flat | grep -q "\\\\game\\.d88: $written" || fail "no closing line"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
 
-# Several dropped at once: a game disk, a file that holds none, and a game disk where a file
-# holds its folder's name, which takes the next one. Each gets its line; no folder for the file.
+# Several dropped at once: a game disk, a file too short to be a disk image, and a game disk
+# where a file holds its folder's name, which takes the next one. Each gets its line; no folder
+# for the file, which fails the run.
 rm -rf game
 printf 'not a disk\n' >notes.txt
 cp game.d88 blocked.d88
 printf 'x' >blocked
 run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\blocked.d88'" \
-  "a drop of three"
+  "a drop of three" 1
 [ -s game/MUS11 ] || fail "three: the game disk was not cut beside it"
-[ ! -e notes ] || fail "three: a folder was made for the file that holds no game disk"
+[ ! -e notes ] || fail "three: a folder was made for the file that is no disk image"
 [ "$(cat blocked)" = x ] || fail "three: the file in the folder's place was touched"
 [ -s blocked-2/MUS11 ] || fail "three: the disk whose name a file holds was not cut into blocked-2"
-flat | grep -q "$no_game_disk" ||
-  fail "three: no closing line for the file that holds no game disk"
+flat | grep -q "$no_disk_image" ||
+  fail "three: no closing line for the file that is no disk image"
 [ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
 flat | grep -qF "$summary" || fail "three: no closing line for the whole run"
 # The cutting lines are folded into the closing lines: the errors stay in view.
