@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "report/cut_narration.h"
 #include "report/diagnostics.h"
+#include "report/have_miss.h"
 #include "report/json_listing.h"
 #include "report/text_listing.h"
 #include "run/disk_run.h"
@@ -101,6 +102,7 @@ d88music::RunTotals RunWorded(d88music::D88Reader& reader, const d88music::Optio
   if (options.json || options.jsonLines) {
     // Large: the document's buffer.
     const auto listing = std::make_unique<d88music::JsonListing>(options.jsonLines, settings.lists);
+    if (options.missing) listing->ShowMissing();
     listing->Begin();
     const d88music::RunTotals totals = RunWith(reader, options, settings, *listing);
     listing->End(totals);
@@ -108,6 +110,7 @@ d88music::RunTotals RunWorded(d88music::D88Reader& reader, const d88music::Optio
   }
   if (options.list) {
     d88music::TextListing listing(DetailOf(options), DisksOf(options), settings.lists);
+    if (options.missing) listing.ShowMissing();
     const d88music::RunTotals totals = RunWith(reader, options, settings, listing);
     listing.End(totals);
     return totals;
@@ -155,7 +158,10 @@ int Cut(Tool& tool, const d88music::Options& options, const Started& started) {
     d88music::PrintStandardOutputFailure();
     return kExitFailure;
   }
-  const bool passed = options.list ? d88music::ListingPasses(totals) : totals.allClean;
+  bool passed = options.list ? d88music::ListingPasses(totals) : totals.allClean;
+  if (options.fixdat != nullptr && settings.lists != nullptr) {
+    passed &= d88music::WriteFixDat(options.fixdat, *settings.lists, totals);
+  }
   return passed ? kExitSuccess : kExitFailure;
 }
 
@@ -209,6 +215,7 @@ int RunCommandLine(Tool& tool, int argc, const char* const* argv, const Started&
     case d88music::Command::kMissingFile:
     case d88music::Command::kUnwantedValue:
     case d88music::Command::kNeedsListing:
+    case d88music::Command::kNeedsLists:
     case d88music::Command::kStandardInputTwice:
       d88music::PrintUsage(program);
       d88music::PrintCommandLineProblem(parsed);

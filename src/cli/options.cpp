@@ -21,12 +21,14 @@ enum class Option {
   kQuiet,
   kDirectory,
   kDat,
+  kMissing,
+  kFixDat,
 };
 
 struct LongOption {
   const char* name;
   Option option;
-  bool takesValue;  // a folder, or a file for --dat
+  bool takesValue;  // a folder, or a file for --dat and --fixdat
 };
 
 constexpr LongOption kLongOptions[] = {
@@ -39,6 +41,8 @@ constexpr LongOption kLongOptions[] = {
     {"quiet", Option::kQuiet, false},
     {"directory", Option::kDirectory, true},
     {"dat", Option::kDat, true},
+    {"missing", Option::kMissing, false},
+    {"fixdat", Option::kFixDat, true},
 };
 
 Option ShortOption(char letter) {
@@ -66,6 +70,9 @@ struct ListingOption {
   const char* problem = nullptr;
   size_t length = 0;
   char letter = '\0';
+  // The first option given that needs the lists (--missing, --fixdat), as given.
+  const char* listsProblem = nullptr;
+  size_t listsLength = 0;
 };
 
 // As getopt_long does, a long option may be shortened to any prefix that names only one.
@@ -114,6 +121,12 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
       parsed.options.list = true;
       parsed.options.dats.push_back(folder);
       return true;
+    case Option::kMissing:
+      parsed.options.missing = true;
+      return true;
+    case Option::kFixDat:
+      parsed.options.fixdat = folder;
+      return true;
     case Option::kNone:
       break;
   }
@@ -146,6 +159,11 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
     listing.problem = argument;
     listing.length = shown;
   }
+  const bool needsLists = option->option == Option::kMissing || option->option == Option::kFixDat;
+  if (needsLists && listing.listsProblem == nullptr) {
+    listing.listsProblem = argument;
+    listing.listsLength = shown;
+  }
   if (equals != nullptr && !option->takesValue) {
     return Fail(parsed, Command::kUnwantedValue, argument, shown);
   }
@@ -158,7 +176,9 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
     }
     if (folder == nullptr || folder[0] == '\0') {
       return Fail(parsed,
-                  option->option == Option::kDat ? Command::kMissingFile : Command::kMissingValue,
+                  option->option == Option::kDat || option->option == Option::kFixDat
+                      ? Command::kMissingFile
+                      : Command::kMissingValue,
                   argument, shown);
     }
   }
@@ -214,6 +234,10 @@ void CheckWhole(const ListingOption& listing, ParsedCommandLine& parsed) {
   if ((parsed.options.verbose || parsed.options.quiet) && !parsed.options.list) {
     (void)Fail(parsed, Command::kNeedsListing, listing.problem != nullptr ? listing.problem : "",
                listing.length, listing.letter);
+    return;
+  }
+  if ((parsed.options.missing || parsed.options.fixdat != nullptr) && parsed.options.dats.empty()) {
+    (void)Fail(parsed, Command::kNeedsLists, listing.listsProblem, listing.listsLength);
   }
 }
 

@@ -15,6 +15,8 @@ struct Options {
   const char* directory = nullptr;  // null: the current directory
   // The software lists and DAT files every disk is matched against (--dat, as many as given).
   std::vector<const char*> dats;
+  bool missing = false;          // after the totals, each entry of the lists no disk matched
+  const char* fixdat = nullptr;  // the file the missing entries are written to as a DAT
   // The disk arguments as given, in their order; "-" is standard input.
   std::vector<const char*> disks;
 };
@@ -25,11 +27,12 @@ enum class Command {
   kVersion,             // -V, --version
   kUnknownOption,       // `problem` is the option as given
   kMissingValue,        // `problem` is the option that needs a folder, and got none or an empty one
-  kMissingFile,         // `problem` is --dat, given no file
+  kMissingFile,         // `problem` is --dat or --fixdat, given no file
   kUnwantedValue,       // `problem` is an option that takes no value, given one
   kNoDisk,              // no disk argument
   kStandardInputTwice,  // "-" among the disk arguments more than once
   kNeedsListing,        // `problem` is an option that words a listing (-v, -q), given without one
+  kNeedsLists,          // `problem` is --missing or --fixdat, given without --dat
 };
 
 struct ParsedCommandLine {

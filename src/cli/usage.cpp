@@ -62,6 +62,9 @@ void PrintCommandLineProblem(const ParsedCommandLine& parsed) {
     case Command::kNeedsListing:
       PrintError(Text(Say::kNeedsListing), option);
       break;
+    case Command::kNeedsLists:
+      PrintError(Text(Say::kNeedsLists), option);
+      break;
     case Command::kStandardInputTwice:
       PrintError("%s", Text(Say::kStandardInputTwice));
       break;

@@ -7,6 +7,7 @@
 
 #include "text/catalog.h"
 #include "text/console.h"
+#include "text/message_text.h"
 
 namespace d88music {
 
@@ -458,6 +459,36 @@ void PrintDatError(const dat::Error& error) {
   } else {
     Report(error.file.c_str(), "%s", what);
   }
+}
+
+void PrintFixDatNamesFolder(const char* path) { Report(path, "%s", Text(Say::kFixDatNamesFolder)); }
+
+void PrintFixDatNoFolder(const char* path, const platform::SystemError& error) {
+  Report(path, Text(Say::kFixDatNoFolder), error.text);
+}
+
+void PrintFixDatTooLong(const char* path) { Report(path, "%s", Text(Say::kDirectoryTooLong)); }
+
+void PrintFixDatNotWritten(const char* path, const platform::WriteFailure& failure,
+                           const char* folder) {
+  const Doing doing = failure.cause.doing;
+  const Say step = doing == Doing::kCreating  ? Say::kCannotCreate
+                   : doing == Doing::kWriting ? Say::kCannotWrite
+                                              : Say::kCannotReplace;
+  const bool left = failure.leftBehind[0] != '\0';
+  char text[sizeof failure.cause.error.text];
+  // A text that goes on after the system's must not end in "。。".
+  WithoutClosingStop(failure.cause.error.text, text, sizeof text);
+  char reason[sizeof text + 64];
+  (void)std::snprintf(reason, sizeof reason, Text(step), left ? text : failure.cause.error.text);
+  if (!left) {
+    Report(path, "%s", reason);
+    return;
+  }
+  static char behind[platform::kMaxConsoleText];
+  (void)std::snprintf(behind, sizeof behind, Text(Say::kLeftBehind), Shown(failure.leftBehind).text,
+                      Shown(folder).text);
+  Report(path, "%s%s", reason, behind);
 }
 
 void PrintStandardOutputFailure() {

@@ -61,6 +61,14 @@ void PrintFolderFailure(const FolderReport& folder, const char* disk);
 // A software list or DAT file that cannot be used, with its line when it has one.
 void PrintDatError(const dat::Error& error);
 
+// The fixdat PATH could not be written: PATH names a folder, its folder cannot be used or
+// leaves no room for the file's name, or the file itself failed (`folder`: where it went).
+void PrintFixDatNamesFolder(const char* path);
+void PrintFixDatNoFolder(const char* path, const platform::SystemError& error);
+void PrintFixDatTooLong(const char* path);
+void PrintFixDatNotWritten(const char* path, const platform::WriteFailure& failure,
+                           const char* folder);
+
 // Standard output could not be written.
 void PrintStandardOutputFailure();
 

@@ -1,10 +1,14 @@
 // The JSON listing, field by field.
 #include "report/json_listing.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "report/diagnostics.h"
+#include "report/have_miss.h"
 #include "report/sector_words.h"
 #include "text/characters.h"
 #include "text/disk_name.h"
@@ -157,8 +161,9 @@ void Reason(JsonWriter& json, const VerdictReason& reason) {
   json.Key("kind");
   json.String(ReasonName(reason.kind));
   json.Key("image");
+  // A whole file's match with a bad entry names no image.
   if (reason.kind == ReasonKind::kReadFailed || reason.kind == ReasonKind::kTrailing ||
-      reason.kind == ReasonKind::kPastLimit) {
+      reason.kind == ReasonKind::kPastLimit || reason.image < 0) {
     json.Null();
   } else {
     json.Number(reason.image + 1);
@@ -250,7 +255,70 @@ void Matches(JsonWriter& json, const DiskReport& disk, const dat::Index* lists) 
   json.EndArray();
 }
 
-void Totals(JsonWriter& json, const RunTotals& totals) {
+// Each list read: its name and file, the entries it gave, how many of them the run matched, and
+// those it left out or that can never match.
+void ListTotals(JsonWriter& json, const dat::Index& lists, const RunTotals& totals) {
+  const std::vector<uint32_t> matched = MatchedPerList(lists, totals);
+  json.Key("lists");
+  json.BeginArray();
+  for (size_t i = 0; i < lists.lists().size(); ++i) {
+    const dat::ListSummary& list = lists.lists()[i];
+    json.BeginObject();
+    json.Key("name");
+    json.String(list.name.c_str());
+    json.Key("file");
+    json.String(list.file.c_str());
+    json.Key("entries");
+    json.Number(list.entries);
+    json.Key("matched");
+    json.Number(matched[i]);
+    json.Key("skipped");
+    json.Number(list.skipped);
+    json.Key("neverMatch");
+    json.Number(list.neverMatch);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void HashOrNull(JsonWriter& json, const char* key, bool given, const std::string& hex) {
+  json.Key(key);
+  json.StringOrNull(given ? hex.c_str() : nullptr);
+}
+
+// An entry no disk matched: where it stands, and what it gives to match it by.
+void MissingEntry(JsonWriter& json, const dat::Index& lists, const dat::Entry& entry) {
+  json.BeginObject();
+  json.Key("list");
+  json.String(lists.Text(entry.list));
+  json.Key("file");
+  json.String(entry.file < lists.lists().size() ? lists.lists()[entry.file].file.c_str() : "");
+  json.Key("software");
+  json.String(lists.Text(entry.software));
+  json.Key("description");
+  json.String(lists.Text(entry.description));
+  json.Key("rom");
+  json.String(lists.Text(entry.rom));
+  json.Key("size");
+  // A size past what a JSON reader holds exactly is none a disk can have.
+  const bool sized = dat::Has(entry, dat::kHasSize) && entry.size <= uint64_t{INT64_MAX};
+  json.NumberOrNull(sized, static_cast<int64_t>(entry.size));
+  HashOrNull(json, "crc32", dat::Has(entry, dat::kHasCrc32), Crc32Hex(entry.crc32));
+  HashOrNull(json, "sha1", dat::Has(entry, dat::kHasSha1), Sha1Hex(entry.sha1));
+  json.Key("status");
+  const char* status = dat::StatusName(entry.status);
+  json.StringOrNull(status[0] != '\0' ? status : nullptr);
+  json.EndObject();
+}
+
+void Missing(JsonWriter& json, const dat::Index& lists, const RunTotals& totals) {
+  json.Key("missing");
+  json.BeginArray();
+  for (const dat::Entry* entry : MissingEntries(lists, totals)) MissingEntry(json, lists, *entry);
+  json.EndArray();
+}
+
+void Totals(JsonWriter& json, const RunTotals& totals, const dat::Index* lists) {
   json.Key("totals");
   json.BeginObject();
   json.Key("disks");
@@ -267,6 +335,7 @@ void Totals(JsonWriter& json, const RunTotals& totals) {
   json.Number(totals.notRead);
   json.Key("notInLists");
   json.NumberOrNull(totals.listsGiven, totals.notInLists);
+  if (lists != nullptr) ListTotals(json, *lists, totals);
   json.EndObject();
 }
 
@@ -422,8 +491,9 @@ void JsonListing::End(const RunTotals& totals) {
   } else {
     json.EndArray();
   }
-  Totals(json, totals);
+  Totals(json, totals, lists);
   Sources();
+  if (missing && lists != nullptr) Missing(json, *lists, totals);
   json.Key("goodDump");
   json.Bool(ListingPasses(totals));
   json.EndObject();

@@ -20,6 +20,8 @@ class JsonListing final : public RunObserver {
   // `matchedLists`: the lists the disks are matched against, or null.
   JsonListing(bool jsonLines, const dat::Index* matchedLists)
       : lines(jsonLines), lists(matchedLists) {}
+  // With the totals, each entry of the lists that no disk matched.
+  void ShowMissing() { missing = true; }
   void Begin();
   void End(const RunTotals& totals);
 
@@ -40,6 +42,7 @@ class JsonListing final : public RunObserver {
   };
   std::vector<FinishedSource> sources;
   bool lines;
+  bool missing = false;
   const dat::Index* lists;
   JsonWriter json;
 };

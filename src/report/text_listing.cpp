@@ -2,8 +2,12 @@
 #include "report/text_listing.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "report/diagnostics.h"
+#include "report/have_miss.h"
 #include "report/sector_words.h"
 #include "text/catalog.h"
 #include "text/console.h"
@@ -290,7 +294,7 @@ void ListVerdict(const DiskReport& disk) {
 // What the lists know of the disk: every entry it matches, whole or image by image.
 void ListMatches(const DiskReport& disk, const dat::Index& lists) {
   if (disk.matches.empty()) {
-    PrintProgress("%s", Listing(Listed::kMatchesNothing));
+    PrintProgress(Listing(Listed::kMatchesNothing), Shown(disk.path).text);
     return;
   }
   for (const ListMatch& match : disk.matches) {
@@ -335,6 +339,73 @@ void ListRunSummary(const RunTotals& totals) {
                 static_cast<int>(totals.notRead), NotInLists(totals).text);
 }
 
+// " (2 skipped, 1 can never match)" beside a list's count, when it left entries out or holds
+// some that no hash the tool computes can match.
+SectorText ListAside(const dat::ListSummary& list) {
+  SectorText text{};
+  char parts[96] = "";
+  if (list.skipped > 0) {
+    (void)std::snprintf(parts, sizeof parts, Listing(Listed::kListSkipped),
+                        static_cast<int>(list.skipped));
+  }
+  if (list.neverMatch > 0) {
+    const size_t used = std::strlen(parts);
+    (void)std::snprintf(parts + used, sizeof parts - used, "%s", used > 0 ? ", " : "");
+    const size_t at = std::strlen(parts);
+    (void)std::snprintf(parts + at, sizeof parts - at, Listing(Listed::kListNeverMatch),
+                        static_cast<int>(list.neverMatch));
+  }
+  if (parts[0] != '\0') {
+    (void)std::snprintf(text.text, sizeof text.text, Listing(Listed::kListAside), parts);
+  }
+  return text;
+}
+
+// "LIST: N of M entries matched", a line for each list read.
+void ListHaves(const dat::Index& lists, const RunTotals& totals) {
+  const std::vector<uint32_t> matched = MatchedPerList(lists, totals);
+  for (size_t i = 0; i < lists.lists().size(); ++i) {
+    const dat::ListSummary& list = lists.lists()[i];
+    PrintProgress(Listing(Listed::kListMatched, list.entries), Shown(list.file.c_str()).text,
+                  static_cast<int>(matched[i]), static_cast<int>(list.entries),
+                  ListAside(list).text);
+  }
+}
+
+// ", crc32 1fe9e1a2": a hash of a missing entry, when its list gives it.
+std::string MissingHash(const char* name, bool given, const std::string& hex) {
+  if (!given) return "";
+  char text[96];
+  (void)std::snprintf(text, sizeof text, Listing(Listed::kMissingHash), name, hex.c_str());
+  return text;
+}
+
+// "missing in LIST: "SOFTWARE" (DESCRIPTION), ROM, SIZE bytes, crc32 ..., sha1 ...".
+void ListMissingEntry(const dat::Index& lists, const dat::Entry& entry) {
+  const char* description = lists.Text(entry.description);
+  static char described[4096];
+  described[0] = '\0';
+  if (description[0] != '\0') {
+    (void)std::snprintf(described, sizeof described, Listing(Listed::kMissingDescription),
+                        Shown(description).text);
+  }
+  char size[48] = "";
+  if (dat::Has(entry, dat::kHasSize)) {
+    (void)std::snprintf(size, sizeof size, Listing(Listed::kMissingSize),
+                        static_cast<unsigned long long>(entry.size));
+  }
+  const char* status = dat::StatusName(entry.status);
+  char statusText[64] = "";
+  if (status[0] != '\0') {
+    (void)std::snprintf(statusText, sizeof statusText, Listing(Listed::kMissingStatus), status);
+  }
+  PrintProgress(
+      Listing(Listed::kMissing), Shown(lists.Text(entry.list)).text,
+      Shown(lists.Text(entry.software)).text, described, Shown(lists.Text(entry.rom)).text, size,
+      MissingHash("crc32", dat::Has(entry, dat::kHasCrc32), Crc32Hex(entry.crc32)).c_str(),
+      MissingHash("sha1", dat::Has(entry, dat::kHasSha1), Sha1Hex(entry.sha1)).c_str(), statusText);
+}
+
 }  // namespace
 
 // "PATH: zip archive: 2 disk images, 1 other file", once its disks are listed.
@@ -358,6 +429,10 @@ void TextListing::Source(const SourceReport& source) {
 
 void TextListing::End(const RunTotals& totals) const {
   if (several || quiet || totals.disks > 1) ListRunSummary(totals);
+  if (lists == nullptr) return;
+  ListHaves(*lists, totals);
+  if (!missing) return;
+  for (const dat::Entry* entry : MissingEntries(*lists, totals)) ListMissingEntry(*lists, *entry);
 }
 
 void TextListing::Image(const DiskReport& disk, const ImageReport& image) {

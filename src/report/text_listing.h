@@ -23,6 +23,8 @@ class TextListing final : public RunObserver {
         several(disks == Disks::kSeveral),
         quiet(detail == ListingDetail::kQuiet),
         lists(matchedLists) {}
+  // After the totals, each entry of the lists that no disk matched.
+  void ShowMissing() { missing = true; }
   void End(const RunTotals& totals) const;
 
   void Image(const DiskReport& disk, const ImageReport& image) override;
@@ -33,6 +35,7 @@ class TextListing final : public RunObserver {
   bool verbose;
   bool several;
   bool quiet;
+  bool missing = false;
   const dat::Index* lists;
 };
 

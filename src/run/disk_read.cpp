@@ -32,6 +32,7 @@ void Finish(RunState& run, DiskReport& disk) {
   run.observer.Finished(disk);
   ++run.number;
   CountDisk(disk, run.totals);
+  if (settings.lists != nullptr) CountMatches(disk, *settings.lists, run.totals);
 }
 
 // Image `index`: its header, its action, and what it adds to the disk.

@@ -218,6 +218,8 @@ RunTotals RunDisks(D88Reader& reader, const DiskInput* disks, int32_t count,
   // Large (the image and its files' reports, the hashes by image): one for the run.
   const std::unique_ptr<RunState> run(new RunState{reader, settings, observer});
   run->totals.listsGiven = settings.lists != nullptr;
+  if (settings.lists != nullptr)
+    run->totals.matched.assign(settings.lists->entries().size(), false);
   std::vector<RunFile> files;
   std::vector<SourceReport> folders;
   GatherFiles(disks, count, files, folders);

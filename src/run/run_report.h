@@ -40,7 +40,7 @@ enum class Verdict {
   kNoGameDisk,   // read, and holds no game disk: its reasons, if any, are damage to look at
   kNoDiskImage,  // another format's file, bytes no D88 writer writes, or shorter than a header
   kNotRead,      // it could not be opened, buffered or read, or its archive is damaged
-  kNotInLists,   // with lists: a game disk that matches no entry (its sectors' verdict kept)
+  kNotInLists,   // with lists: a disk that matches no entry (its sectors' verdict kept)
 };
 
 // Why a game disk is not a good dump.
@@ -191,8 +191,11 @@ struct RunTotals {
   int32_t notRead = 0;
   int32_t notInLists = 0;
   int32_t damagedNoGameDisk = 0;  // of noGameDisk, those whose file is damaged
-  bool listsGiven = false;        // the disks were matched against lists
-  bool allClean = true;           // every disk read, and every file complete and, cutting, written
+  // With lists: each entry of the index, by its place in Index::entries(), that some disk or
+  // image of the run matched (once, whatever matched it).
+  std::vector<bool> matched;
+  bool listsGiven = false;  // the disks were matched against lists
+  bool allClean = true;     // every disk read, and every file complete and, cutting, written
 };
 
 // A listing passes when every disk was read whole and is a disk image, at least one game disk

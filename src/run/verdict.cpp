@@ -121,7 +121,8 @@ Verdict SectorVerdictOf(const DiskReport& disk) {
 }
 
 // A disk matching a good entry is a good dump, one matching only bad entries is none however
-// whole its sectors, and a game disk matching nothing is not in the lists.
+// whole its sectors, and a disk matching nothing is not in the lists: a disk the collector
+// holds that no list knows is one to look at, whatever its images are.
 Verdict ListVerdictOf(DiskReport& disk) {
   const Verdict sectors = disk.sectorVerdict;
   if (sectors == Verdict::kNoDiskImage || sectors == Verdict::kNotRead) return sectors;
@@ -132,7 +133,7 @@ Verdict ListVerdictOf(DiskReport& disk) {
     disk.reasons.push_back(ReasonFor(ReasonKind::kBadInList, disk.matches.front().image));
     return Verdict::kNotGoodDump;
   }
-  return disk.gameDisks > 0 ? Verdict::kNotInLists : sectors;
+  return Verdict::kNotInLists;
 }
 
 void CountDisk(const DiskReport& disk, RunTotals& totals) {
@@ -158,6 +159,14 @@ void CountDisk(const DiskReport& disk, RunTotals& totals) {
     case Verdict::kNotInLists:
       ++totals.notInLists;
       return;
+  }
+}
+
+void CountMatches(const DiskReport& disk, const dat::Index& lists, RunTotals& totals) {
+  const dat::Entry* first = lists.entries().data();
+  for (const ListMatch& match : disk.matches) {
+    const auto place = static_cast<size_t>(match.entry - first);
+    if (place < totals.matched.size()) totals.matched[place] = true;
   }
 }
 

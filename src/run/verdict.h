@@ -24,10 +24,14 @@ DiskOutcome OutcomeOf(const DiskReport& disk, Action action);
 Verdict SectorVerdictOf(const DiskReport& disk);
 
 // With lists, the lists decide, from the disk's matches; what its sectors say stays beside in
-// `sectorVerdict`. A match with bad entries only adds its reason.
+// `sectorVerdict`. A match with bad entries only adds its reason; a disk that matches nothing,
+// game disk or not, is not in the lists.
 Verdict ListVerdictOf(DiskReport& disk);
 
 // Counts the finished disk into the run's totals.
 void CountDisk(const DiskReport& disk, RunTotals& totals);
+
+// Marks each entry of `lists` the disk matches in `totals.matched`.
+void CountMatches(const DiskReport& disk, const dat::Index& lists, RunTotals& totals);
 
 }  // namespace d88music

@@ -173,6 +173,10 @@ constexpr CatalogEntry kEntries[] = {
      u8"d88music: オプション「%s」にはフォルダーを指定してください\n"},
     {Say::kTakesNoValue, "d88music: option '%s' takes no value\n",
      u8"d88music: オプション「%s」には値を指定できません\n"},
+    {Say::kNeedsLists,
+     "d88music: option '%s' holds the disks against lists: give it with --dat FILE\n",
+     u8"d88music: オプション「%s」はリストと照合するときに使います。--dat FILE と一緒に"
+     u8"指定してください\n"},
     {Say::kAskForDisks, "Drop disk images here and press Enter (Enter alone closes the window):\n",
      u8"ドロップして Enter キーを押してください (Enter キーだけで閉じます):\n"},
     {Say::kDirectoryTooLong, "its path is too long for the files to be written",
@@ -186,6 +190,9 @@ constexpr CatalogEntry kEntries[] = {
      "cannot hold the files of %s: every name tried leads to a folder an earlier disk took",
      u8"%s の保存先フォルダーを作成できません: どの名前も、先に読み込んだディスクのフォルダーと"
      u8"重なります"},
+    {Say::kFixDatNamesFolder, "names a folder, not a file",
+     u8"ファイルではなくフォルダーを指しています"},
+    {Say::kFixDatNoFolder, "its folder cannot be used: %s", u8"フォルダーを使えません: %s"},
     {Say::kStandardInput, "standard input", u8"標準入力"},
     {Say::kCannotBuffer, "cannot buffer the input in %s: %s",
      u8"入力を %s に一時保存できません: %s"},
@@ -392,7 +399,7 @@ constexpr ListingEntry kListingEntries[] = {
     {Listed::kNotAllZeros, "not all zeros"},
     {Listed::kDiskSummary,
      "images: %d, game disks: %d, files complete: %d of %d, with marked sectors: %d\n"},
-    {Listed::kMatchesNothing, "matches nothing in the lists\n"},
+    {Listed::kMatchesNothing, "%s: matches nothing in the lists\n"},
     {Listed::kMatchImage, "image %d "},
     {Listed::kMatchStatus, ", %s"},
     {Listed::kMatch, "%smatches \"%s\" (%s) in %s%s, by %s\n"},
@@ -437,6 +444,15 @@ constexpr ListingEntry kListingEntries[] = {
     {Listed::kRunSummary,
      "disks: %d, good dumps: %d, not good dumps: %d, no game disk: %d, no disk image: %d, not "
      "read: %d%s\n"},
+    {Listed::kListMatched, "%s: %d of %d entry matched%s\n", "%s: %d of %d entries matched%s\n"},
+    {Listed::kListAside, " (%s)"},
+    {Listed::kListSkipped, "%d skipped"},
+    {Listed::kListNeverMatch, "%d can never match"},
+    {Listed::kMissing, "missing in %s: \"%s\"%s, %s%s%s%s%s\n"},
+    {Listed::kMissingDescription, " (%s)"},
+    {Listed::kMissingSize, ", %llu bytes"},
+    {Listed::kMissingHash, ", %s %s"},
+    {Listed::kMissingStatus, ", %s"},
 };
 static_assert(sizeof kListingEntries / sizeof kListingEntries[0] ==
                   static_cast<size_t>(Listed::kCount),

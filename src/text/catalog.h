@@ -25,6 +25,7 @@ enum class Say {
   kNeedsFile,
   kNeedsFolder,
   kTakesNoValue,
+  kNeedsLists,
   kAskForDisks,
   // The output folder.
   kDirectoryTooLong,
@@ -32,6 +33,9 @@ enum class Say {
   kWritingInto,
   kFolderCannotHold,
   kTooManyFolders,
+  // The fixdat --fixdat writes.
+  kFixDatNamesFolder,
+  kFixDatNoFolder,
   // A disk that cannot be read.
   kStandardInput,
   kCannotBuffer,
@@ -225,6 +229,16 @@ enum class Listed {
   kLinksNotFollowed,
   kNotInListsCount,
   kRunSummary,
+  // What each list holds that the run matched, and what it misses.
+  kListMatched,
+  kListAside,
+  kListSkipped,
+  kListNeverMatch,
+  kMissing,
+  kMissingDescription,
+  kMissingSize,
+  kMissingHash,
+  kMissingStatus,
   kCount,
 };
 
