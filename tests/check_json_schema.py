@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The JSON listing against its schema: d88music --json over disks of every kind (a good game
 disk, one with marked and missing sectors and cut short, a raw 2D image, a zip, a missing file,
-standard input), each document parsed with json and checked with jsonschema.
+standard input), and against lists (a whole file a list calls a bad dump, disks in no list,
+--missing), each document parsed with json and checked with jsonschema; and the fixdat that
+--fixdat writes, read back with the XML parser.
 
 Usage: check_json_schema.py TOOL MAKE_SAMPLE_DISK SCHEMA
 """
@@ -12,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+import xml.etree.ElementTree as ElementTree
+import zlib
 
 import jsonschema
 
@@ -58,6 +63,74 @@ def report(arguments, errors):
     return len(errors)
 
 
+def write_list(work, disk, other):
+    """A Logiqx DAT of three: the game disk as a bad dump (by its whole file), another disk's
+    image by size and CRC-32, and one entry no disk matches, with names that need escaping."""
+    def rom(name, data, extra=""):
+        return (f'<rom name="{name}" size="{len(data)}" crc="{zlib.crc32(data):08x}"{extra}/>')
+    bad = rom("game.d88", disk, ' status="baddump"')
+    text = ('<?xml version="1.0"?>\n<datafile><header><name>Checked &amp; listed</name></header>\n'
+            f'<game name="Game"><description>Game</description>{bad}</game>\n'
+            f'<game name="Other"><description>Other</description>{rom("other.d88", other)}</game>\n'
+            '<game name="Gone &lt;1&gt;"><description>Gone &quot;for good&quot;</description>'
+            '<rom name="gone.d88" size="12" crc="0123abcd"/></game>\n</datafile>\n')
+    with open(os.path.join(work, "list.xml"), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def check_fixdat(tool, work):
+    """The fixdat is well-formed XML that holds the one entry no disk matched, its texts as the
+    list gave them."""
+    result = subprocess.run([tool, "-q", "--dat", "list.xml", "--fixdat", "fix.dat", "other.d88"],
+                            cwd=work, capture_output=True, check=False)
+    try:
+        root = ElementTree.parse(os.path.join(work, "fix.dat")).getroot()
+    except (OSError, ElementTree.ParseError) as error:
+        print(f"the fixdat cannot be read back: {error}; {result.stderr!r}")
+        return 1
+    games = [(g.get("name"), g.findtext("description"),
+              [(r.get("name"), r.get("size"), r.get("crc"), r.get("status")) for r in g.findall("rom")])
+             for g in root.findall("game")]
+    expected = [("Game", "Game", [("game.d88", str(HEADER + 80 * 16 * RECORD), None, "baddump")]),
+                ("Gone <1>", 'Gone "for good"', [("gone.d88", "12", "0123abcd", None)])]
+    header = (root.findtext("header/name"), root.findtext("header/description"))
+    if root.tag != "datafile" or header != ("fixdat", "missing from Checked & listed"):
+        print(f"the fixdat's header: {root.tag} {header}")
+        return 1
+    # The game disk's entry is matched by no disk here; its CRC-32 is the disk's own.
+    games = [(name, description, [(r[0], r[1], None, r[3]) if name == "Game" else r for r in roms])
+             for name, description, roms in games]
+    if games != expected:
+        print(f"the fixdat's games: {games}")
+        return 1
+    return 0
+
+
+def check_lists(tool, work):
+    """What the lists say stands in the document: the bad dump's reason names no image, each
+    disk in no list is counted, the list's matched entries, and the entries missing."""
+    result = subprocess.run([tool, "--json", "--dat", "list.xml", "--missing", "game.d88",
+                             "game.2d", "another.d88", "other.d88"], cwd=work, capture_output=True,
+                            check=False)
+    document = json.loads(result.stdout)
+    disks = {d["path"]: d for d in document["disks"]}
+    checks = [
+        [(r["kind"], r["image"]) for r in disks["game.d88"]["reasons"]] == [("badInList", None)],
+        disks["game.2d"]["verdict"] == "notInLists",
+        (disks["another.d88"]["verdict"], disks["another.d88"]["sectorVerdict"])
+        == ("notInLists", "noGameDisk"),
+        disks["other.d88"]["verdict"] == "goodDump",
+        document["totals"]["notInLists"] == 2,
+        [(x["entries"], x["matched"], x["skipped"]) for x in document["totals"]["lists"]] == [(3, 2, 0)],
+        [(m["software"], m["rom"], m["crc32"], m["sha1"]) for m in document["missing"]]
+        == [("Gone <1>", "gone.d88", "0123abcd", None)],
+    ]
+    if not all(checks):
+        print(f"the document against lists: {checks}")
+        return 1
+    return 0
+
+
 def check_lines(tool, arguments, stdin, work, schema, document):
     """The same run as JSON Lines: one disk object per line, as the document holds them, and
     the totals last."""
@@ -76,7 +149,8 @@ def check_lines(tool, arguments, stdin, work, schema, document):
     for item in objects[:-1]:
         failures += report(arguments, disk.iter_errors(item))
     failures += report(arguments, end.iter_errors(objects[-1]))
-    if objects[:-1] != document["disks"] or objects[-1]["totals"] != document["totals"]:
+    if (objects[:-1] != document["disks"] or objects[-1]["totals"] != document["totals"]
+            or objects[-1].get("missing") != document.get("missing")):
         print(f"{arguments}: the JSON Lines differ from the document")
         failures += 1
     return failures
@@ -96,10 +170,12 @@ def main():
         files = {"bad.d88": damaged(disk), "game.2d": raw(disk), "two.d88": disk + disk,
                  "padded.d88": disk + bytes(2048), "empty.d88": b"",
                  "dirty.d88": disk + b"\x01" * 100, "many.d88": disk * 65,
-                 "zeros.d88": bytes(len(disk)), "other.d88": other_cut_short()}
+                 "zeros.d88": bytes(len(disk)), "other.d88": other_cut_short(),
+                 "another.d88": other_cut_short() + bytes(1)}
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
+        write_list(work, disk, files["other.d88"])
         with zipfile.ZipFile(os.path.join(work, "games.zip"), "w") as z:
             z.write(game, "game.d88")
         # A path of Shift_JIS bytes, which no UTF-8 reader can give back from the string.
@@ -113,6 +189,11 @@ def main():
             (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-", "empty.d88"], game, 1),
             ([os.path.basename(sjis)], None, 0),
             (["game.d88", "dirty.d88", "many.d88", "zeros.d88", "other.d88"], None, 1),
+            # Against lists: a whole file the list calls a bad dump, an image matched by its
+            # CRC-32, disks in no list whether or not they hold the game, and what is missing.
+            (["--dat", "list.xml", "--missing", "game.d88", "game.2d", "another.d88", "other.d88"],
+             None, 1),
+            (["--dat", "list.xml", "other.d88"], None, 0),
         ]
         failures = 0
         for arguments, stdin, status in runs:
@@ -161,6 +242,8 @@ def main():
         if kinds != expected:
             print(f"the reasons beyond the sectors: {kinds}")
             failures += 1
+        failures += check_lists(tool, work)
+        failures += check_fixdat(tool, work)
     if failures:
         sys.exit(f"{failures} problem(s)")
     print("every document matches the schema")

@@ -57,6 +57,11 @@ TEST(CommandLine, UsageProblemsGiveTheUsageTheReasonAndTheHelp) {
       {{"-d"}, "d88music: option '-d' needs a folder\n"},
       {{"-d", "", "a.d88"}, "d88music: option '-d' needs a folder\n"},
       {{"--list=yes", "a.d88"}, "d88music: option '--list' takes no value\n"},
+      {{"-l", "--missing", "a.d88"},
+       "d88music: option '--missing' holds the disks against lists: give it with --dat FILE\n"},
+      {{"a.d88", "--fixdat=out.dat"},
+       "d88music: option '--fixdat' holds the disks against lists: give it with --dat FILE\n"},
+      {{"--dat", "l.dat", "a.d88", "--fixdat"}, "d88music: option '--fixdat' needs a file\n"},
   };
   for (const auto& c : cases) {
     const RunResult result = RunTool(dir, c.arguments);

@@ -150,7 +150,8 @@ TEST(DatRun, EveryFormatMatchesWholeFilesAndImages) {
               "bad.d88: not a good dump: the list calls it baddump\n"
               "other.d88: not in the lists; its sectors: good dump\n"
               "disks: 5, good dumps: 3, not good dumps: 1, no game disk: 0, no disk image: 0, "
-              "not read: 0, not in the lists: 1\n");
+              "not read: 0, not in the lists: 1\n"
+              "list.dat: 4 of 5 entries matched\n");
     const RunResult listed = RunTool(dir, {"-l", "--dat=list.dat", "set.d88", "game.d88"});
     EXPECT_EQ(listed.status, 0) << listed.out;
     EXPECT_NE(listed.out.find("\nimage 2 matches \"Game\" (game.d88) in "), std::string::npos)
@@ -181,7 +182,8 @@ TEST(DatRun, Crc32DecidesOnlyWhereTheEntryHasNoSha1) {
   dir.Write("list.dat", Text(text));
   const RunResult other = RunTool(dir, {"-l", "--dat", "list.dat", "game.d88"});
   EXPECT_EQ(other.status, 1);
-  EXPECT_NE(other.out.find("matches nothing in the lists\n"), std::string::npos) << other.out;
+  EXPECT_NE(other.out.find("\ngame.d88: matches nothing in the lists\n"), std::string::npos)
+      << other.out;
 }
 
 // A list that cannot be used is named with its line, and no disk is read.
@@ -211,6 +213,103 @@ TEST(DatRun, AListThatCannotBeUsedStopsTheRunFirst) {
   EXPECT_TRUE(cut.err.size() > end.size() &&
               cut.err.compare(cut.err.size() - end.size(), end.size(), end) == 0)
       << cut.err;
+}
+
+// With lists, a disk that no list knows is one to look at, whether or not it holds the game:
+// -q shows it, the totals count it, and its line names it; a disk without the game that a list
+// knows is a good dump.
+TEST(DatRun, EveryDiskInNoListIsOneToLookAt) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes plain = d88test::BuildImage(d88test::SampleDisk(false));
+  ScratchDir dir;
+  dir.Write("game.d88", game);
+  dir.Write("plain.d88", plain);
+  dir.Write("none.dat", Text(ClrMamePro({{"Else", "else.d88", Text("else"), "-", ""}})));
+  const RunResult quiet = RunTool(dir, {"--dat", "none.dat", "-q", "game.d88", "plain.d88"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out,
+            "game.d88: not in the lists; its sectors: good dump\n"
+            "plain.d88: not in the lists; its sectors: no game disk (1 image)\n"
+            "disks: 2, good dumps: 0, not good dumps: 0, no game disk: 0, no disk image: 0, "
+            "not read: 0, not in the lists: 2\n"
+            "none.dat: 0 of 1 entry matched\n");
+  const RunResult listed = RunTool(dir, {"--dat", "none.dat", "-l", "plain.d88"});
+  EXPECT_NE(listed.out.find("\nplain.d88: matches nothing in the lists\n"), std::string::npos)
+      << listed.out;
+  dir.Write("plain.dat", Text(ClrMamePro({{"Plain", "plain.d88", plain, "", ""}})));
+  const RunResult known = RunTool(dir, {"--dat", "plain.dat", "-q", "plain.d88"});
+  EXPECT_EQ(known.status, 0) << known.out;
+  EXPECT_EQ(known.out,
+            "disks: 1, good dumps: 1, not good dumps: 0, no game disk: 0, no disk image: 0, "
+            "not read: 0, not in the lists: 0\n"
+            "plain.dat: 1 of 1 entry matched\n");
+}
+
+// Each list counts its entries that some disk matched, once whatever matched them (a whole file
+// and an image of another alike), list by list.
+TEST(DatRun, EachListCountsItsMatchedEntriesOnce) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes plain = d88test::BuildImage(d88test::SampleDisk(false));
+  Bytes set = plain;
+  set.insert(set.end(), game.begin(), game.end());
+  ScratchDir dir;
+  dir.Write("game.d88", game);
+  dir.Write("set.d88", set);
+  dir.Write("first.dat", Text(ClrMamePro({{"Game", "game.d88", game, "", ""},
+                                          {"Else", "else.d88", Text("else"), "-", ""},
+                                          {"Plain", "plain.d88", plain, "-", ""}})));
+  dir.Write("second.xml", Text(SoftwareList({{"Another", "x.d88", Text("x"), "-", ""}})));
+  const RunResult result = RunTool(
+      dir, {"-q", "--dat", "first.dat", "--dat", "second.xml", "game.d88", "set.d88"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out,
+            "disks: 2, good dumps: 2, not good dumps: 0, no game disk: 0, no disk image: 0, "
+            "not read: 0, not in the lists: 0\n"
+            "first.dat: 2 of 3 entries matched\n"
+            "second.xml: 0 of 1 entry matched\n");
+}
+
+// --missing names each entry no disk matched, list by list in the file's order, with what it
+// gives to match it by; --fixdat writes them as a Logiqx DAT that the tool reads back as a list
+// of its own, and a fixdat that cannot be written fails the run and leaves no file.
+TEST(DatRun, MissingEntriesAreListedAndWrittenAsAFixdat) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes plain = d88test::BuildImage(d88test::SampleDisk(false));
+  ScratchDir dir;
+  dir.Write("game.d88", game);
+  dir.Write("plain.d88", plain);
+  dir.Write("list.xml", Text(Logiqx({{"Zed &lt;1&gt;", "z.d88", Text("zed"), "-", "baddump"},
+                                     {"Game", "game.d88", game, "", ""},
+                                     {"A &amp; &quot;B&quot;", "plain.d88", plain, "", ""}})));
+  const std::string crc = d88test::Crc32Of(Text("zed"));
+  const RunResult result =
+      RunTool(dir, {"-q", "--dat", "list.xml", "--missing", "--fixdat", "fix.dat", "game.d88"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "disks: 1, good dumps: 1, not good dumps: 0, no game disk: 0, no disk image: 0, "
+            "not read: 0, not in the lists: 0\n"
+            "list.xml: 1 of 3 entries matched\n"
+            "missing in Test list: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " + crc +
+                ", baddump\n"
+            "missing in Test list: \"A & \"B\"\" (A & \"B\" & co), plain.d88, 348848 bytes, "
+            "crc32 " + d88test::Crc32Of(plain) + ", sha1 " + Sha1Of(plain) + "\n");
+  ASSERT_TRUE(dir.Exists("fix.dat"));
+  // The tool's own reader takes the fixdat back: its two entries, the plain disk among them.
+  const RunResult back = RunTool(dir, {"-q", "--dat", "fix.dat", "--missing", "plain.d88"});
+  EXPECT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_EQ(back.out,
+            "disks: 1, good dumps: 1, not good dumps: 0, no game disk: 0, no disk image: 0, "
+            "not read: 0, not in the lists: 0\n"
+            "fix.dat: 1 of 2 entries matched\n"
+            "missing in fixdat: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " + crc +
+                ", baddump\n");
+  const RunResult failed =
+      RunTool(dir, {"-q", "--dat", "list.xml", "--fixdat", "nowhere/fix.dat", "game.d88"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err.rfind("d88music: nowhere/fix.dat: its folder cannot be used: ", 0), 0u)
+      << failed.err;
+  EXPECT_FALSE(dir.Exists("nowhere"));
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ TEST(ParseCommandLine, OptionTable) {
       {{"a", "--verb"}, Command::kNeedsListing, false, nullptr, nullptr, "--verb"},
       {{"-q", "--verbose", "a"}, Command::kNeedsListing, false, nullptr, nullptr, "-q"},
       {{"-v"}, Command::kNoDisk, false, nullptr, nullptr, ""},
+      // What no disk matched is the lists' to tell: --missing and --fixdat need --dat.
+      {{"--dat=l", "--missing", "--fixdat", "f", "a"}, Command::kRun, true, nullptr, "a", ""},
+      {{"-l", "--miss", "a"}, Command::kNeedsLists, true, nullptr, nullptr, "--miss"},
+      {{"--fixdat=f", "--missing", "a"}, Command::kNeedsLists, false, nullptr, nullptr,
+       "--fixdat"},
+      {{"--dat", "l", "a", "--fixdat="}, Command::kMissingFile, true, nullptr, nullptr,
+       "--fixdat"},
       {{"-", "a.d88", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
       {{"--", "-", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
   };
@@ -92,6 +99,16 @@ TEST(ParseCommandLine, OptionTable) {
     EXPECT_EQ(disks, c.disks != nullptr ? c.disks : "") << line;
     EXPECT_EQ(ProblemOf(parsed), c.problem) << line;
   }
+}
+
+TEST(ParseCommandLine, MissingAndFixdatAreKept) {
+  const char* const argv[] = {"d88music", "--fixdat", "fix.dat", "--dat", "l.xml", "--missing",
+                              "a"};
+  const ParsedCommandLine parsed = ParseCommandLine(7, argv);
+  ASSERT_EQ(parsed.command, Command::kRun);
+  EXPECT_TRUE(parsed.options.missing);
+  EXPECT_STREQ(parsed.options.fixdat, "fix.dat");
+  ASSERT_EQ(parsed.options.dats.size(), 1u);
 }
 
 TEST(ParseCommandLine, EmptyArgumentVectorGivesNoDisk) {

@@ -169,7 +169,9 @@ TEST(ListVerdict, TheListsDecideAndTheSectorsStayBeside) {
        Verdict::kNotGoodDump,
        true},
       {"a game disk in no list", Verdict::kGoodDump, 1, {}, Verdict::kNotInLists, false},
-      {"no game disk, in no list", Verdict::kNoGameDisk, 0, {}, Verdict::kNoGameDisk, false},
+      // A disk the collector holds that no list knows is one to look at, game disk or not.
+      {"no game disk, in no list", Verdict::kNoGameDisk, 0, {}, Verdict::kNotInLists, false},
+      {"no game disk, a good entry", Verdict::kNoGameDisk, 0, {&good}, Verdict::kGoodDump, false},
       {"not read, whatever matched", Verdict::kNotRead, 0, {&good}, Verdict::kNotRead, false},
       {"no disk image", Verdict::kNoDiskImage, 0, {}, Verdict::kNoDiskImage, false},
   };
