@@ -259,8 +259,8 @@ TEST(DatRun, EachListCountsItsMatchedEntriesOnce) {
                                           {"Else", "else.d88", Text("else"), "-", ""},
                                           {"Plain", "plain.d88", plain, "-", ""}})));
   dir.Write("second.xml", Text(SoftwareList({{"Another", "x.d88", Text("x"), "-", ""}})));
-  const RunResult result = RunTool(
-      dir, {"-q", "--dat", "first.dat", "--dat", "second.xml", "game.d88", "set.d88"});
+  const RunResult result =
+      RunTool(dir, {"-q", "--dat", "first.dat", "--dat", "second.xml", "game.d88", "set.d88"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out,
             "disks: 2, good dumps: 2, not good dumps: 0, no game disk: 0, no disk image: 0, "
@@ -290,10 +290,12 @@ TEST(DatRun, MissingEntriesAreListedAndWrittenAsAFixdat) {
             "disks: 1, good dumps: 1, not good dumps: 0, no game disk: 0, no disk image: 0, "
             "not read: 0, not in the lists: 0\n"
             "list.xml: 1 of 3 entries matched\n"
-            "missing in Test list: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " + crc +
+            "missing in Test list: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " +
+                crc +
                 ", baddump\n"
-            "missing in Test list: \"A & \"B\"\" (A & \"B\" & co), plain.d88, 348848 bytes, "
-            "crc32 " + d88test::Crc32Of(plain) + ", sha1 " + Sha1Of(plain) + "\n");
+                "missing in Test list: \"A & \"B\"\" (A & \"B\" & co), plain.d88, 348848 bytes, "
+                "crc32 " +
+                d88test::Crc32Of(plain) + ", sha1 " + Sha1Of(plain) + "\n");
   ASSERT_TRUE(dir.Exists("fix.dat"));
   // The tool's own reader takes the fixdat back: its two entries, the plain disk among them.
   const RunResult back = RunTool(dir, {"-q", "--dat", "fix.dat", "--missing", "plain.d88"});
@@ -302,8 +304,8 @@ TEST(DatRun, MissingEntriesAreListedAndWrittenAsAFixdat) {
             "disks: 1, good dumps: 1, not good dumps: 0, no game disk: 0, no disk image: 0, "
             "not read: 0, not in the lists: 0\n"
             "fix.dat: 1 of 2 entries matched\n"
-            "missing in fixdat: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " + crc +
-                ", baddump\n");
+            "missing in fixdat: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " +
+                crc + ", baddump\n");
   const RunResult failed =
       RunTool(dir, {"-q", "--dat", "list.xml", "--fixdat", "nowhere/fix.dat", "game.d88"});
   EXPECT_EQ(failed.status, 1);

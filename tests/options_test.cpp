@@ -76,10 +76,8 @@ TEST(ParseCommandLine, OptionTable) {
       // What no disk matched is the lists' to tell: --missing and --fixdat need --dat.
       {{"--dat=l", "--missing", "--fixdat", "f", "a"}, Command::kRun, true, nullptr, "a", ""},
       {{"-l", "--miss", "a"}, Command::kNeedsLists, true, nullptr, nullptr, "--miss"},
-      {{"--fixdat=f", "--missing", "a"}, Command::kNeedsLists, false, nullptr, nullptr,
-       "--fixdat"},
-      {{"--dat", "l", "a", "--fixdat="}, Command::kMissingFile, true, nullptr, nullptr,
-       "--fixdat"},
+      {{"--fixdat=f", "--missing", "a"}, Command::kNeedsLists, false, nullptr, nullptr, "--fixdat"},
+      {{"--dat", "l", "a", "--fixdat="}, Command::kMissingFile, true, nullptr, nullptr, "--fixdat"},
       {{"-", "a.d88", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
       {{"--", "-", "-"}, Command::kStandardInputTwice, false, nullptr, nullptr, ""},
   };
@@ -102,8 +100,8 @@ TEST(ParseCommandLine, OptionTable) {
 }
 
 TEST(ParseCommandLine, MissingAndFixdatAreKept) {
-  const char* const argv[] = {"d88music", "--fixdat", "fix.dat", "--dat", "l.xml", "--missing",
-                              "a"};
+  const char* const argv[] = {"d88music", "--fixdat",  "fix.dat", "--dat",
+                              "l.xml",    "--missing", "a"};
   const ParsedCommandLine parsed = ParseCommandLine(7, argv);
   ASSERT_EQ(parsed.command, Command::kRun);
   EXPECT_TRUE(parsed.options.missing);
