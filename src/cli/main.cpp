@@ -104,20 +104,20 @@ d88music::RunTotals RunWorded(d88music::D88Reader& reader, const d88music::Optio
     const auto listing = std::make_unique<d88music::JsonListing>(options.jsonLines, settings.lists);
     if (options.missing) listing->ShowMissing();
     listing->Begin();
-    const d88music::RunTotals totals = RunWith(reader, options, settings, *listing);
+    d88music::RunTotals totals = RunWith(reader, options, settings, *listing);
     listing->End(totals);
     return totals;
   }
   if (options.list) {
     d88music::TextListing listing(DetailOf(options), DisksOf(options), settings.lists);
     if (options.missing) listing.ShowMissing();
-    const d88music::RunTotals totals = RunWith(reader, options, settings, listing);
+    d88music::RunTotals totals = RunWith(reader, options, settings, listing);
     listing.End(totals);
     return totals;
   }
   d88music::CutNarration narration(
       drop ? d88music::Audience::kDropWindow : d88music::Audience::kConsole, DisksOf(options));
-  const d88music::RunTotals totals = RunWith(reader, options, settings, narration);
+  d88music::RunTotals totals = RunWith(reader, options, settings, narration);
   narration.End();
   return totals;
 }
