@@ -306,6 +306,18 @@ TEST(DatRun, MissingEntriesAreListedAndWrittenAsAFixdat) {
             "fix.dat: 1 of 2 entries matched\n"
             "missing in fixdat: \"Zed <1>\" (Zed <1> & co), z.d88, 3 bytes, crc32 " +
                 crc + ", baddump\n");
+  // Texts XML cannot hold (a byte that starts no UTF-8 character, a control character) still
+  // give a fixdat the tool reads back, and a fixdat there is replaced whole.
+  dir.Write("raw.dat", Text("game ( name \"Bad\xff\x01name\" description \"tab\there\"\n"
+                            "rom ( name \"r&<>.d88\" size 5 crc 12345678 ) )\n"));
+  EXPECT_EQ(RunTool(dir, {"-q", "--dat", "raw.dat", "--fixdat", "fix.dat", "game.d88"}).err, "");
+  const RunResult raw = RunTool(dir, {"-q", "--dat", "fix.dat", "--missing", "game.d88"});
+  EXPECT_EQ(raw.err, "");
+  EXPECT_NE(raw.out.find("fix.dat: 0 of 1 entry matched\nmissing in fixdat: \"Bad"),
+            std::string::npos)
+      << raw.out;
+  EXPECT_NE(raw.out.find(" (tab\\x09here), r&<>.d88, 5 bytes, crc32 12345678\n"), std::string::npos)
+      << raw.out;
   const RunResult failed =
       RunTool(dir, {"-q", "--dat", "list.xml", "--fixdat", "nowhere/fix.dat", "game.d88"});
   EXPECT_EQ(failed.status, 1);

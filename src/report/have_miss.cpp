@@ -179,7 +179,12 @@ bool WriteFixDat(const char* path, const dat::Index& lists, const RunTotals& tot
   const size_t separator = LastSeparator(given);
   const std::string name = separator == std::string::npos ? given : given.substr(separator + 1);
   std::string folder;
-  if (separator != std::string::npos) folder = given.substr(0, separator == 0 ? 1 : separator);
+  // The root, or a drive's root ("C:\\"), keeps its separator: without it, it names another
+  // folder.
+  if (separator != std::string::npos) {
+    const bool root = separator == 0 || given[separator - 1] == ':';
+    folder = given.substr(0, root ? separator + 1 : separator);
+  }
   if (name.empty()) {
     PrintFixDatNamesFolder(path);
     return false;
