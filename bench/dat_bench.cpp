@@ -119,7 +119,8 @@ bool Bench(const char* label, const std::filesystem::path& path) {
     reads.push_back(Seconds(start));
     const auto lookup = std::chrono::steady_clock::now();
     found = 0;
-    for (int i = 0; i < kEntries; ++i) found += index.Matches(SizeOf(i), CrcOf(i), nullptr).size();
+    for (int i = 0; i < kEntries; ++i)
+      found += index.Matches(SizeOf(i), CrcOf(i), nullptr, nullptr).size();
     lookups.push_back(Seconds(lookup));
   }
   const double read = Median(reads);
