@@ -1046,14 +1046,14 @@ void EndHash(CngHash& hash) {
 }
 
 // A new hash of the algorithm `provider` in place of the one `hash` held.
-void StartHash(CngHash& hash, BCRYPT_ALG_HANDLE provider) {
+void BeginHash(CngHash& hash, BCRYPT_ALG_HANDLE provider) {
   EndHash(hash);
   hash.failed = provider == nullptr || !BCRYPT_SUCCESS(LoadCng().createHash(
                                            provider, &hash.handle, nullptr, 0, nullptr, 0, 0));
   if (hash.failed) hash.handle = nullptr;
 }
 
-void UpdateHash(CngHash& hash, const void* data, size_t length) {
+void FeedHash(CngHash& hash, const void* data, size_t length) {
   auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
   // CNG takes at most a ULONG of bytes at once.
   constexpr size_t kPiece = size_t{1} << 30;
@@ -1066,7 +1066,7 @@ void UpdateHash(CngHash& hash, const void* data, size_t length) {
   }
 }
 
-bool FinishHash(CngHash& hash, uint8_t* digest, size_t size) {
+bool TakeDigest(CngHash& hash, uint8_t* digest, size_t size) {
   return !hash.failed &&
          BCRYPT_SUCCESS(LoadCng().finishHash(hash.handle, digest, static_cast<ULONG>(size), 0));
 }
@@ -1081,14 +1081,14 @@ Sha1::Sha1() : state_{} {
 
 Sha1::~Sha1() { EndHash(*reinterpret_cast<CngHash*>(state_)); }
 
-void Sha1::Start() { StartHash(*reinterpret_cast<CngHash*>(state_), LoadCng().sha1); }
+void Sha1::Start() { BeginHash(*reinterpret_cast<CngHash*>(state_), LoadCng().sha1); }
 
 void Sha1::Update(const void* data, size_t length) {
-  UpdateHash(*reinterpret_cast<CngHash*>(state_), data, length);
+  FeedHash(*reinterpret_cast<CngHash*>(state_), data, length);
 }
 
 bool Sha1::Finish(uint8_t (&digest)[kSha1Size]) {
-  const bool made = FinishHash(*reinterpret_cast<CngHash*>(state_), digest, kSha1Size);
+  const bool made = TakeDigest(*reinterpret_cast<CngHash*>(state_), digest, kSha1Size);
   Start();
   return made;
 }
@@ -1101,14 +1101,14 @@ Md5::Md5() : state_{} {
 
 Md5::~Md5() { EndHash(*reinterpret_cast<CngHash*>(state_)); }
 
-void Md5::Start() { StartHash(*reinterpret_cast<CngHash*>(state_), LoadCng().md5); }
+void Md5::Start() { BeginHash(*reinterpret_cast<CngHash*>(state_), LoadCng().md5); }
 
 void Md5::Update(const void* data, size_t length) {
-  UpdateHash(*reinterpret_cast<CngHash*>(state_), data, length);
+  FeedHash(*reinterpret_cast<CngHash*>(state_), data, length);
 }
 
 bool Md5::Finish(uint8_t (&digest)[kMd5Size]) {
-  const bool made = FinishHash(*reinterpret_cast<CngHash*>(state_), digest, kMd5Size);
+  const bool made = TakeDigest(*reinterpret_cast<CngHash*>(state_), digest, kMd5Size);
   Start();
   return made;
 }
