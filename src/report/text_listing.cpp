@@ -32,8 +32,6 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
   return buffer;
 }
 
-// "disk: PATH, N bytes; crc32 xxxxxxxx": the whole file, as software lists and DAT files name a
-// dump; only the path when it could not be opened.
 // "; sha1 <40 hex digits>; md5 <32 hex digits>", each digest that was taken: on the lines of -v
 // only, which may be long.
 using DigestText = FixedText<96>;
@@ -60,6 +58,8 @@ DigestText Digests(bool shown, bool sha1Known, const uint8_t* sha1, bool md5Know
   return text;
 }
 
+// "disk: PATH, N bytes; crc32 xxxxxxxx": the whole file, as software lists and DAT files name a
+// dump; only the path when it could not be opened.
 void ListDisk(const DiskReport& disk, bool verbose) {
   // A file refused unread still has its bytes hashed; a disk never opened has none.
   if (!disk.opened && !disk.fileCrcKnown) {
