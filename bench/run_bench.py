@@ -129,10 +129,29 @@ def write_dat(path, sample, count):
                 f'crc {crc:08x} sha1 {sha1_of(sample)} ) )\n')
 
 
+def write_logiqx(path, sample, count):
+    """A Logiqx DAT of `count` entries with MD5s and SHA-1s, the sample disk's among them."""
+    import hashlib
+    import zlib
+    with open(sample, "rb") as f:
+        disk = f.read()
+    crc = zlib.crc32(disk) & 0xFFFFFFFF
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0"?>\n<datafile><header><name>bench</name></header>\n')
+        for i in range(count - 1):
+            f.write(f'<game name="g{i}"><description>g{i}</description><rom name="g{i}.d88" '
+                    f'size="{348848 + i}" crc="{i:08x}" md5="{i:032x}" sha1="{i:040x}"/></game>\n')
+        f.write(f'<game name="sample"><rom name="sample.d88" size="{len(disk)}" crc="{crc:08x}" '
+                f'md5="{hashlib.md5(disk).hexdigest()}" sha1="{sha1_of(sample)}"/></game>\n')
+        f.write("</datafile>\n")
+
+
 def bench_shelf(tool, baseline, sample, work, runs):
     """5,000 game disks in one run: listed (text and -q) against cat of the same files, cut
     against the baseline's writes of the same files, as JSON Lines with every SHA-1 against
-    sha1sum, and against a DAT of 10,000 entries; the peak memory of each."""
+    sha1sum, against a DAT of 10,000 entries, and against a Logiqx DAT of 40,000 entries with
+    MD5s (every MD5 and SHA-1 shown) against sha1sum and md5sum of the same files; the peak
+    memory of each."""
     count = 5000
     shelf = os.path.join(work, "shelf")
     os.mkdir(shelf)
@@ -143,16 +162,21 @@ def bench_shelf(tool, baseline, sample, work, runs):
         names.append(name)
     dat = os.path.join(work, "bench.dat")
     write_dat(dat, sample, 10000)
+    logiqx = os.path.join(work, "bench.xml")
+    write_logiqx(logiqx, sample, 40000)
     print(f"input: {count} game disks in one run")
     n = max(3, runs // 5)
     quiet = ["/bin/sh", "-c", 'exec "$0" "$@" >/dev/null']
     cat_time, _ = measure("cat", quiet + ["cat"] + names, n, shelf)
     sha_time, _ = measure("sha1sum", quiet + ["sha1sum"] + names, n, shelf)
+    md5_time, _ = measure("md5sum", quiet + ["md5sum"] + names, n, shelf)
     list_time, list_peak = measure("-l", quiet + [tool, "-l"] + names, n, shelf)
     q_time, q_peak = measure("-lq", quiet + [tool, "-lq"] + names, n, shelf)
     jl_time, jl_peak = measure("jsonl", quiet + [tool, "--json-lines"] + names, n, shelf)
     dat_time, dat_peak = measure("--dat", quiet + [tool, "--json-lines", "--dat", dat] + names,
                                  n, shelf)
+    md5_dat_time, md5_dat_peak = measure(
+        "--dat md5", quiet + [tool, "--json-lines", "--dat", logiqx] + names, n, shelf)
     out = os.path.join(shelf, "out")
     os.mkdir(out)
     cut_time, cut_peak = measure("cut", [tool, "-d", "out"] + names, n, shelf)
@@ -164,6 +188,9 @@ def bench_shelf(tool, baseline, sample, work, runs):
           f"{jl_time / cat_time:.2f} (goal <= 1)")
     print(f"time ratio --json-lines --dat (10,000 entries)/sha1sum: {dat_time / sha_time:.2f}, "
           f"to cat: {dat_time / cat_time:.2f} (goal <= 1)")
+    print(f"time ratio --json-lines --dat (40,000 Logiqx entries with MD5s)/(sha1sum + md5sum): "
+          f"{md5_dat_time / (sha_time + md5_time):.2f} (goal <= 1), peak memory "
+          f"{md5_dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")
     print(f"peak memory -l {list_peak / 1024:.2f}, -lq {q_peak / 1024:.2f}, cut "
           f"{cut_peak / 1024:.2f}, --json-lines {jl_peak / 1024:.2f} MiB (goal < 4 MB), "
           f"with the DAT {dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")

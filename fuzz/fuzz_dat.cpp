@@ -28,7 +28,8 @@ bool FoundAgain(const d88music::dat::Index& index, const Entry& entry) {
   for (const Entry* at = range.begin; at != range.end; ++at) found = found || at == &entry;
   if (!found) return false;
   const uint8_t* sha1 = Has(entry, d88music::dat::kHasSha1) ? entry.sha1 : nullptr;
-  for (const auto& match : index.Matches(entry.size, entry.crc32, sha1)) {
+  const uint8_t* md5 = Has(entry, d88music::dat::kHasMd5) ? entry.md5 : nullptr;
+  for (const auto& match : index.Matches(entry.size, entry.crc32, sha1, md5)) {
     if (match.entry == &entry) return true;
   }
   return false;

@@ -137,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the tool asks for them: for what shows a SHA-1.
   settings.sha1 = settings.fileFacts || observerKind == 2 || observerKind >= 4;
   settings.extraction.sha1 = settings.sha1;
+  settings.md5 = settings.sha1;
+  settings.extraction.md5 = settings.md5;
   settings.inputClosed = (data[0] & 0x80) != 0;
 
   const d88music::Disks several = disks > 1 ? d88music::Disks::kSeveral : d88music::Disks::kOne;

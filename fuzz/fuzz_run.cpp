@@ -344,6 +344,8 @@ void Run(const uint8_t* control, const Plan& plan) {
   settings.lists = plan.dats.empty() ? nullptr : &lists;
   settings.sha1 = (control[0] & 0x40) != 0 || json || kind == 4 || settings.lists != nullptr;
   settings.extraction.sha1 = settings.sha1;
+  settings.md5 = settings.sha1;
+  settings.extraction.md5 = settings.md5;
 
   std::vector<d88music::DiskInput> paths(plan.disks.size());
   for (size_t i = 0; i < paths.size(); ++i) paths[i].path = plan.disks[i].c_str();

@@ -7,6 +7,7 @@ standard input), and against lists (a whole file a list calls a bad dump, disks 
 
 Usage: check_json_schema.py TOOL MAKE_SAMPLE_DISK SCHEMA
 """
+import hashlib
 import json
 import os
 import struct
@@ -172,6 +173,11 @@ def main():
                  "dirty.d88": disk + b"\x01" * 100, "many.d88": disk * 65,
                  "zeros.d88": bytes(len(disk)), "other.d88": other_cut_short(),
                  "another.d88": other_cut_short() + bytes(1)}
+        # A list whose one entry has an MD5 and nothing else: matched by it, the whole file and
+        # each image of a set of two.
+        files["md5.xml"] = ('<?xml version="1.0"?>\n<datafile><header><name>md5 list</name>'
+                            '</header><game name="g"><rom name="game.d88" md5="'
+                            + hashlib.md5(disk).hexdigest() + '"/></game></datafile>\n').encode()
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
@@ -188,6 +194,7 @@ def main():
             (["game.2d", "two.d88", "padded.d88"], None, 0),
             (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-", "empty.d88"], game, 1),
             ([os.path.basename(sjis)], None, 0),
+            (["--dat", "md5.xml", "game.d88", "two.d88"], None, 0),
             (["game.d88", "dirty.d88", "many.d88", "zeros.d88", "other.d88"], None, 1),
             # Against lists: a whole file the list calls a bad dump, an image matched by its
             # CRC-32, disks in no list whether or not they hold the game, and what is missing.
@@ -231,6 +238,18 @@ def main():
         ]
         if not all(checks):
             print(f"the damaged disk's document: {checks}")
+            failures += 1
+        # Every MD5 is hashlib's, and the list's MD5-only entry is matched by it.
+        result = subprocess.run([tool, "--json", "--dat", "md5.xml", "two.d88"], cwd=work,
+                                capture_output=True)
+        two = json.loads(result.stdout)["disks"][0]
+        checks = [
+            two["md5"] == hashlib.md5(disk + disk).hexdigest(),
+            [i["md5"] for i in two["images"]] == [hashlib.md5(disk).hexdigest()] * 2,
+            [(m["image"], m["by"]) for m in two["matches"]] == [(1, "md5"), (2, "md5")],
+        ]
+        if not all(checks):
+            print(f"the MD5s of two.d88: {checks}")
             failures += 1
         # Damage beyond the sectors stands among the reasons, for a disk without the game too.
         result = subprocess.run([tool, "--json", "dirty.d88", "many.d88", "other.d88", "zeros.d88"],

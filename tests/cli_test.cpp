@@ -499,7 +499,8 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"set.d88"});
 
-  // -v names every marked sector on a line of its own, and gives every SHA-1 (40 hex digits).
+  // -v names every marked sector on a line of its own, and gives every SHA-1 (40 hex digits)
+  // and MD5 (32).
   const RunResult verbose = RunTool(dir, {"-lv", "set.d88"});
   const std::string mus17 = "  MUS17   3072 bytes from track 41 R1: complete; crc32 " +
                             fixture.images[2].files[6].crc32 + "; sha1 ";
@@ -507,10 +508,14 @@ TEST(CommandLine, ListingShowsEveryImageAndEveryFile) {
   ASSERT_NE(at, std::string::npos) << verbose.out;
   const size_t sha1 = at + mus17.size();
   EXPECT_EQ(verbose.out.find_first_not_of("0123456789abcdef", sha1), sha1 + 40) << verbose.out;
+  const std::string md5Label = "; md5 ";
+  ASSERT_EQ(verbose.out.compare(sha1 + 40, md5Label.size(), md5Label), 0) << verbose.out;
+  const size_t md5 = sha1 + 40 + md5Label.size();
+  EXPECT_EQ(verbose.out.find_first_not_of("0123456789abcdef", md5), md5 + 32) << verbose.out;
   const std::string marks =
       "\n    marked: track 41 C20 H1 R7 data CRC error\n    marked: track 41 C20 H1 R9 deleted "
       "data\n    marked: track 41 C20 H1 R11 no address mark\n  MUS18";
-  EXPECT_EQ(verbose.out.compare(sha1 + 40, marks.size(), marks), 0) << verbose.out;
+  EXPECT_EQ(verbose.out.compare(md5 + 32, marks.size(), marks), 0) << verbose.out;
   EXPECT_NE(verbose.out.find("\n    marked: track 43 C21 H1 R2 status 0x42\n"), std::string::npos);
 }
 

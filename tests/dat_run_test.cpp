@@ -3,6 +3,7 @@
 // status the lists give, and a list that cannot be used stopping the run before any disk.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,20 @@ std::string Sha1Of(const Bytes& bytes) {
   hash.Start();
   hash.Update(bytes.data(), bytes.size());
   uint8_t digest[d88music::platform::kSha1Size];
+  EXPECT_TRUE(hash.Finish(digest));
+  std::string hex;
+  char pair[3];
+  for (uint8_t byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
+
+std::string Md5Of(const Bytes& bytes) {
+  d88music::platform::Md5 hash;
+  hash.Update(bytes.data(), bytes.size());
+  uint8_t digest[d88music::platform::kMd5Size];
   EXPECT_TRUE(hash.Finish(digest));
   std::string hex;
   char pair[3];
@@ -184,6 +199,47 @@ TEST(DatRun, Crc32DecidesOnlyWhereTheEntryHasNoSha1) {
   EXPECT_EQ(other.status, 1);
   EXPECT_NE(other.out.find("\ngame.d88: matches nothing in the lists\n"), std::string::npos)
       << other.out;
+}
+
+// An MD5 decides where the entry has one and no SHA-1: alone, or over its size and CRC-32; the
+// listing shows every MD5 with -v, and JSON always.
+TEST(DatRun, Md5DecidesWhereTheEntryHasNoSha1) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  d88test::Image other = d88test::SampleDisk();
+  other.name = "OTHER";
+  const Bytes otherGame = d88test::BuildImage(other);
+  ScratchDir dir;
+  dir.Write("game.d88", game);
+  dir.Write("other.d88", otherGame);
+  // The game by its MD5 alone, in capitals; the other disk's size and CRC-32 with another MD5.
+  std::string upper = Md5Of(game);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  dir.Write("list.xml",
+            Text("<?xml version=\"1.0\"?>\n<datafile><header><name>md5 list</name></header>\n"
+                 "<game name=\"Game\"><rom name=\"game.d88\" md5=\"" +
+                 upper + "\"/></game>\n<game name=\"Decoy\"><rom name=\"other.d88\" size=\"" +
+                 std::to_string(otherGame.size()) + "\" crc=\"" + d88test::Crc32Of(otherGame) +
+                 "\" md5=\"" + Md5Of(Text("other bytes")) + "\"/></game>\n</datafile>\n"));
+  const RunResult result = RunTool(dir, {"-lv", "--dat", "list.xml", "game.d88", "other.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("\nmatches \"Game\" (game.d88) in md5 list, by md5\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("\"Decoy\""), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("; crc32 " + d88test::Crc32Of(game) + "; sha1 " + Sha1Of(game) +
+                            "; md5 " + Md5Of(game) + "\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("other.d88: not in the lists"), std::string::npos) << result.out;
+  // A malformed MD5 is a malformed field, named with its line.
+  dir.Write("bad.dat", Text("game ( name g\n rom ( name r size 1 md5 0123 ) )\n"));
+  const RunResult bad = RunTool(dir, {"--dat", "bad.dat", "game.d88"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err,
+            "d88music: bad.dat: line 2: malformed MD5 '0123' (32 hexadecimal digits are needed); "
+            "no disk is read\n");
 }
 
 // A list that cannot be used is named with its line, and no disk is read.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <ostream>
@@ -30,9 +32,21 @@ struct Hashes {
   uint64_t size = 0;
   uint32_t crc32 = 0;
   uint8_t sha1[platform::kSha1Size] = {};
+  uint8_t md5[platform::kMd5Size] = {};
   std::string crcText;
   std::string sha1Text;
+  std::string md5Text;
 };
+
+std::string HexOf(const uint8_t* bytes, size_t size) {
+  std::string text;
+  char two[3];
+  for (size_t i = 0; i < size; ++i) {
+    (void)std::snprintf(two, sizeof two, "%02x", bytes[i]);
+    text += two;
+  }
+  return text;
+}
 
 Hashes HashesOf(const Bytes& bytes) {
   Hashes hashes;
@@ -42,11 +56,11 @@ Hashes HashesOf(const Bytes& bytes) {
   platform::Sha1 sha1;
   sha1.Update(bytes.data(), bytes.size());
   EXPECT_TRUE(sha1.Finish(hashes.sha1));
-  char text[3];
-  for (const uint8_t byte : hashes.sha1) {
-    (void)std::snprintf(text, sizeof text, "%02x", byte);
-    hashes.sha1Text += text;
-  }
+  hashes.sha1Text = HexOf(hashes.sha1, platform::kSha1Size);
+  platform::Md5 md5;
+  md5.Update(bytes.data(), bytes.size());
+  EXPECT_TRUE(md5.Finish(hashes.md5));
+  hashes.md5Text = HexOf(hashes.md5, platform::kMd5Size);
   char crc[9];
   (void)std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(hashes.crc32));
   hashes.crcText = crc;
@@ -67,8 +81,9 @@ struct RomSpec {
   std::string name;
   std::string size;
   std::string crc;
-  std::string sha1;  // empty: none given
+  std::string sha1;  // empty: none given (as for each field but the name)
   std::string status;
+  std::string md5;
 };
 
 struct GameSpec {
@@ -116,8 +131,10 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string XmlRom(const RomSpec& rom) {
-  std::string line =
-      "<rom name=\"" + Escaped(rom.name) + "\" size=\"" + rom.size + "\" crc=\"" + rom.crc + "\"";
+  std::string line = "<rom name=\"" + Escaped(rom.name) + "\"";
+  if (!rom.size.empty()) line += " size=\"" + rom.size + "\"";
+  if (!rom.crc.empty()) line += " crc=\"" + rom.crc + "\"";
+  if (!rom.md5.empty()) line += " md5=\"" + rom.md5 + "\"";
   if (!rom.sha1.empty()) line += " sha1=\"" + rom.sha1 + "\"";
   if (!rom.status.empty()) line += " status=\"" + rom.status + "\"";
   return line + "/>\n";
@@ -163,8 +180,10 @@ std::string WriteDat(Format format, const std::string& list, const std::vector<G
         text +=
             "game (\n\tname \"" + game.name + "\"\n\tdescription \"" + game.description + "\"\n";
         for (const RomSpec& rom : game.roms) {
-          text += "\trom ( name \"" + rom.name + "\" size " + rom.size + " crc " + rom.crc +
-                  " md5 d41d8cd98f00b204e9800998ecf8427e";
+          text += "\trom ( name \"" + rom.name + "\"";
+          if (!rom.size.empty()) text += " size " + rom.size;
+          if (!rom.crc.empty()) text += " crc " + rom.crc;
+          if (!rom.md5.empty()) text += " md5 " + rom.md5;
           if (!rom.sha1.empty()) text += " sha1 " + rom.sha1;
           if (!rom.status.empty()) text += " flags " + rom.status;
           text += " )\n";
@@ -223,14 +242,17 @@ struct Collection {
     return {
         {"ぎゃらくしー",
          "ギャラクシー・ウォーズ & 続編 (Japan)",
-         {{"ギャラクシー (ディスク A).d88", std::to_string(h1.size), h1.crcText, h1.sha1Text, ""},
+         {{"ギャラクシー (ディスク A).d88", std::to_string(h1.size), h1.crcText, h1.sha1Text, "",
+           h1.md5Text},
           {"ギャラクシー (ディスク B).d88", std::to_string(h2.size), h2.crcText, h2.sha1Text,
-           "baddump"}}},
+           "baddump", ""}}},
         {"nosha",
          "SHA-1 のないゲーム",
-         {{"その他.d88", std::to_string(ho.size), ho.crcText, "", "good"}}},
+         {{"その他.d88", std::to_string(ho.size), ho.crcText, "", "good", ""}}},
         // The decoy states disk A's size and CRC-32 with another disk's SHA-1.
-        {"decoy", "偽物", {{"偽物.d88", std::to_string(h1.size), h1.crcText, decoy.sha1Text, ""}}},
+        {"decoy",
+         "偽物",
+         {{"偽物.d88", std::to_string(h1.size), h1.crcText, decoy.sha1Text, "", ""}}},
     };
   }
 };
@@ -262,6 +284,9 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
   ASSERT_TRUE(Has(a, kHasSha1));
   EXPECT_EQ(std::string(a.sha1, a.sha1 + platform::kSha1Size),
             std::string(c.h1.sha1, c.h1.sha1 + platform::kSha1Size));
+  ASSERT_TRUE(Has(a, kHasMd5));
+  EXPECT_EQ(std::string(a.md5, a.md5 + platform::kMd5Size),
+            std::string(c.h1.md5, c.h1.md5 + platform::kMd5Size));
   EXPECT_EQ(a.status, Status::kNone);
   EXPECT_EQ(a.line, LineOf(text, "(ディスク A)"));
 
@@ -277,6 +302,7 @@ TEST_P(EveryFormat, ReadsEachRomWithItsGame) {
   const Index::Range plain = index.Find(c.ho.size, c.ho.crc32);
   ASSERT_EQ(Count(plain), 1U);
   EXPECT_FALSE(Has(*plain.begin, kHasSha1));
+  EXPECT_FALSE(Has(*plain.begin, kHasMd5));
   EXPECT_EQ(plain.begin->status, Status::kGood);
 }
 
@@ -343,19 +369,86 @@ TEST_P(EveryFormat, MatchesBySha1WhereGivenAndByCrc32Otherwise) {
        c.ho.sha1,
        {{"その他.d88", MatchedBy::kCrc32}}},
       {"same CRC-32, other size", c.h1.size + 1, c.h1.crc32, c.h1.sha1, {}},
-      {"same size, other CRC-32", c.h1.size, c.h1.crc32 ^ 1U, c.h1.sha1, {}},
+      {"same size, other CRC-32, no SHA-1 taken", c.h1.size, c.h1.crc32 ^ 1U, nullptr, {}},
       {"a SHA-1 no entry has", c.h1.size, c.h1.crc32, c.h2.sha1, {}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);
     std::vector<std::pair<std::string, MatchedBy>> got;
-    for (const Match& match : index.Matches(test.size, test.crc32, test.sha1)) {
+    for (const Match& match : index.Matches(test.size, test.crc32, test.sha1, nullptr)) {
       got.emplace_back(index.Text(match.entry->rom), match.by);
     }
     EXPECT_EQ(got, test.expected);
   }
   EXPECT_STREQ(MatchedByName(MatchedBy::kSha1), "sha1");
   EXPECT_STREQ(MatchedByName(MatchedBy::kCrc32), "crc32");
+}
+
+// The strongest hash the entry and the file both have decides: SHA-1, then MD5, then the size
+// and CRC-32; an entry that states a size is never a file of another; an entry with a SHA-1 or
+// an MD5 alone matches by it.
+TEST_P(EveryFormat, MatchesByTheStrongestHashBothHave) {
+  ScratchDir dir;
+  const Hashes a = HashesOf(Disk("ONLY SHA1", 1));
+  const Hashes b = HashesOf(Disk("ONLY MD5", 2));
+  const Hashes c = HashesOf(Disk("MD5 CRC", 3));
+  const Hashes d = HashesOf(Disk("SHA1 OVER MD5", 4));
+  const Hashes e = HashesOf(Disk("SIZED MD5", 5));
+  std::string upper = c.md5Text;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::vector<GameSpec> games = {
+      {"a", "SHA-1 alone", {{"a.d88", "", "", a.sha1Text, "", ""}}},
+      {"b", "MD5 alone", {{"b.d88", "", "", "", "", b.md5Text}}},
+      // Its MD5 in capitals, as some DAT writers give it.
+      {"c",
+       "MD5 with size and CRC-32",
+       {{"c.d88", std::to_string(c.size), c.crcText, "", "", upper}}},
+      // Disk c's size and CRC-32 with another disk's MD5.
+      {"c2", "MD5 decoy", {{"c2.d88", std::to_string(c.size), c.crcText, "", "", b.md5Text}}},
+      // Disk d's SHA-1 with another disk's MD5: the SHA-1 decides.
+      {"d", "SHA-1 over MD5", {{"d.d88", "", "", d.sha1Text, "", b.md5Text}}},
+      // Disk e's MD5 with a size that is not disk e's.
+      {"e",
+       "MD5 with another size",
+       {{"e.d88", std::to_string(e.size + 1), "", "", "", e.md5Text}}},
+  };
+  const std::string text = WriteDat(GetParam(), "list", games);
+  const Index index = ReadAll({dir.Write("list.dat", Bytes(text.begin(), text.end()))});
+  ASSERT_EQ(index.entries().size(), games.size());
+  EXPECT_TRUE(index.AnyMd5());
+
+  struct Case {
+    const char* label;
+    const Hashes& disk;
+    bool sha1;
+    bool md5;
+    std::vector<std::pair<std::string, MatchedBy>> expected;  // rom name, decided by
+  };
+  const Case cases[] = {
+      {"a SHA-1 alone", a, true, true, {{"a.d88", MatchedBy::kSha1}}},
+      {"a SHA-1 alone, no SHA-1 taken", a, false, true, {}},
+      {"an MD5 alone", b, true, true, {{"b.d88", MatchedBy::kMd5}}},
+      {"MD5 over CRC-32: the decoy's MD5 differs", c, true, true, {{"c.d88", MatchedBy::kMd5}}},
+      {"no MD5 taken: both by CRC-32",
+       c,
+       true,
+       false,
+       {{"c.d88", MatchedBy::kCrc32}, {"c2.d88", MatchedBy::kCrc32}}},
+      {"SHA-1 over a differing MD5", d, true, true, {{"d.d88", MatchedBy::kSha1}}},
+      {"an MD5 of another size", e, true, true, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    std::vector<std::pair<std::string, MatchedBy>> got;
+    for (const Match& match :
+         index.Matches(test.disk.size, test.disk.crc32, test.sha1 ? test.disk.sha1 : nullptr,
+                       test.md5 ? test.disk.md5 : nullptr)) {
+      got.emplace_back(index.Text(match.entry->rom), match.by);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, test.expected);
+  }
+  EXPECT_STREQ(MatchedByName(MatchedBy::kMd5), "md5");
 }
 
 // A malformed field stops the reading, naming the file and the line it is on.
@@ -376,6 +469,10 @@ TEST_P(EveryFormat, MalformedFieldNamesItsFileAndLine) {
        [](RomSpec& rom, const std::string& bad) { rom.sha1 = bad; }},
       {"SHA-1 of 41 digits", Fault::kBadSha1, "0123456789abcdef0123456789abcdef012345678",
        [](RomSpec& rom, const std::string& bad) { rom.sha1 = bad; }},
+      {"MD5 of 31 digits", Fault::kBadMd5, "0123456789abcdef0123456789abcde",
+       [](RomSpec& rom, const std::string& bad) { rom.md5 = bad; }},
+      {"MD5 with a non-digit", Fault::kBadMd5, "0123456789abcdef0123456789abcdeg",
+       [](RomSpec& rom, const std::string& bad) { rom.md5 = bad; }},
       {"size not a number", Fault::kBadSize, "12x4",
        [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
       {"size past 64 bits", Fault::kBadSize, "18446744073709551616",

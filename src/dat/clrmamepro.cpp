@@ -10,9 +10,9 @@
 //   comment = "//" to the line's end, where a token could start
 // What it means: the "clrmamepro" block holds the list's "name"; each "game", "machine" or
 // "resource" block is a game, with its "name", its "description" and its "rom" blocks, whose
-// "name", "size", "crc", "sha1" and "status" (or "flags") make one entry. Every other key is
-// skipped with its value, so the parts of a DAT no entry needs (an "emulator" block, "disk",
-// "sample", "md5", ...) cost nothing.
+// "name", "size", "crc", "md5", "sha1" and "status" (or "flags") make one entry. Every other key
+// is skipped with its value, so the parts of a DAT no entry needs (an "emulator" block, "disk",
+// "sample", ...) cost nothing.
 #include "dat/clrmamepro.h"
 
 #include <cstring>
@@ -221,6 +221,7 @@ class Parser {
       if (Is(key, "size")) return Keep(value, rom.size);
       if (Is(key, "crc")) return Keep(value, rom.crc32);
       if (Is(key, "sha1")) return Keep(value, rom.sha1);
+      if (Is(key, "md5")) return Keep(value, rom.md5);
       if (Is(key, "status") || Is(key, "flags")) return Keep(value, rom.status);
       return Ignore(value);
     });

@@ -1,5 +1,5 @@
-// The entries of every DAT read, sorted once by size and CRC-32 for lookups, and the matching
-// of a file's hashes against them.
+// The entries of every DAT read, sorted once by size and CRC-32, by SHA-1 and by MD5 for
+// lookups, and the matching of a file's hashes against them.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +11,11 @@
 
 namespace d88music::dat {
 
-// Which hash decided a match: the SHA-1 where both the entry and the file have one, else the
-// CRC-32 (with the size).
-enum class MatchedBy { kSha1, kCrc32 };
+// Which hash decided a match: the strongest the entry and the file both have, the SHA-1, then the
+// MD5, then the CRC-32 (with the size).
+enum class MatchedBy { kSha1, kMd5, kCrc32 };
 
-const char* MatchedByName(MatchedBy by);  // "sha1", "crc32"
+const char* MatchedByName(MatchedBy by);  // "sha1", "md5", "crc32"
 
 struct Match {
   const Entry* entry = nullptr;
@@ -35,11 +35,17 @@ class Index {
   };
   Range Find(uint64_t size, uint32_t crc32) const;
 
-  // The entries a file of this size and these hashes is (`sha1`: its 20 bytes, or null when
-  // the caller has none). Among those Find gives, an entry with a SHA-1 matches a given SHA-1
-  // only by being equal to it, never by its CRC-32 alone; an entry without one, or any entry
-  // when no SHA-1 is given, matches by its CRC-32.
-  std::vector<Match> Matches(uint64_t size, uint32_t crc32, const uint8_t* sha1) const;
+  // The entries a file of this size and these hashes is (`sha1`, `md5`: its digests, or null
+  // when the caller has none), in the order of entries(). The strongest hash the entry and the
+  // file both have decides, and only it: an entry with a SHA-1 matches a given SHA-1 only by
+  // being equal to it, never by a weaker hash; else its MD5 a given MD5; else its size and
+  // CRC-32, both needed. Where the entry states a size, the file's must be it: an entry with a
+  // SHA-1 or an MD5 and nothing else matches by that hash alone.
+  std::vector<Match> Matches(uint64_t size, uint32_t crc32, const uint8_t* sha1,
+                             const uint8_t* md5) const;
+
+  // True when some entry states an MD5: only then is a file's MD5 worth taking.
+  bool AnyMd5() const { return !byMd5_.empty(); }
 
   const std::vector<Entry>& entries() const { return entries_; }
   const char* Text(uint32_t offset) const { return pool_.data() + offset; }
@@ -49,6 +55,9 @@ class Index {
  private:
   std::vector<Entry> entries_;  // those with a size and a CRC-32 first, sorted by both
   size_t keyed_ = 0;            // how many have both
+  // The places in entries_ of those with a SHA-1, sorted by it, and of those with an MD5.
+  std::vector<uint32_t> bySha1_;
+  std::vector<uint32_t> byMd5_;
   std::vector<char> pool_;
   std::vector<ListSummary> lists_;
 };

@@ -8,7 +8,7 @@
 
 namespace d88music::dat {
 
-static_assert(sizeof(Entry) == 56, "an entry costs what dat_set.h says");
+static_assert(sizeof(Entry) == 72, "an entry costs what dat_set.h says");
 
 namespace {
 
@@ -17,6 +17,23 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Exactly two hexadecimal digits for each of the `size` bytes of `digest`, either case; the
+// digest is left as it was when the text is not that.
+bool ParseDigest(const std::string& text, uint8_t* digest, size_t size) {
+  if (text.size() != 2 * size) return false;
+  uint8_t value[platform::kSha1Size];
+  static_assert(platform::kSha1Size >= platform::kMd5Size, "the longest digest fits");
+  if (size > sizeof value) return false;
+  for (size_t i = 0; i < size; ++i) {
+    const int high = HexValue(text[2 * i]);
+    const int low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    value[i] = static_cast<uint8_t>((high << 4) | low);
+  }
+  std::memcpy(digest, value, size);
+  return true;
 }
 
 bool Fail(Error& error, Fault fault, const std::string& file, const Field& field) {
@@ -42,6 +59,10 @@ bool ReadFields(const RomText& rom, const std::string& file, Entry& entry, Error
   if (rom.sha1.given) {
     if (!ParseSha1(rom.sha1.text, entry.sha1)) return Fail(error, Fault::kBadSha1, file, rom.sha1);
     entry.given |= kHasSha1;
+  }
+  if (rom.md5.given) {
+    if (!ParseMd5(rom.md5.text, entry.md5)) return Fail(error, Fault::kBadMd5, file, rom.md5);
+    entry.given |= kHasMd5;
   }
   if (rom.status.given && !ParseStatus(rom.status.text, entry.status)) {
     return Fail(error, Fault::kBadStatus, file, rom.status);
@@ -94,16 +115,11 @@ bool ParseCrc32(const std::string& text, uint32_t& crc32) {
 }
 
 bool ParseSha1(const std::string& text, uint8_t (&sha1)[platform::kSha1Size]) {
-  if (text.size() != 2 * platform::kSha1Size) return false;
-  uint8_t value[platform::kSha1Size];
-  for (size_t i = 0; i < platform::kSha1Size; ++i) {
-    const int high = HexValue(text[2 * i]);
-    const int low = HexValue(text[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    value[i] = static_cast<uint8_t>((high << 4) | low);
-  }
-  std::memcpy(sha1, value, sizeof value);
-  return true;
+  return ParseDigest(text, sha1, platform::kSha1Size);
+}
+
+bool ParseMd5(const std::string& text, uint8_t (&md5)[platform::kMd5Size]) {
+  return ParseDigest(text, md5, platform::kMd5Size);
 }
 
 bool ParseStatus(const std::string& text, Status& status) {

@@ -1,6 +1,6 @@
 // The entries of the DATs and software lists read for a run, held compactly, and what a reader
 // gives for one game before its fields are checked: the one place where the text of a size, a
-// CRC-32, a SHA-1 and a status is read, whatever the format.
+// CRC-32, a SHA-1, an MD5 and a status is read, whatever the format.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,7 @@ enum class Status : uint8_t { kNone, kGood, kBadDump, kNoDump, kVerified };
 const char* StatusName(Status status);
 
 // One rom of one game of one list. Its texts are offsets into the set's pool (a game's name and
-// description are there once for all its roms, the list's name once for its file): 56 bytes an
+// description are there once for all its roms, the list's name once for its file): 72 bytes an
 // entry, plus its rom name and a share of its game's texts in the pool.
 struct Entry {
   uint64_t size = 0;
@@ -30,14 +30,16 @@ struct Entry {
   uint32_t rom = 0;
   uint32_t line = 0;  // where the rom stands in its file
   uint8_t sha1[platform::kSha1Size] = {};
+  uint8_t md5[platform::kMd5Size] = {};
   Status status = Status::kNone;
-  uint8_t given = 0;  // which of kHasSize, kHasCrc32, kHasSha1 the DAT states
+  uint8_t given = 0;  // which of kHasSize, kHasCrc32, kHasSha1, kHasMd5 the DAT states
   uint16_t file = 0;  // the list file it came from, by its place among the set's lists
 };
 
 inline constexpr uint8_t kHasSize = 1;
 inline constexpr uint8_t kHasCrc32 = 2;
 inline constexpr uint8_t kHasSha1 = 4;
+inline constexpr uint8_t kHasMd5 = 8;
 
 inline bool Has(const Entry& entry, uint8_t field) { return (entry.given & field) != 0; }
 
@@ -56,6 +58,7 @@ enum class Fault {
   kBadSize,           // detail: the text given
   kBadCrc32,          // detail: the text given (not 8 hexadecimal digits)
   kBadSha1,           // detail: the text given (not 40 hexadecimal digits)
+  kBadMd5,            // detail: the text given (not 32 hexadecimal digits)
   kBadStatus,         // detail: the text given
   kTooLarge,          // the names of the DATs passed 4 GiB
 };
@@ -81,6 +84,7 @@ struct RomText {
   Field size;
   Field crc32;
   Field sha1;
+  Field md5;
   Field status;
 };
 
@@ -137,10 +141,12 @@ class Set {
 //   size   = one or more decimal digits, at most 2^64 - 1
 //   crc32  = exactly 8 hexadecimal digits, either case
 //   sha1   = exactly 40 hexadecimal digits, either case
+//   md5    = exactly 32 hexadecimal digits, either case
 //   status = "good" | "baddump" | "nodump" | "verified"
 bool ParseSize(const std::string& text, uint64_t& size);
 bool ParseCrc32(const std::string& text, uint32_t& crc32);
 bool ParseSha1(const std::string& text, uint8_t (&sha1)[platform::kSha1Size]);
+bool ParseMd5(const std::string& text, uint8_t (&md5)[platform::kMd5Size]);
 bool ParseStatus(const std::string& text, Status& status);
 
 // The list's name a file gives when it names none: its file name without the folder and the

@@ -5,15 +5,14 @@
 //   softwarelist name=LIST
 //     software name=NAME
 //       description TEXT
-//       ... rom name= size= crc= sha1= status=     (in part/dataarea; one part per disk)
+//       ... rom name= size= crc= md5= sha1= status=     (in part/dataarea; one part per disk)
 //   datafile
 //     header
 //       name LIST
 //     game|machine name=NAME
 //       description TEXT
 //       ... rom name= size= crc= md5= sha1= status=
-// A rom without a name continues the one before it (loadflag="continue") and makes no entry;
-// md5 is not kept.
+// A rom without a name continues the one before it (loadflag="continue") and makes no entry.
 #include "dat/xml_dat.h"
 
 #include <cstring>
@@ -109,6 +108,7 @@ class XmlDat final : public platform::XmlEvents {
       TakeAttribute(attributes, "size", line, rom.size);
       TakeAttribute(attributes, "crc", line, rom.crc32);
       TakeAttribute(attributes, "sha1", line, rom.sha1);
+      TakeAttribute(attributes, "md5", line, rom.md5);
       TakeAttribute(attributes, "status", line, rom.status);
       game_.roms.push_back(std::move(rom));
     }

@@ -94,6 +94,12 @@ bool CutFile(D88Reader& reader, const Extraction& run, const char* name, const M
     hash.Update(transferBuffer, static_cast<size_t>(file.size));
     file.sha1Known = hash.Finish(file.sha1);
   }
+  if (run.md5) {
+    static platform::Md5 hash;
+    hash.Start();
+    hash.Update(transferBuffer, static_cast<size_t>(file.size));
+    file.md5Known = hash.Finish(file.md5);
+  }
   if (run.action == Action::kList) {
     file.outcome = FileOutcome::kListed;
   } else {

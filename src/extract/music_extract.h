@@ -44,6 +44,8 @@ struct FileReport {
   uint32_t crc32 = 0;      // of the `size` bytes a cut writes, when one would be written
   bool sha1Known = false;  // when the run asks for SHA-1s
   uint8_t sha1[platform::kSha1Size] = {};
+  bool md5Known = false;  // when the run asks for MD5s
+  uint8_t md5[platform::kMd5Size] = {};
   FileOutcome outcome = FileOutcome::kNotWritten;
   WriteFailure failure;  // for kWriteFailed
 };
@@ -65,6 +67,8 @@ struct ImageReport {
   uint32_t crc32 = 0;
   bool sha1Known = false;
   uint8_t sha1[platform::kSha1Size] = {};
+  bool md5Known = false;
+  uint8_t md5[platform::kMd5Size] = {};
   bool gameDisk = false;
   int32_t fileCount = 0;
   FileReport files[kGameDiskFiles];
@@ -74,6 +78,7 @@ struct Extraction {
   Action action = Action::kCut;
   OutputSink* output = nullptr;  // where a cut writes its files
   bool sha1 = false;             // each file's SHA-1 beside its CRC-32
+  bool md5 = false;              // and its MD5
 };
 
 // The per-image action: when the selected image is the game disk, cuts DRIVER and the music

@@ -345,6 +345,32 @@ class Sha1 {
   alignas(8) unsigned char state_[kStateSize];
 };
 
+// --- MD5 ---------------------------------------------------------------------------------------
+
+inline constexpr size_t kMd5Size = 16;
+
+// An MD5 over bytes given in pieces, as Sha1 is (the digest DATs give beside SHA-1 and CRC-32):
+// nettle's context on POSIX, a CNG hash handle on Windows.
+class Md5 {
+ public:
+  Md5();
+  // NOLINTNEXTLINE(performance-trivially-destructible): on Windows it releases CNG's hash.
+  ~Md5();
+  Md5(const Md5&) = delete;
+  Md5& operator=(const Md5&) = delete;
+
+  void Start();
+  void Update(const void* data, size_t length);
+  // The digest of everything given since Start; the context then starts again. False when the
+  // system gave no MD5 (on Windows, CNG could not be loaded).
+  bool Finish(uint8_t (&digest)[kMd5Size]);
+
+ private:
+  // Room for the larger of the two systems' contexts (nettle's takes 96 bytes).
+  static constexpr size_t kStateSize = 128;
+  alignas(8) unsigned char state_[kStateSize];
+};
+
 // --- XML ---------------------------------------------------------------------------------------
 
 // What an XML reader reports, in document order. Names and texts are UTF-8, entities and

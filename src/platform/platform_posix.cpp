@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <nettle/md5.h>
 #include <nettle/sha1.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -713,6 +714,29 @@ bool Sha1::Finish(uint8_t (&digest)[kSha1Size]) {
   static_assert(kSha1Size == SHA1_DIGEST_SIZE, "nettle's digest size");
   // nettle starts the context again after the digest.
   sha1_digest(reinterpret_cast<sha1_ctx*>(state_), kSha1Size, digest);
+  return true;
+}
+
+// nettle's MD5, as its SHA-1.
+Md5::Md5() : state_{} {
+  static_assert(sizeof(md5_ctx) <= kStateSize, "nettle's context fits in place");
+  static_assert(alignof(md5_ctx) <= 8, "nettle's context fits the alignment");
+  new (state_) md5_ctx{};
+  Start();
+}
+
+Md5::~Md5() = default;
+
+void Md5::Start() { md5_init(reinterpret_cast<md5_ctx*>(state_)); }
+
+void Md5::Update(const void* data, size_t length) {
+  md5_update(reinterpret_cast<md5_ctx*>(state_), length, static_cast<const uint8_t*>(data));
+}
+
+bool Md5::Finish(uint8_t (&digest)[kMd5Size]) {
+  static_assert(kMd5Size == MD5_DIGEST_SIZE, "nettle's digest size");
+  // nettle starts the context again after the digest.
+  md5_digest(reinterpret_cast<md5_ctx*>(state_), kMd5Size, digest);
   return true;
 }
 

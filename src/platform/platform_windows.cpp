@@ -994,8 +994,8 @@ HMODULE SystemModule(const wchar_t* name) {
   return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-// CNG: Windows' own SHA-1. Loaded at run time, so the tool still imports nothing beyond kernel32
-// and msvcrt, and links no hash code of its own.
+// CNG: Windows' own SHA-1 and MD5. Loaded at run time, so the tool still imports nothing beyond
+// kernel32 and msvcrt, and links no hash code of its own.
 using OpenAlgorithm = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE*, LPCWSTR, LPCWSTR, ULONG);
 using CreateHash = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, BCRYPT_HASH_HANDLE*, PUCHAR, ULONG, PUCHAR,
                                      ULONG, ULONG);
@@ -1006,13 +1006,15 @@ using DestroyHash = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE);
 struct Cng {
   bool tried = false;
   BCRYPT_ALG_HANDLE sha1 = nullptr;
+  BCRYPT_ALG_HANDLE md5 = nullptr;
   CreateHash createHash = nullptr;
   HashData hashData = nullptr;
   FinishHash finishHash = nullptr;
   DestroyHash destroyHash = nullptr;
 };
 
-// The SHA-1 provider, opened once for the process and kept.
+// The SHA-1 and MD5 providers, opened once for the process and kept; one that cannot be opened
+// is null, and its hashes fail.
 const Cng& LoadCng() {
   static Cng cng;
   if (cng.tried) return cng;
@@ -1024,10 +1026,11 @@ const Cng& LoadCng() {
   cng.finishHash = SystemFunction<FinishHash>(module, "BCryptFinishHash");
   cng.destroyHash = SystemFunction<DestroyHash>(module, "BCryptDestroyHash");
   if (open == nullptr || cng.createHash == nullptr || cng.hashData == nullptr ||
-      cng.finishHash == nullptr || cng.destroyHash == nullptr ||
-      !BCRYPT_SUCCESS(open(&cng.sha1, BCRYPT_SHA1_ALGORITHM, nullptr, 0))) {
-    cng.sha1 = nullptr;
+      cng.finishHash == nullptr || cng.destroyHash == nullptr) {
+    return cng;
   }
+  if (!BCRYPT_SUCCESS(open(&cng.sha1, BCRYPT_SHA1_ALGORITHM, nullptr, 0))) cng.sha1 = nullptr;
+  if (!BCRYPT_SUCCESS(open(&cng.md5, BCRYPT_MD5_ALGORITHM, nullptr, 0))) cng.md5 = nullptr;
   return cng;
 }
 
@@ -1042,27 +1045,15 @@ void EndHash(CngHash& hash) {
   hash.handle = nullptr;
 }
 
-}  // namespace
-
-Sha1::Sha1() : state_{} {
-  static_assert(sizeof(CngHash) <= kStateSize, "the handle fits in place");
-  new (state_) CngHash{};
-  Start();
-}
-
-Sha1::~Sha1() { EndHash(*reinterpret_cast<CngHash*>(state_)); }
-
-void Sha1::Start() {
-  auto& hash = *reinterpret_cast<CngHash*>(state_);
+// A new hash of the algorithm `provider` in place of the one `hash` held.
+void BeginHash(CngHash& hash, BCRYPT_ALG_HANDLE provider) {
   EndHash(hash);
-  const Cng& cng = LoadCng();
-  hash.failed = cng.sha1 == nullptr ||
-                !BCRYPT_SUCCESS(cng.createHash(cng.sha1, &hash.handle, nullptr, 0, nullptr, 0, 0));
+  hash.failed = provider == nullptr || !BCRYPT_SUCCESS(LoadCng().createHash(
+                                           provider, &hash.handle, nullptr, 0, nullptr, 0, 0));
   if (hash.failed) hash.handle = nullptr;
 }
 
-void Sha1::Update(const void* data, size_t length) {
-  auto& hash = *reinterpret_cast<CngHash*>(state_);
+void FeedHash(CngHash& hash, const void* data, size_t length) {
   auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
   // CNG takes at most a ULONG of bytes at once.
   constexpr size_t kPiece = size_t{1} << 30;
@@ -1075,10 +1066,49 @@ void Sha1::Update(const void* data, size_t length) {
   }
 }
 
+bool TakeDigest(CngHash& hash, uint8_t* digest, size_t size) {
+  return !hash.failed &&
+         BCRYPT_SUCCESS(LoadCng().finishHash(hash.handle, digest, static_cast<ULONG>(size), 0));
+}
+
+}  // namespace
+
+Sha1::Sha1() : state_{} {
+  static_assert(sizeof(CngHash) <= kStateSize, "the handle fits in place");
+  new (state_) CngHash{};
+  Start();
+}
+
+Sha1::~Sha1() { EndHash(*reinterpret_cast<CngHash*>(state_)); }
+
+void Sha1::Start() { BeginHash(*reinterpret_cast<CngHash*>(state_), LoadCng().sha1); }
+
+void Sha1::Update(const void* data, size_t length) {
+  FeedHash(*reinterpret_cast<CngHash*>(state_), data, length);
+}
+
 bool Sha1::Finish(uint8_t (&digest)[kSha1Size]) {
-  auto& hash = *reinterpret_cast<CngHash*>(state_);
-  const bool made =
-      !hash.failed && BCRYPT_SUCCESS(LoadCng().finishHash(hash.handle, digest, kSha1Size, 0));
+  const bool made = TakeDigest(*reinterpret_cast<CngHash*>(state_), digest, kSha1Size);
+  Start();
+  return made;
+}
+
+Md5::Md5() : state_{} {
+  static_assert(sizeof(CngHash) <= kStateSize, "the handle fits in place");
+  new (state_) CngHash{};
+  Start();
+}
+
+Md5::~Md5() { EndHash(*reinterpret_cast<CngHash*>(state_)); }
+
+void Md5::Start() { BeginHash(*reinterpret_cast<CngHash*>(state_), LoadCng().md5); }
+
+void Md5::Update(const void* data, size_t length) {
+  FeedHash(*reinterpret_cast<CngHash*>(state_), data, length);
+}
+
+bool Md5::Finish(uint8_t (&digest)[kMd5Size]) {
+  const bool made = TakeDigest(*reinterpret_cast<CngHash*>(state_), digest, kMd5Size);
   Start();
   return made;
 }

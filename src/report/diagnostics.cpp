@@ -432,6 +432,8 @@ Say DatFaultWords(dat::Fault fault) {
       return Say::kDatBadCrc32;
     case dat::Fault::kBadSha1:
       return Say::kDatBadSha1;
+    case dat::Fault::kBadMd5:
+      return Say::kDatBadMd5;
     case dat::Fault::kBadStatus:
       return Say::kDatBadStatus;
     case dat::Fault::kTooLarge:

@@ -39,6 +39,16 @@ void Sha1(JsonWriter& json, bool known, const uint8_t* digest) {
   }
 }
 
+// An MD5 as 32 lowercase hex digits, or null when none was taken.
+void Md5(JsonWriter& json, bool known, const uint8_t* digest) {
+  json.Key("md5");
+  if (known) {
+    json.HexString(digest, platform::kMd5Size);
+  } else {
+    json.Null();
+  }
+}
+
 void Place(JsonWriter& json, const SectorAddress& at) {
   json.Key("track");
   json.Number(at.track);
@@ -102,6 +112,7 @@ void File(JsonWriter& json, const FileReport& file) {
   json.Bool(IsComplete(file));
   Crc32Field(json, file.run.delivered > 0, file.crc32);
   Sha1(json, file.sha1Known && file.run.delivered > 0, file.sha1);
+  Md5(json, file.md5Known && file.run.delivered > 0, file.md5);
   Stop(json, file);
   Marks(json, file.run);
   json.EndObject();
@@ -204,6 +215,7 @@ void FileFacts(JsonWriter& json, const DiskReport& disk) {
   json.NumberOrNull(disk.opened || disk.fileCrcKnown, disk.fileSize);
   Crc32Field(json, disk.fileCrcKnown, disk.fileCrc32);
   Sha1(json, disk.fileSha1Known, disk.fileSha1);
+  Md5(json, disk.fileMd5Known, disk.fileMd5);
   json.Key("inputTruncated");
   json.Bool(disk.inputTruncated);
   json.Key("imagesPastLimit");
@@ -450,6 +462,7 @@ void JsonListing::WriteImage(const ImageReport& image) {
   json.Bool(image.raw);
   Crc32Field(json, image.crcKnown, image.crc32);
   Sha1(json, image.sha1Known, image.sha1);
+  Md5(json, image.md5Known, image.md5);
   json.Key("gameDisk");
   json.Bool(image.gameDisk);
   json.Key("files");

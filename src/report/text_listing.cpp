@@ -36,21 +36,34 @@ const char* MediaName(int32_t mediaType, char* buffer, size_t size) {
   return buffer;
 }
 
-// "disk: PATH, N bytes; crc32 xxxxxxxx": the whole file, as software lists and DAT files name a
-// dump; only the path when it could not be opened.
-// "; sha1 <40 hex digits>" when the SHA-1 was taken: on the lines of -v only, which may be long.
-FixedText<48> Sha1Text(bool known, const uint8_t* digest) {
-  FixedText<48> text{};
-  if (!known) return text;
-  size_t used =
-      static_cast<size_t>(std::snprintf(text.text, sizeof text.text, "%s", Listing(Listed::kSha1)));
-  for (size_t i = 0; i < platform::kSha1Size && used + 2 < sizeof text.text; ++i) {
+// "; sha1 <40 hex digits>; md5 <32 hex digits>", each digest that was taken: on the lines of -v
+// only, which may be long.
+using DigestText = FixedText<96>;
+
+// Adds the label and the digest's bytes in hex to `text`, from `used` on.
+size_t AddDigest(DigestText& text, size_t used, Listed label, const uint8_t* digest, size_t size) {
+  used += static_cast<size_t>(
+      std::snprintf(text.text + used, sizeof text.text - used, "%s", Listing(label)));
+  for (size_t i = 0; i < size && used + 2 < sizeof text.text; ++i) {
     used += static_cast<size_t>(std::snprintf(text.text + used, sizeof text.text - used, "%02x",
                                               static_cast<unsigned>(digest[i])));
   }
+  return used;
+}
+
+// `shown`: the line is a -v one; each digest is there when it was taken.
+DigestText Digests(bool shown, bool sha1Known, const uint8_t* sha1, bool md5Known,
+                   const uint8_t* md5) {
+  DigestText text{};
+  if (!shown) return text;
+  size_t used = 0;
+  if (sha1Known) used = AddDigest(text, used, Listed::kSha1, sha1, platform::kSha1Size);
+  if (md5Known) (void)AddDigest(text, used, Listed::kMd5, md5, platform::kMd5Size);
   return text;
 }
 
+// "disk: PATH, N bytes; crc32 xxxxxxxx": the whole file, as software lists and DAT files name a
+// dump; only the path when it could not be opened.
 void ListDisk(const DiskReport& disk, bool verbose) {
   // A file refused unread still has its bytes hashed; a disk never opened has none.
   if (!disk.opened && !disk.fileCrcKnown) {
@@ -63,9 +76,10 @@ void ListDisk(const DiskReport& disk, bool verbose) {
                         static_cast<unsigned>(disk.fileCrc32));
   }
   const char* stream = disk.inputTruncated ? Listing(Listed::kInputGoesOn) : "";
-  PrintProgress(Listing(Listed::kDisk), Shown(disk.path).text,
-                static_cast<long long>(disk.fileSize), stream, crc,
-                Sha1Text(verbose && disk.fileSha1Known, disk.fileSha1).text);
+  PrintProgress(
+      Listing(Listed::kDisk), Shown(disk.path).text, static_cast<long long>(disk.fileSize), stream,
+      crc,
+      Digests(verbose, disk.fileSha1Known, disk.fileSha1, disk.fileMd5Known, disk.fileMd5).text);
 }
 
 // ", cut short by N bytes" when the file ends before the image does.
@@ -79,7 +93,7 @@ SectorText CutShort(const ImageReport& image) {
 }
 
 void ListImage(const ImageReport& image, bool verbose) {
-  const auto sha1 = Sha1Text(verbose && image.sha1Known, image.sha1);
+  const auto sha1 = Digests(verbose, image.sha1Known, image.sha1, image.md5Known, image.md5);
   const char* gameDisk = image.gameDisk ? Listing(Listed::kGameDiskMark) : "";
   if (image.raw) {
     PrintProgress(Listing(Listed::kRawImage), static_cast<int>(image.index + 1),
@@ -115,9 +129,11 @@ void ListFile(const FileReport& file, bool verbose) {
     (void)std::snprintf(crc, sizeof crc, Listing(Listed::kCrc32),
                         static_cast<unsigned>(file.crc32));
   }
-  PrintProgress(Listing(Listed::kFile), file.name, static_cast<int>(file.size),
-                static_cast<int>(file.start.track), static_cast<int>(file.start.r), state, marks,
-                crc, Sha1Text(verbose && file.sha1Known && file.run.delivered > 0, file.sha1).text);
+  PrintProgress(
+      Listing(Listed::kFile), file.name, static_cast<int>(file.size),
+      static_cast<int>(file.start.track), static_cast<int>(file.start.r), state, marks, crc,
+      Digests(verbose && file.run.delivered > 0, file.sha1Known, file.sha1, file.md5Known, file.md5)
+          .text);
   if (!verbose) return;
   for (int32_t k = 0; k < KeptMarks(file.run); ++k) {
     char status[16];

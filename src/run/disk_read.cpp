@@ -83,7 +83,7 @@ void ReadOpenDisk(RunState& run, const DiskPlace& place, DiskReport& disk) {
   if (OutputOf(run) != nullptr) {
     OutputOf(run)->StartDisk(disk.path, reader.GetFileIdentity(), place);
   }
-  if (run.settings.fileFacts) run.facts.Take(reader, run.settings.sha1, disk);
+  if (run.settings.fileFacts) run.facts.Take(reader, run.settings.sha1, run.settings.md5, disk);
   TakeReadFailure(reader, disk);
   int32_t musicCounter = 0;
   for (int32_t i = 0; i < disk.images && !Failed(disk.failure); ++i) {

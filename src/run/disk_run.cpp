@@ -61,7 +61,8 @@ bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, RefusedByte
   disk.fileSize = reader.GetFileSize();
   const bool walked = use == ArchiveUse::kKeep && IsArchive(disk.foreign);
   if (walked) return false;
-  if (refused == RefusedBytes::kHashed) run.facts.TakeWhole(reader, run.settings.sha1, disk);
+  if (refused == RefusedBytes::kHashed)
+    run.facts.TakeWhole(reader, run.settings.sha1, run.settings.md5, disk);
   reader.Close();
   return false;
 }

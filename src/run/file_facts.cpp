@@ -33,6 +33,23 @@ void ReadImageHeader(D88Reader& reader, int32_t index, ImageReport& image) {
   image.raw = reader.GetFileKind() == FileKind::kRaw2D;
 }
 
+FileFacts::Hashes FileFacts::Asked(bool sha1, bool md5) {
+  Hashes hashes;
+  hashes.image = sha1 ? &imageHash : nullptr;
+  hashes.file = sha1 ? &fileHash : nullptr;
+  hashes.imageMd5 = md5 ? &imageMd5 : nullptr;
+  hashes.fileMd5 = md5 ? &fileMd5 : nullptr;
+  return hashes;
+}
+
+// The chunk's first `length` bytes to every digest the walk takes.
+void FileFacts::Feed(const Hashes& hashes, size_t length) {
+  if (hashes.image != nullptr) hashes.image->Update(chunk, length);
+  if (hashes.file != nullptr) hashes.file->Update(chunk, length);
+  if (hashes.imageMd5 != nullptr) hashes.imageMd5->Update(chunk, length);
+  if (hashes.fileMd5 != nullptr) hashes.fileMd5->Update(chunk, length);
+}
+
 FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64_t to,
                                           const Hashes& hashes) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -44,8 +61,7 @@ FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64
     const int32_t got = reader.ReadFileBytes(at, chunk, want);
     if (got <= 0) break;
     crc = crc32(crc, chunk, static_cast<uInt>(got));
-    if (hashes.image != nullptr) hashes.image->Update(chunk, static_cast<size_t>(got));
-    if (hashes.file != nullptr) hashes.file->Update(chunk, static_cast<size_t>(got));
+    Feed(hashes, static_cast<size_t>(got));
     for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
     at += got;
   }
@@ -59,6 +75,7 @@ void FileFacts::TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hash
   const int64_t size = reader.GetFileSize();
   Hashes tail;
   tail.file = hashes.file;
+  tail.fileMd5 = hashes.fileMd5;
   const BytesRead read = ReadBytes(reader, from, size, tail);
   crc = static_cast<uint32_t>(crc32_combine(crc, read.crc32, static_cast<z_off_t>(size - from)));
   disk.trailingOffset = from;
@@ -68,14 +85,13 @@ void FileFacts::TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hash
 
 // Images follow one another from offset 0, so each byte is read once; the disk's line can then
 // carry the file's hashes first.
-void FileFacts::Take(D88Reader& reader, bool sha1, DiskReport& disk) {
+void FileFacts::Take(D88Reader& reader, bool sha1, bool md5, DiskReport& disk) {
   const int64_t size = reader.GetFileSize();
   uint32_t crc = NoBytesCrc();
   int64_t covered = 0;
   fileHash.Start();
-  Hashes hashes;
-  hashes.image = sha1 ? &imageHash : nullptr;
-  hashes.file = sha1 ? &fileHash : nullptr;
+  fileMd5.Start();
+  const Hashes hashes = Asked(sha1, md5);
   ImageReport header;
   for (int32_t i = 0; i < disk.images; ++i) {
     ReadImageHeader(reader, i, header);
@@ -84,13 +100,18 @@ void FileFacts::Take(D88Reader& reader, bool sha1, DiskReport& disk) {
     // Bytes with no image header of their own belong to what follows the images.
     if (!header.selected || IsSizeBelowHeader(header) || header.offset != covered) continue;
     const int64_t end = HeldEnd(header, size);
-    // An image that is the whole file has the file's SHA-1: taken once.
+    // An image that is the whole file has the file's digests: taken once.
     const bool whole = disk.images == 1 && header.offset == 0 && end == size;
     Hashes these = hashes;
-    if (whole) these.image = nullptr;
+    if (whole) {
+      these.image = nullptr;
+      these.imageMd5 = nullptr;
+    }
     imageHash.Start();
+    imageMd5.Start();
     imageCrcs[i] = ReadBytes(reader, header.offset, end, these).crc32;
     if (sha1 && !whole) (void)imageHash.Finish(imageSha1s[i]);
+    if (md5 && !whole) (void)imageMd5.Finish(imageMd5s[i]);
     imageHeld[i] = end - header.offset;
     crc = static_cast<uint32_t>(
         crc32_combine(crc, imageCrcs[i], static_cast<z_off_t>(end - header.offset)));
@@ -100,18 +121,23 @@ void FileFacts::Take(D88Reader& reader, bool sha1, DiskReport& disk) {
   disk.fileCrc32 = crc;
   disk.fileCrcKnown = !reader.HasReadFailed();
   disk.fileSha1Known = sha1 && fileHash.Finish(disk.fileSha1) && disk.fileCrcKnown;
-  if (disk.fileSha1Known && disk.images == 1 && imageHeld[0] == size) {
-    std::memcpy(imageSha1s[0], disk.fileSha1, sizeof disk.fileSha1);
+  disk.fileMd5Known = md5 && fileMd5.Finish(disk.fileMd5) && disk.fileCrcKnown;
+  if (disk.images == 1 && imageHeld[0] == size) {
+    if (disk.fileSha1Known) std::memcpy(imageSha1s[0], disk.fileSha1, sizeof disk.fileSha1);
+    if (disk.fileMd5Known) std::memcpy(imageMd5s[0], disk.fileMd5, sizeof disk.fileMd5);
   }
 }
 
-void FileFacts::TakeWhole(D88Reader& reader, bool sha1, DiskReport& disk) {
+void FileFacts::TakeWhole(D88Reader& reader, bool sha1, bool md5, DiskReport& disk) {
   fileHash.Start();
-  Hashes hashes;
-  hashes.file = sha1 ? &fileHash : nullptr;
+  fileMd5.Start();
+  Hashes hashes = Asked(sha1, md5);
+  hashes.image = nullptr;
+  hashes.imageMd5 = nullptr;
   disk.fileCrc32 = ReadBytes(reader, 0, reader.GetFileSize(), hashes).crc32;
   disk.fileCrcKnown = !reader.HasReadFailed();
   disk.fileSha1Known = sha1 && fileHash.Finish(disk.fileSha1) && disk.fileCrcKnown;
+  disk.fileMd5Known = md5 && fileMd5.Finish(disk.fileMd5) && disk.fileCrcKnown;
 }
 
 void FileFacts::GiveImage(bool taken, const DiskReport& disk, ImageReport& image) const {
@@ -119,20 +145,24 @@ void FileFacts::GiveImage(bool taken, const DiskReport& disk, ImageReport& image
   image.crc32 = imageCrcs[image.index];
   image.sha1Known = image.crcKnown && disk.fileSha1Known;
   if (image.sha1Known) std::memcpy(image.sha1, imageSha1s[image.index], sizeof image.sha1);
+  image.md5Known = image.crcKnown && disk.fileMd5Known;
+  if (image.md5Known) std::memcpy(image.md5, imageMd5s[image.index], sizeof image.md5);
 }
 
 void FileFacts::Match(const dat::Index& lists, DiskReport& disk) const {
   if (!disk.fileCrcKnown) return;
   const uint8_t* sha1 = disk.fileSha1Known ? disk.fileSha1 : nullptr;
+  const uint8_t* md5 = disk.fileMd5Known ? disk.fileMd5 : nullptr;
   for (const dat::Match& match :
-       lists.Matches(static_cast<uint64_t>(disk.fileSize), disk.fileCrc32, sha1)) {
+       lists.Matches(static_cast<uint64_t>(disk.fileSize), disk.fileCrc32, sha1, md5)) {
     disk.matches.push_back(ListMatch{-1, match.entry, match.by});
   }
   for (int32_t i = 0; i < disk.images; ++i) {
     // A file of one image is matched whole already.
     if (imageHeld[i] < 0 || imageHeld[i] == disk.fileSize) continue;
     for (const dat::Match& match : lists.Matches(static_cast<uint64_t>(imageHeld[i]), imageCrcs[i],
-                                                 disk.fileSha1Known ? imageSha1s[i] : nullptr)) {
+                                                 disk.fileSha1Known ? imageSha1s[i] : nullptr,
+                                                 disk.fileMd5Known ? imageMd5s[i] : nullptr)) {
       disk.matches.push_back(ListMatch{i, match.entry, match.by});
     }
   }

@@ -91,7 +91,7 @@ struct DiskReport {
   int64_t fileSize = 0;  // the bytes read (copied, for a stream)
   // A listing's facts of the whole file, once the disk is finished: the bytes after its last
   // image (from `trailingOffset`, -1 for none), and further below whether they are all zeros,
-  // and the file's CRC-32 and SHA-1.
+  // and the file's CRC-32, SHA-1 and MD5.
   int64_t trailingOffset = -1;
   int64_t trailingBytes = 0;
   // For kNotGoodDump, and damage on a disk without the game, in the order they were met.
@@ -123,10 +123,12 @@ struct DiskReport {
   bool filesClean = true;  // every file complete and, cutting, written
   bool fileCrcKnown = false;
   bool fileSha1Known = false;  // when hashes are asked for
+  bool fileMd5Known = false;
   bool trailingZeros = false;
   bool allZeros = false;                      // no image header, and every byte of the file zero
   char method[archive::kMaxMethodName] = "";  // the member's method, for kUnreadMethod
   uint8_t fileSha1[platform::kSha1Size] = {};
+  uint8_t fileMd5[platform::kMd5Size] = {};
 };
 
 // A disk the listing passes: a game disk, every file complete and unmarked, no image cut short.
@@ -175,6 +177,8 @@ struct RunSettings {
   // The SHA-1 of the file, of each image and of each file a cut would write: asked for by what
   // shows them or matches them, so that a listing that does neither computes none.
   bool sha1 = false;
+  // The MD5 of the same: asked for by what shows it, or by lists that state one.
+  bool md5 = false;
   const dat::Index* lists = nullptr;  // the lists every disk is matched against, if any
   // The CRC-32 of each image and of the whole file, and what follows the last image, at the
   // cost of reading the file whole: what a listing shows.

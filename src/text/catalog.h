@@ -73,6 +73,7 @@ enum class Say {
   kDatBadSize,
   kDatBadCrc32,
   kDatBadSha1,
+  kDatBadMd5,
   kDatBadStatus,
   kDatTooLarge,
   // Other formats, as kIsForeign names them.
@@ -168,6 +169,7 @@ enum class Listed {
   kInputGoesOn,
   kCrc32,
   kSha1,
+  kMd5,
   kMediaByte,
   kCutShortBy,
   kRawImage,
