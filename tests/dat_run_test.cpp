@@ -383,4 +383,24 @@ TEST(DatRun, MissingEntriesAreListedAndWrittenAsAFixdat) {
   EXPECT_FALSE(dir.Exists("nowhere"));
 }
 
+// An entry's MD5 goes with it into the missing lines and into the fixdat, whose entry a disk
+// then matches by it.
+TEST(DatRun, MissingEntriesKeepTheirMd5) {
+  const Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes plain = d88test::BuildImage(d88test::SampleDisk(false));
+  ScratchDir dir;
+  dir.Write("game.d88", game);
+  dir.Write("plain.d88", plain);
+  const std::string md5 = Md5Of(plain);
+  dir.Write("md5.dat", Text("game ( name \"Plain\"\nrom ( name plain.d88 md5 " + md5 + " ) )\n"));
+  const RunResult result =
+      RunTool(dir, {"-q", "--dat", "md5.dat", "--missing", "--fixdat", "fix.dat", "game.d88"});
+  EXPECT_NE(result.out.find("missing in md5: \"Plain\", plain.d88, md5 " + md5 + "\n"),
+            std::string::npos)
+      << result.out << result.err;
+  const RunResult back = RunTool(dir, {"-q", "--dat", "fix.dat", "plain.d88"});
+  EXPECT_EQ(back.status, 0) << back.out << back.err;
+  EXPECT_NE(back.out.find("fix.dat: 1 of 1 entry matched\n"), std::string::npos) << back.out;
+}
+
 }  // namespace

@@ -13,6 +13,17 @@ namespace d88music {
 
 namespace {
 
+// A digest's bytes as lowercase hexadecimal digits.
+std::string DigestHex(const uint8_t* bytes, size_t length) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < length; ++i) {
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
 bool Matched(const RunTotals& totals, size_t place) {
   return place < totals.matched.size() && totals.matched[place];
 }
@@ -87,6 +98,7 @@ void AppendRom(const dat::Index& lists, const dat::Entry& entry, std::string& ou
   if (dat::Has(entry, dat::kHasSize)) AppendAttribute("size", std::to_string(entry.size), out);
   if (dat::Has(entry, dat::kHasCrc32)) AppendAttribute("crc", Crc32Hex(entry.crc32), out);
   if (dat::Has(entry, dat::kHasSha1)) AppendAttribute("sha1", Sha1Hex(entry.sha1), out);
+  if (dat::Has(entry, dat::kHasMd5)) AppendAttribute("md5", Md5Hex(entry.md5), out);
   const char* status = dat::StatusName(entry.status);
   if (status[0] != '\0') AppendAttribute("status", status, out);
   out += "/>\n";
@@ -146,14 +158,10 @@ std::string Crc32Hex(uint32_t crc32) {
 }
 
 std::string Sha1Hex(const uint8_t (&sha1)[platform::kSha1Size]) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (const uint8_t byte : sha1) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 0x0F];
-  }
-  return text;
+  return DigestHex(sha1, sizeof sha1);
 }
+
+std::string Md5Hex(const uint8_t (&md5)[platform::kMd5Size]) { return DigestHex(md5, sizeof md5); }
 
 std::string FixDat(const dat::Index& lists, const std::vector<const dat::Entry*>& missing) {
   std::string out =

@@ -21,6 +21,7 @@ std::vector<const dat::Entry*> MissingEntries(const dat::Index& lists, const Run
 // A hash of an entry as the listings write it: 8 or 40 lowercase hex digits.
 std::string Crc32Hex(uint32_t crc32);
 std::string Sha1Hex(const uint8_t (&sha1)[platform::kSha1Size]);
+std::string Md5Hex(const uint8_t (&md5)[platform::kMd5Size]);
 
 // The missing entries as a Logiqx XML DAT: a header naming the lists they come from, a game per
 // software with a rom per entry, every text escaped and any byte that starts no UTF-8 character

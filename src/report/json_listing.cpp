@@ -317,6 +317,7 @@ void MissingEntry(JsonWriter& json, const dat::Index& lists, const dat::Entry& e
   json.NumberOrNull(sized, static_cast<int64_t>(entry.size));
   HashOrNull(json, "crc32", dat::Has(entry, dat::kHasCrc32), Crc32Hex(entry.crc32));
   HashOrNull(json, "sha1", dat::Has(entry, dat::kHasSha1), Sha1Hex(entry.sha1));
+  HashOrNull(json, "md5", dat::Has(entry, dat::kHasMd5), Md5Hex(entry.md5));
   json.Key("status");
   const char* status = dat::StatusName(entry.status);
   json.StringOrNull(status[0] != '\0' ? status : nullptr);

@@ -419,7 +419,8 @@ void ListMissingEntry(const dat::Index& lists, const dat::Entry& entry) {
       Listing(Listed::kMissing), Shown(lists.Text(entry.list)).text,
       Shown(lists.Text(entry.software)).text, described, Shown(lists.Text(entry.rom)).text, size,
       MissingHash("crc32", dat::Has(entry, dat::kHasCrc32), Crc32Hex(entry.crc32)).c_str(),
-      MissingHash("sha1", dat::Has(entry, dat::kHasSha1), Sha1Hex(entry.sha1)).c_str(), statusText);
+      MissingHash("sha1", dat::Has(entry, dat::kHasSha1), Sha1Hex(entry.sha1)).c_str(),
+      MissingHash("md5", dat::Has(entry, dat::kHasMd5), Md5Hex(entry.md5)).c_str(), statusText);
 }
 
 }  // namespace

@@ -467,7 +467,7 @@ constexpr ListingEntry kListingEntries[] = {
     {Listed::kListAside, " (%s)"},
     {Listed::kListSkipped, "%d skipped"},
     {Listed::kListNeverMatch, "%d can never match"},
-    {Listed::kMissing, "missing in %s: \"%s\"%s, %s%s%s%s%s\n"},
+    {Listed::kMissing, "missing in %s: \"%s\"%s, %s%s%s%s%s%s\n"},
     {Listed::kMissingDescription, " (%s)"},
     {Listed::kMissingSize, ", %llu bytes"},
     {Listed::kMissingHash, ", %s %s"},
