@@ -57,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                         file, set, error);
   // A failed reading names its fault; a whole one names none.
   d88fuzz::Check(read == (error.fault == d88music::dat::Fault::kNone));
+  // Every warning names its file, and a line unless it is of the whole file.
+  for (const d88music::dat::Error& warning : set.TakeWarnings()) {
+    d88fuzz::Check(!warning.file.empty());
+    d88fuzz::Check((warning.line == 0) == (warning.fault == d88music::dat::Fault::kNoEntries));
+  }
   const d88music::dat::Index index(std::move(set));
   for (const Entry& entry : index.entries()) {
     (void)index.Text(entry.list)[0];

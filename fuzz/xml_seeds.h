@@ -1,4 +1,5 @@
-// The DAT fuzz target's XML seeds: a software list, a Logiqx DAT, one cut short and a list whose
+// The DAT fuzz target's XML seeds: a software list, a Logiqx DAT with an entry to leave out, one
+// cut short and a list whose
 // comment and Japanese text cross the edges of the pieces a parser reads a file in. make_fuzz_seeds
 // writes them; the tests read each through the system's own XML parser.
 #pragma once
@@ -65,7 +66,7 @@ inline std::vector<XmlSeed> XmlSeeds() {
       {"logiqx",
        "<?xml version=\"1.0\"?>\n<datafile><header><name>Set</name></header><machine "
        "name=\"m\"><rom name=\"&#x30B2;.d88\" size=\"7\" crc=\"0000ABCD\"/><rom name=\"r\" "
-       "size=\"1\" crc=\"1234\"/></machine></datafile>\n"},
+       "size=\"1\" crc=\"123456789\"/></machine></datafile>\n"},
       {"cut-xml", "<datafile><game name=\"g\"><rom name=\"x\" size=\"1\" crc=\"00000001\""},
       {"crossing-list", CrossingList()},
   };

@@ -232,27 +232,91 @@ TEST(DatRun, Md5DecidesWhereTheEntryHasNoSha1) {
             std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("other.d88: not in the lists"), std::string::npos) << result.out;
-  // A malformed MD5 is a malformed field, named with its line.
+  // A malformed MD5 is a malformed field, its entry left out with its line.
   dir.Write("bad.dat", Text("game ( name g\n rom ( name r size 1 md5 0123 ) )\n"));
   const RunResult bad = RunTool(dir, {"--dat", "bad.dat", "game.d88"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.out.find("matches nothing in the lists"), std::string::npos) << bad.out;
   EXPECT_EQ(bad.err,
             "d88music: bad.dat: line 2: malformed MD5 '0123' (32 hexadecimal digits are needed); "
-            "no disk is read\n");
+            "the entry is left out\n"
+            "d88music: bad.dat: gives no entry: no disk can match it\n");
+}
+
+// A game disk whose CRC-32 begins with a zero, for the lists that leave its zeros out.
+Bytes GameWithALeadingZeroCrc() {
+  d88test::Image image = d88test::SampleDisk();
+  for (int i = 0;; ++i) {
+    image.name = "GAME " + std::to_string(i);
+    Bytes bytes = d88test::BuildImage(image);
+    if (d88test::Crc32Of(bytes)[0] == '0') return bytes;
+  }
+}
+
+// Catalogs as collectors have them, each held against the disk it is written around: the
+// numbers as their makers write them, a byte-order mark, an entry left out with a warning, a
+// list with no entry.
+TEST(DatRun, CatalogsAsTheyAreWrittenAreRead) {
+  const Bytes game = GameWithALeadingZeroCrc();
+  const std::string size = std::to_string(game.size());
+  const std::string crc = d88test::Crc32Of(game);
+  const std::string crc7 = crc.substr(1);
+  char hexSize[32];
+  (void)std::snprintf(hexSize, sizeof hexSize, "0x%zx", game.size());
+  const std::string rom = "rom ( name game.d88 size " + size + " crc " + crc + " )";
+  struct Case {
+    const char* label;
+    std::string text;
+    bool matches;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a software list's hexadecimal size and offset",
+       "<softwarelist name=\"l\"><software name=\"Game\"><part name=\"flop1\" "
+       "interface=\"floppy_5_25\"><dataarea name=\"flop\" size=\"" +
+           std::string(hexSize) + "\"><rom name=\"game.d88\" size=\"" + hexSize + "\" crc=\"" +
+           crc +
+           "\" offset=\"0x000000\"/></dataarea></part></software>"
+           "</softwarelist>\n",
+       true, ""},
+      {"a Logiqx CRC-32 of 7 digits",
+       "<datafile><game name=\"Game\"><rom name=\"game.d88\" size=\"" + size + "\" crc=\"" + crc7 +
+           "\"/></game></datafile>\n",
+       true, ""},
+      {"a clrmamepro CRC-32 of 7 digits",
+       "game ( name Game rom ( name game.d88 size " + size + " crc " + crc7 + " ) )\n", true, ""},
+      {"a byte-order mark before a game", "\xEF\xBB\xBFgame ( name Game " + rom + " )\n", true, ""},
+      {"one malformed entry among good ones",
+       "game ( name Other\nrom ( name other.d88 size 12 crc 123456789 ) )\ngame ( name Game " +
+           rom + " )\n",
+       true,
+       "d88music: list.dat: line 2: malformed CRC-32 '123456789' (1 to 8 hexadecimal digits are "
+       "needed); the entry is left out\n"},
+      {"an empty file", "", false, "d88music: list.dat: gives no entry: no disk can match it\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    dir.Write("game.d88", game);
+    dir.Write("list.dat", Text(test.text));
+    const RunResult result = RunTool(dir, {"-l", "--dat", "list.dat", "game.d88"});
+    EXPECT_EQ(result.status, test.matches ? 0 : 1) << result.out;
+    EXPECT_EQ(result.err, test.err);
+    EXPECT_EQ(result.out.find("matches \"Game\" (game.d88) in ") != std::string::npos, test.matches)
+        << result.out;
+  }
 }
 
 // A list that cannot be used is named with its line, and no disk is read.
 TEST(DatRun, AListThatCannotBeUsedStopsTheRunFirst) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
-  dir.Write("broken.dat", Text("game ( name g\n rom ( name r size 1 crc 12345 ) )\n"));
+  dir.Write("broken.dat", Text("clrmamepro ( name \"l\n)\ngame ( name g )\n"));
   const RunResult result = RunTool(dir, {"--dat", "broken.dat", "game.d88"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "d88music: broken.dat: line 2: malformed CRC-32 '12345' (8 hexadecimal digits are "
-            "needed); no disk is read\n");
+            "d88music: broken.dat: line 1: a quoted string is not closed; no disk is read\n");
   const RunResult missing = RunTool(dir, {"--dat", "nope.dat", "game.d88"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -130,6 +132,7 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// A field left empty in a RomSpec is not written.
 std::string XmlRom(const RomSpec& rom) {
   std::string line = "<rom name=\"" + Escaped(rom.name) + "\"";
   if (!rom.size.empty()) line += " size=\"" + rom.size + "\"";
@@ -215,6 +218,21 @@ Index ReadAll(const std::vector<std::string>& paths) {
         << path << " line " << error.line << ": " << error.detail;
   }
   return Index(std::move(set));
+}
+
+// What one file read gives: its index and its warnings; fails the test on an error.
+struct ReadWithWarnings {
+  Index index;
+  std::vector<Error> warnings;
+};
+
+ReadWithWarnings ReadWarned(const std::string& path) {
+  Set set;
+  Error error;
+  EXPECT_TRUE(ReadDatFile(path, set, error))
+      << path << " line " << error.line << ": " << error.detail;
+  std::vector<Error> warnings = set.TakeWarnings();
+  return {Index(std::move(set)), std::move(warnings)};
 }
 
 // The reading's fault, or kNone.
@@ -451,8 +469,9 @@ TEST_P(EveryFormat, MatchesByTheStrongestHashBothHave) {
   EXPECT_STREQ(MatchedByName(MatchedBy::kMd5), "md5");
 }
 
-// A malformed field stops the reading, naming the file and the line it is on.
-TEST_P(EveryFormat, MalformedFieldNamesItsFileAndLine) {
+// A malformed field leaves its entry out, named by its file and line in a warning and counted;
+// the rest of the list is kept.
+TEST_P(EveryFormat, MalformedFieldLeavesOutItsEntryAlone) {
   const Collection c;
   struct Case {
     const char* label;
@@ -461,7 +480,7 @@ TEST_P(EveryFormat, MalformedFieldNamesItsFileAndLine) {
     void (*spoil)(RomSpec&, const std::string&);
   };
   const Case cases[] = {
-      {"CRC-32 of 7 digits", Fault::kBadCrc32, "1234ABC",
+      {"CRC-32 of 9 digits", Fault::kBadCrc32, "01234ABCD",
        [](RomSpec& rom, const std::string& bad) { rom.crc = bad; }},
       {"CRC-32 with a non-digit", Fault::kBadCrc32, "1234ABCG",
        [](RomSpec& rom, const std::string& bad) { rom.crc = bad; }},
@@ -475,7 +494,15 @@ TEST_P(EveryFormat, MalformedFieldNamesItsFileAndLine) {
        [](RomSpec& rom, const std::string& bad) { rom.md5 = bad; }},
       {"size not a number", Fault::kBadSize, "12x4",
        [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
+      {"size with digit groups", Fault::kBadSize, "32,524,164",
+       [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
       {"size past 64 bits", Fault::kBadSize, "18446744073709551616",
+       [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
+      {"hexadecimal size past 64 bits", Fault::kBadSize, "0x10000000000000000",
+       [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
+      {"octal size with an 8", Fault::kBadSize, "0718",
+       [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
+      {"hexadecimal size without a digit", Fault::kBadSize, "0x",
        [](RomSpec& rom, const std::string& bad) { rom.size = bad; }},
       {"unknown status", Fault::kBadStatus, "dubious",
        [](RomSpec& rom, const std::string& bad) { rom.status = bad; }},
@@ -487,11 +514,106 @@ TEST_P(EveryFormat, MalformedFieldNamesItsFileAndLine) {
     test.spoil(games[1].roms[0], test.bad);
     const std::string text = WriteDat(GetParam(), "list", games);
     const std::string path = dir.Write("ディスク.dat", Bytes(text.begin(), text.end()));
-    const Error error = ReadFault(path);
-    EXPECT_EQ(error.fault, test.fault);
-    EXPECT_EQ(error.file, path);
-    EXPECT_EQ(error.line, LineOf(text, test.bad));
-    EXPECT_EQ(error.detail, test.bad);
+    const ReadWithWarnings read = ReadWarned(path);
+    ASSERT_EQ(read.warnings.size(), 1U);
+    const Error& warning = read.warnings[0];
+    EXPECT_EQ(warning.fault, test.fault);
+    EXPECT_EQ(warning.file, path);
+    EXPECT_EQ(warning.line, LineOf(text, test.bad));
+    EXPECT_EQ(warning.detail, test.bad);
+    ASSERT_EQ(read.index.lists().size(), 1U);
+    EXPECT_EQ(read.index.lists()[0].entries, 3U);
+    EXPECT_EQ(read.index.lists()[0].skipped, 1U);
+    EXPECT_EQ(Count(read.index.Find(c.h1.size, c.h1.crc32)), 2U) << "the other games are kept";
+  }
+}
+
+// Sizes as C's strtol(text, nullptr, 0) reads them, CRC-32s without their leading zeros and
+// hashes in either case: each read as the number it is.
+TEST_P(EveryFormat, ReadsNumbersAsCatalogsWriteThem) {
+  struct Case {
+    const char* label;
+    const char* size;
+    const char* crc;
+    uint64_t wantSize;
+    uint32_t wantCrc;
+  };
+  const Case cases[] = {
+      {"hexadecimal size", "0x13dbfc", "0611E83F", 0x13dbfc, 0x0611e83f},
+      {"hexadecimal size in capitals", "0X13DBFC", "0611e83f", 0x13dbfc, 0x0611e83f},
+      {"octal size", "0777", "0611e83f", 0777, 0x0611e83f},
+      {"a zero size", "0", "0", 0, 0},
+      {"CRC-32 of 7 digits", "327680", "611E83F", 327680, 0x0611e83f},
+      {"CRC-32 of 1 digit", "327680", "a", 327680, 0xa},
+      {"largest size", "18446744073709551615", "ffffffff", UINT64_MAX, 0xffffffff},
+      {"largest hexadecimal size", "0xFFFFFFFFFFFFFFFF", "1", UINT64_MAX, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    const std::vector<GameSpec> games = {{"g", "G", {{"g.d88", test.size, test.crc, "", "", ""}}}};
+    const std::string text = WriteDat(GetParam(), "list", games);
+    const ReadWithWarnings read =
+        ReadWarned(dir.Write("list.dat", Bytes(text.begin(), text.end())));
+    EXPECT_TRUE(read.warnings.empty());
+    EXPECT_EQ(Count(read.index.Find(test.wantSize, test.wantCrc)), 1U);
+  }
+}
+
+// An entry with no size and CRC-32 together, no SHA-1 and no MD5 is kept but can never match:
+// counted.
+TEST_P(EveryFormat, CountsTheEntriesThatCanNeverMatch) {
+  const std::string sha1 = "0123456789ABCDEF0123456789abcdef01234567";
+  const std::string md5 = "0123456789ABCDEF0123456789abcdef";
+  const std::vector<GameSpec> games = {
+      {"whole", "", {{"whole.d88", "7", "0000abcd", "", "", ""}}},
+      {"sha1", "", {{"sha1.d88", "", "", sha1, "", ""}}},
+      {"md5", "", {{"md5.d88", "", "", "", "", md5}}},
+      {"size", "", {{"size.d88", "7", "", "", "", ""}}},
+      {"crc", "", {{"crc.d88", "", "0000abcd", "", "", ""}}},
+      {"name", "", {{"name.d88", "", "", "", "", ""}}},
+  };
+  ScratchDir dir;
+  const std::string text = WriteDat(GetParam(), "list", games);
+  const ReadWithWarnings read = ReadWarned(dir.Write("list.dat", Bytes(text.begin(), text.end())));
+  EXPECT_TRUE(read.warnings.empty());
+  ASSERT_EQ(read.index.lists().size(), 1U);
+  EXPECT_EQ(read.index.lists()[0].entries, 6U);
+  EXPECT_EQ(read.index.lists()[0].skipped, 0U);
+  EXPECT_EQ(read.index.lists()[0].neverMatch, 3U);
+}
+
+// A byte-order mark before any format hides nothing: the list keeps its name and its entries.
+TEST_P(EveryFormat, ReadsPastAByteOrderMark) {
+  ScratchDir dir;
+  const Collection c;
+  const std::string text = "\xEF\xBB\xBF" + WriteDat(GetParam(), "名前", c.Games());
+  const ReadWithWarnings read = ReadWarned(dir.Write("list.dat", Bytes(text.begin(), text.end())));
+  EXPECT_TRUE(read.warnings.empty());
+  ASSERT_EQ(read.index.lists().size(), 1U);
+  EXPECT_EQ(read.index.lists()[0].name, "名前");
+  EXPECT_EQ(read.index.entries().size(), 4U);
+}
+
+// A file that gives no entry is used, and warned about: no disk can match it.
+TEST(DatFile, AListWithNoEntryIsWarnedAbout) {
+  const char* const texts[] = {
+      "",
+      "\n\n",
+      "clrmamepro ( name empty )\n",
+      "<softwarelist name=\"empty\"/>\n",
+      "<datafile><header><name>empty</name></header></datafile>",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ScratchDir dir;
+    const std::string path = dir.Write("empty.dat", Bytes(text, text + std::strlen(text)));
+    const ReadWithWarnings read = ReadWarned(path);
+    ASSERT_EQ(read.warnings.size(), 1U);
+    EXPECT_EQ(read.warnings[0].fault, Fault::kNoEntries);
+    EXPECT_EQ(read.warnings[0].file, path);
+    EXPECT_EQ(read.warnings[0].line, 0U);
+    EXPECT_EQ(read.index.lists().size(), 1U);
   }
 }
 
@@ -666,12 +788,13 @@ TEST(XmlDat, FuzzSeedsReadAlikeOnEverySystem) {
     Fault fault;
     uint64_t line;
     size_t entries;
+    size_t leftOut;
   };
   const Outcome outcomes[] = {
-      {"softwarelist", Fault::kNone, 0, 1},
-      {"logiqx", Fault::kBadCrc32, 2, 0},
-      {"cut-xml", Fault::kXml, 1, 0},
-      {"crossing-list", Fault::kNone, 0, 48},
+      {"softwarelist", Fault::kNone, 0, 1, 0},
+      {"logiqx", Fault::kNone, 0, 1, 1},
+      {"cut-xml", Fault::kXml, 1, 0, 0},
+      {"crossing-list", Fault::kNone, 0, 48, 0},
   };
   const std::vector<d88seeds::XmlSeed> seeds = d88seeds::XmlSeeds();
   ASSERT_EQ(seeds.size(), std::size(outcomes));
@@ -692,6 +815,9 @@ TEST(XmlDat, FuzzSeedsReadAlikeOnEverySystem) {
     }
     EXPECT_EQ(error.line, outcomes[i].line);
     if (read) {
+      const std::vector<Error> warnings = set.TakeWarnings();
+      EXPECT_EQ(warnings.size(), outcomes[i].leftOut);
+      for (const Error& warning : warnings) EXPECT_EQ(warning.fault, Fault::kBadCrc32);
       EXPECT_EQ(Index(std::move(set)).entries().size(), outcomes[i].entries);
     }
   }
@@ -734,8 +860,9 @@ TEST(ClrMamePro, ReadsCommentsOddSpacingAndSkipsUnknownBlocks) {
   EXPECT_EQ(bios.begin->status, Status::kNoDump);
 }
 
-// A file whose blocks do not close or whose keys lack values names the line at fault.
-TEST(ClrMamePro, BrokenStructureNamesItsLine) {
+// Broken structure outside any game leaves nothing sure to read on from: the file is refused
+// at the line at fault.
+TEST(ClrMamePro, BrokenStructureOutsideAGameNamesItsLine) {
   struct Case {
     const char* label;
     std::string text;
@@ -743,14 +870,11 @@ TEST(ClrMamePro, BrokenStructureNamesItsLine) {
     uint64_t line;
   };
   const Case cases[] = {
-      {"string to the line's end", "game (\n\tname \"open\n)\n", Fault::kUnclosedString, 2},
-      {"block never closed", "clrmamepro ( name x )\n\ngame (\n\tname g\n\trom ( name r\n",
-       Fault::kUnclosedBlock, 5},
       {"skipped block never closed", "emulator (\n( (\n)\n", Fault::kUnclosedBlock, 1},
       {"a ')' closing nothing", "game ( name g )\n)\n", Fault::kStrayParenthesis, 2},
-      {"a block with no key", "game ( name g ( x ) )\n", Fault::kStrayParenthesis, 1},
-      {"a key with no value", "game (\n\tname g\n\tdescription\n)\n", Fault::kMissingValue, 3},
       {"a key at the end", "game ( name g )\nclrmamepro", Fault::kMissingValue, 2},
+      {"a string to the line's end", "clrmamepro ( name \"open\n)\n", Fault::kUnclosedString, 1},
+      {"no DAT at all", "PK\x03\x04(\x14", Fault::kUnclosedBlock, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);
@@ -761,6 +885,62 @@ TEST(ClrMamePro, BrokenStructureNamesItsLine) {
     EXPECT_EQ(error.file, path);
     EXPECT_EQ(error.line, test.line);
   }
+}
+
+// A game whose structure breaks is left out with a warning at its line, and the reading goes on
+// at the next line that opens a block: the games around it are kept.
+TEST(ClrMamePro, AGameThatBreaksIsLeftOutAndTheRestRead) {
+  struct Case {
+    const char* label;
+    std::string broken;
+    Fault fault;
+    uint64_t line;  // of the broken text, counted from its first line
+  };
+  const Case cases[] = {
+      {"a string broken across lines",
+       "game (\n\tname \"open\n\tgoes on\"\n\trom ( name r size 1 crc 1 )\n)\n",
+       Fault::kUnclosedString, 2},
+      {"an unquoted name holding parentheses",
+       "game (\n\tname Game (Japan)\n\trom ( name r size 1 crc 1 )\n)\n", Fault::kStrayParenthesis,
+       2},
+      {"a block with no key", "game ( name g ( x ) )\n", Fault::kStrayParenthesis, 1},
+      {"a key with no value", "game (\n\tname g\n\tdescription\n)\n", Fault::kMissingValue, 3},
+      {"a rom never closed", "machine (\n\tname g\n\trom ( name r\n", Fault::kUnclosedBlock, 3},
+  };
+  const std::string before =
+      "clrmamepro ( name list )\ngame ( name a rom ( name a size 1 crc 0a ) )\n";
+  const std::string after = "game ( name b\n\trom ( name b size 2 crc 0b ) )\n";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    // The last case's rom swallows what follows it: it goes last.
+    const bool last = test.fault == Fault::kUnclosedBlock;
+    const std::string text = before + test.broken + (last ? "" : after);
+    const std::string path = dir.Write("list.dat", Bytes(text.begin(), text.end()));
+    const ReadWithWarnings read = ReadWarned(path);
+    ASSERT_EQ(read.warnings.size(), 1U);
+    EXPECT_EQ(read.warnings[0].fault, test.fault);
+    EXPECT_EQ(read.warnings[0].file, path);
+    EXPECT_EQ(read.warnings[0].line, test.line + 2);
+    ASSERT_EQ(read.index.lists().size(), 1U);
+    EXPECT_EQ(read.index.lists()[0].name, "list");
+    EXPECT_EQ(read.index.lists()[0].skipped, 1U);
+    EXPECT_EQ(read.index.lists()[0].entries, last ? 1U : 2U);
+    EXPECT_EQ(Count(read.index.Find(1, 0x0a)), 1U);
+    if (!last) {
+      EXPECT_EQ(Count(read.index.Find(2, 0x0b)), 1U);
+    }
+  }
+}
+
+// A byte-order mark before a DAT with no header: its first game is read.
+TEST(ClrMamePro, AByteOrderMarkBeforeAGameKeepsTheGame) {
+  ScratchDir dir;
+  const std::string text = "\xEF\xBB\xBFgame ( name g rom ( name r size 5 crc 611E83F ) )\n";
+  const ReadWithWarnings read = ReadWarned(dir.Write("bom.dat", Bytes(text.begin(), text.end())));
+  EXPECT_TRUE(read.warnings.empty());
+  ASSERT_EQ(Count(read.index.Find(5, 0x0611e83f)), 1U);
+  EXPECT_STREQ(read.index.Text(read.index.Find(5, 0x0611e83f).begin->software), "g");
 }
 
 TEST(DatFile, MissingFileIsAnErrorNamingIt) {

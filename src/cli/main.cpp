@@ -61,7 +61,11 @@ const d88music::dat::Index* ReadLists(const d88music::Options& options,
   d88music::dat::Set set;
   for (const char* path : options.dats) {
     d88music::dat::Error error;
-    if (!d88music::dat::ReadDatFile(path, set, error)) {
+    const bool read = d88music::dat::ReadDatFile(path, set, error);
+    for (const d88music::dat::Error& warning : set.TakeWarnings()) {
+      d88music::PrintDatWarning(warning);
+    }
+    if (!read) {
       d88music::PrintDatError(error);
       failed = true;
       return nullptr;

@@ -13,6 +13,10 @@
 // "name", "size", "crc", "md5", "sha1" and "status" (or "flags") make one entry. Every other key
 // is skipped with its value, so the parts of a DAT no entry needs (an "emulator" block, "disk",
 // "sample", ...) cost nothing.
+// A game block that breaks this grammar (an unquoted name holding parentheses, a string broken
+// across lines, ...) is left out with a warning, and the reading goes on at the next line that
+// opens a block ("game (", "machine (", "resource (" or "clrmamepro (" at its start); the same
+// breaks outside a game leave nothing sure to go on from, and refuse the file.
 #include "dat/clrmamepro.h"
 
 #include <cstring>
@@ -64,6 +68,26 @@ class Tokenizer {
     while (at_ != end_ && !EndsWord(*at_)) ++at_;
     token.length = static_cast<size_t>(at_ - token.text);
     return true;
+  }
+
+  // To the start of the next line, past what is left of this one; false at the end.
+  bool NextLine() {
+    while (at_ != end_ && *at_ != '\n') ++at_;
+    if (at_ == end_) return false;
+    ++at_;
+    ++line_;
+    return true;
+  }
+
+  // Whether the line from here, past blanks, begins with `word` and then a blank or a '('.
+  bool LineBeginsWith(const char* word) const {
+    const char* at = at_;
+    while (at != end_ && (*at == ' ' || *at == '\t')) ++at;
+    const size_t length = std::strlen(word);
+    if (static_cast<size_t>(end_ - at) <= length || std::memcmp(at, word, length) != 0) {
+      return false;
+    }
+    return IsSpace(at[length]) || at[length] == '(';
   }
 
  private:
@@ -119,7 +143,7 @@ class Parser {
       if (Is(key, "clrmamepro")) {
         read = ReadHeader(value, listName);
       } else if (Is(key, "game") || Is(key, "machine") || Is(key, "resource")) {
-        read = ReadGame(value);
+        read = ReadGame(value) || LeftOut();
       } else {
         read = SkipBlock(value);
       }
@@ -138,6 +162,20 @@ class Parser {
   bool Fail(Fault fault, uint64_t line, std::string detail) {
     error_ = Error{fault, file_, line, std::move(detail)};
     return false;
+  }
+
+  // After a game that cannot be read: its fault kept as a warning, and on to the next line
+  // that opens a block. False for a fault that is no game's own (the names past 4 GiB).
+  bool LeftOut() {
+    if (error_.fault == Fault::kTooLarge) return false;
+    set_.LeaveOut(error_);
+    error_ = Error{};
+    while (tokens_.NextLine()) {
+      for (const char* key : {"game", "machine", "resource", "clrmamepro"}) {
+        if (tokens_.LineBeginsWith(key)) return true;
+      }
+    }
+    return true;
   }
 
   bool Stray(const Token& token) { return Fail(Fault::kStrayParenthesis, token.line, ""); }
@@ -240,6 +278,13 @@ class Parser {
 
 bool ReadClrMamePro(const char* text, size_t length, const std::string& file, Set& set,
                     Error& error) {
+  // A byte-order mark would otherwise begin the first key, and hide the block it names.
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  constexpr size_t kMarkLength = sizeof kByteOrderMark - 1;
+  if (length >= kMarkLength && std::memcmp(text, kByteOrderMark, kMarkLength) == 0) {
+    text += kMarkLength;
+    length -= kMarkLength;
+  }
   return Parser(text, length, file, set, error).ReadFile();
 }
 

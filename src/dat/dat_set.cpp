@@ -89,21 +89,31 @@ const char* StatusName(Status status) {
 }
 
 bool ParseSize(const std::string& text, uint64_t& size) {
-  if (text.empty()) return false;
+  unsigned base = 10;
+  size_t at = 0;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    at = 2;
+  } else if (text.size() > 1 && text[0] == '0') {
+    base = 8;
+    at = 1;
+  }
+  if (at == text.size()) return false;
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
   uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return false;
-    value = value * 10 + digit;
+  for (; at < text.size(); ++at) {
+    const int digit = HexValue(text[at]);
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) return false;
+    const auto next = static_cast<uint64_t>(digit);
+    if (value > (kMax - next) / base) return false;
+    value = value * base + next;
   }
   size = value;
   return true;
 }
 
 bool ParseCrc32(const std::string& text, uint32_t& crc32) {
-  if (text.size() != 8) return false;
+  if (text.empty() || text.size() > 8) return false;
   uint32_t value = 0;
   for (const char c : text) {
     const int digit = HexValue(c);
@@ -152,13 +162,30 @@ bool Set::Intern(const std::string& text, uint32_t& offset) {
   return true;
 }
 
+bool CanMatch(const Entry& entry) {
+  return (Has(entry, kHasSize) && Has(entry, kHasCrc32)) || Has(entry, kHasSha1) ||
+         Has(entry, kHasMd5);
+}
+
+size_t Set::BeginFile() {
+  skipped_ = 0;
+  neverMatch_ = 0;
+  return entries_.size();
+}
+
 bool Set::AddGame(const GameText& game, const std::string& file, Error& error) {
   Entry shared;
   bool interned = false;
   for (const RomText& rom : game.roms) {
     if (!rom.name.given) continue;
     Entry entry = shared;
-    if (!ReadFields(rom, file, entry, error)) return false;
+    Error malformed;
+    if (!ReadFields(rom, file, entry, malformed)) {
+      warnings_.push_back(std::move(malformed));
+      ++skipped_;
+      continue;
+    }
+    if (!CanMatch(entry)) ++neverMatch_;
     // The game's texts go to the pool once, with its first rom.
     if (!interned) {
       if (!Intern(game.name, shared.software) || !Intern(game.description, shared.description)) {
@@ -174,6 +201,11 @@ bool Set::AddGame(const GameText& game, const std::string& file, Error& error) {
     entries_.push_back(entry);
   }
   return true;
+}
+
+void Set::LeaveOut(Error why) {
+  warnings_.push_back(std::move(why));
+  ++skipped_;
 }
 
 bool Set::EndFile(size_t first, const std::string& listName, const std::string& file,
@@ -194,6 +226,9 @@ bool Set::EndFile(size_t first, const std::string& listName, const std::string& 
   summary.name = listName;
   summary.file = file;
   summary.entries = static_cast<uint32_t>(entries_.size() - first);
+  summary.skipped = skipped_;
+  summary.neverMatch = neverMatch_;
+  if (summary.entries == 0) warnings_.push_back(Error{Fault::kNoEntries, file, 0, ""});
   lists_.push_back(summary);
   return true;
 }

@@ -43,7 +43,9 @@ inline constexpr uint8_t kHasMd5 = 8;
 
 inline bool Has(const Entry& entry, uint8_t field) { return (entry.given & field) != 0; }
 
-// Why a DAT cannot be used. The run stops on any of them before it reads a disk.
+// Why a DAT cannot be used. The run stops on any of them before it reads a disk, but for the
+// faults of one rom's fields (kBadSize to kBadStatus), which leave that entry out and are kept
+// as warnings, and kNoEntries, which is a warning only.
 enum class Fault {
   kNone,
   kCannotOpen,        // detail: the system's reason
@@ -56,11 +58,12 @@ enum class Fault {
   kStrayParenthesis,  // clrmamepro: a ')' closes nothing, or a '(' stands where a key must
   kMissingValue,      // clrmamepro: a key has no value; detail: the key
   kBadSize,           // detail: the text given
-  kBadCrc32,          // detail: the text given (not 8 hexadecimal digits)
+  kBadCrc32,          // detail: the text given (not 1 to 8 hexadecimal digits)
   kBadSha1,           // detail: the text given (not 40 hexadecimal digits)
   kBadMd5,            // detail: the text given (not 32 hexadecimal digits)
   kBadStatus,         // detail: the text given
   kTooLarge,          // the names of the DATs passed 4 GiB
+  kNoEntries,         // a warning only: the file gives no entry at all
 };
 
 // A DAT that cannot be used: which file (as its path was given), which line (0: the whole
@@ -113,15 +116,26 @@ class Set {
   const std::vector<Entry>& entries() const { return entries_; }
   // Each list file read, in the order read.
   const std::vector<ListSummary>& lists() const { return lists_; }
+  // What the files read so far warn about (entries left out, a file with no entry), in the
+  // order read; taken out by the caller, which names them.
+  std::vector<Error> TakeWarnings() {
+    std::vector<Error> taken;
+    taken.swap(warnings_);
+    return taken;
+  }
   // A text of an entry, by its offset.
   const char* Text(uint32_t offset) const { return pool_.data() + offset; }
 
   // For the readers: the entries of one file go between BeginFile and EndFile, which gives them
   // the list's name (a DAT may name itself after its first game).
-  size_t BeginFile() const { return entries_.size(); }
+  size_t BeginFile();
   // Checks the game's roms and adds one entry for each rom with a name (a rom without one
-  // continues the one before it). False, with the fault and its line, for a malformed field.
+  // continues the one before it). A rom with a malformed field is left out, counted and kept
+  // as a warning with its line. False, with the fault, only when the names pass 4 GiB.
   bool AddGame(const GameText& game, const std::string& file, Error& error);
+  // An entry that cannot be read at all (a clrmamepro game block whose structure breaks): left
+  // out and counted as one, and `why` kept as a warning.
+  void LeaveOut(Error why);
   bool EndFile(size_t first, const std::string& listName, const std::string& file, Error& error);
 
   // Takes the entries and the lists out, for the index.
@@ -135,11 +149,20 @@ class Set {
   std::vector<char> pool_;
   std::vector<Entry> entries_;
   std::vector<ListSummary> lists_;
+  std::vector<Error> warnings_;
+  uint32_t skipped_ = 0;     // the entries of the file being read that were left out
+  uint32_t neverMatch_ = 0;  // the entries of the file being read that no hash can match
 };
 
+// Whether a disk can ever match `entry`: it gives a hash the tool computes (a size and a
+// CRC-32 together, a SHA-1 or an MD5).
+bool CanMatch(const Entry& entry);
+
 // The fields' grammar, shared by every format:
-//   size   = one or more decimal digits, at most 2^64 - 1
-//   crc32  = exactly 8 hexadecimal digits, either case
+//   size   = a number as C's strtol(text, nullptr, 0) reads one, the whole text, at most
+//            2^64 - 1: decimal digits, "0x" or "0X" and hexadecimal digits, or a "0" and
+//            octal digits (software lists are read so by the emulator that ships them)
+//   crc32  = 1 to 8 hexadecimal digits, either case, the leading zeros left out or not
 //   sha1   = exactly 40 hexadecimal digits, either case
 //   md5    = exactly 32 hexadecimal digits, either case
 //   status = "good" | "baddump" | "nodump" | "verified"

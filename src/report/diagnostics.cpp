@@ -438,6 +438,8 @@ Say DatFaultWords(dat::Fault fault) {
       return Say::kDatBadStatus;
     case dat::Fault::kTooLarge:
       return Say::kDatTooLarge;
+    case dat::Fault::kNoEntries:
+      return Say::kDatNoEntries;
   }
   return Say::kDatCannotOpen;
 }
@@ -446,15 +448,20 @@ Say DatFaultWords(dat::Fault fault) {
 bool TakesNoDetail(dat::Fault fault) {
   return fault == dat::Fault::kUnclosedString || fault == dat::Fault::kUnclosedBlock ||
          fault == dat::Fault::kStrayParenthesis || fault == dat::Fault::kTooLarge ||
-         fault == dat::Fault::kXmlStalled;
+         fault == dat::Fault::kXmlStalled || fault == dat::Fault::kNoEntries;
+}
+
+// The words of `error`, its detail in them.
+void WordsOf(const dat::Error& error, char (&what)[1024]) {
+  const ShownText detail = Shown(TakesNoDetail(error.fault) ? "" : error.detail.c_str());
+  (void)std::snprintf(what, sizeof what, Text(DatFaultWords(error.fault)), detail.text);
 }
 
 }  // namespace
 
 void PrintDatError(const dat::Error& error) {
   char what[1024];
-  const ShownText detail = Shown(TakesNoDetail(error.fault) ? "" : error.detail.c_str());
-  (void)std::snprintf(what, sizeof what, Text(DatFaultWords(error.fault)), detail.text);
+  WordsOf(error, what);
   if (error.line > 0) {
     Report(error.file.c_str(), Text(Say::kDatAtLine), static_cast<unsigned long long>(error.line),
            what);
@@ -491,6 +498,17 @@ void PrintFixDatNotWritten(const char* path, const platform::WriteFailure& failu
   (void)std::snprintf(behind, sizeof behind, Text(Say::kLeftBehind), Shown(failure.leftBehind).text,
                       Shown(folder).text);
   Report(path, "%s%s", reason, behind);
+}
+
+void PrintDatWarning(const dat::Error& warning) {
+  char what[1024];
+  WordsOf(warning, what);
+  if (warning.line > 0) {
+    Report(warning.file.c_str(), Text(Say::kDatLeftOutAtLine),
+           static_cast<unsigned long long>(warning.line), what);
+  } else {
+    Report(warning.file.c_str(), "%s", what);
+  }
 }
 
 void PrintStandardOutputFailure() {

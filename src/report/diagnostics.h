@@ -60,6 +60,8 @@ void PrintFolderFailure(const FolderReport& folder, const char* disk);
 
 // A software list or DAT file that cannot be used, with its line when it has one.
 void PrintDatError(const dat::Error& error);
+// A list's entry left out for a malformed field, or a list that gives no entry: the run goes on.
+void PrintDatWarning(const dat::Error& warning);
 
 // The fixdat PATH could not be written: PATH names a folder, its folder cannot be used or
 // leaves no room for the file's name, or the file itself failed (`folder`: where it went).

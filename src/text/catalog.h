@@ -76,6 +76,8 @@ enum class Say {
   kDatBadMd5,
   kDatBadStatus,
   kDatTooLarge,
+  kDatLeftOutAtLine,
+  kDatNoEntries,
   // Other formats, as kIsForeign names them.
   kZipArchive,
   kGzipFile,
