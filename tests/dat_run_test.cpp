@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_writer.h"
 #include "d88_writer.h"
 #include "listing_fixture.h"
 #include "platform/platform.h"
@@ -322,6 +323,11 @@ TEST(DatRun, AListThatCannotBeUsedStopsTheRunFirst) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err.rfind("d88music: nope.dat: cannot open: ", 0), 0u) << missing.err;
   EXPECT_EQ(RunTool(dir, {"game.d88", "--dat"}).status, 1);
+  dir.Write("readme.zip", d88test::BuildZip({{"readme.txt", Text("hi")}}));
+  const RunResult zip = RunTool(dir, {"--dat", "readme.zip", "game.d88"});
+  EXPECT_EQ(zip.status, 1);
+  EXPECT_EQ(zip.out, "");
+  EXPECT_EQ(zip.err, "d88music: readme.zip: is an archive with no .dat or .xml file in it\n");
   // Cut short inside a comment: refused at its line, by whichever words the system's parser
   // leads to, and the run ends.
   dir.Write("cut.xml", Text("<softwarelist name=\"l\">\n<software name=\"a\">\n<!-- side -"));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive_writer.h"
 #include "d88_writer.h"
 #include "dat/dat_file.h"
 #include "dat/dat_index.h"
@@ -595,6 +596,84 @@ TEST_P(EveryFormat, ReadsPastAByteOrderMark) {
   EXPECT_EQ(read.index.entries().size(), 4U);
 }
 
+// A DAT in an archive, as the big sets ship them, reads as the same DAT would by itself, named
+// by the archive and the member.
+TEST_P(EveryFormat, ReadsItInsideAnArchive) {
+  const Collection c;
+  const std::string text = WriteDat(GetParam(), "名前", c.Games());
+  const Bytes dat(text.begin(), text.end());
+  const std::string member = GetParam() == Format::kClrMamePro ? "List.DAT" : "list.xml";
+  const struct {
+    const char* label;
+    const char* file;
+    Bytes bytes;
+    std::string listFile;  // after the archive's path
+  } archives[] = {
+      {"zip", "set.zip",
+       d88test::BuildZip({{"readme.txt", Bytes{'h', 'i'}}, {member, dat}, {"dir/", Bytes{}, 0}}),
+       "/" + member},
+      {"stored zip", "set.zip", d88test::BuildZip({{member, dat, 0}}), "/" + member},
+      {"gzip", "set.dat.gz", d88test::Gzip(dat), ""},
+  };
+  for (const auto& archive : archives) {
+    SCOPED_TRACE(archive.label);
+    ScratchDir dir;
+    const std::string path = dir.Write(archive.file, archive.bytes);
+    const ReadWithWarnings read = ReadWarned(path);
+    EXPECT_TRUE(read.warnings.empty());
+    ASSERT_EQ(read.index.lists().size(), 1U);
+    EXPECT_EQ(read.index.lists()[0].name, "名前");
+    EXPECT_EQ(read.index.lists()[0].file, path + archive.listFile);
+    EXPECT_EQ(read.index.entries().size(), 4U);
+    EXPECT_EQ(Count(read.index.Find(c.h1.size, c.h1.crc32)), 2U);
+  }
+}
+
+// Each DAT of an archive is a list of its own, its warnings named by the archive and the member;
+// an archive with no DAT, or one that breaks, cannot be used.
+TEST(DatFile, EachDatOfAnArchiveIsAListOfItsOwn) {
+  const std::string first = "game ( name a rom ( name a size 1 crc 1 ) )\n";
+  const std::string second =
+      "<datafile>\n<game name=\"b\"><rom name=\"b\" size=\"2\" crc=\"2\"/>\n"
+      "<rom name=\"bad\" size=\"x\" crc=\"3\"/></game></datafile>\n";
+  ScratchDir dir;
+  const std::string path =
+      dir.Write("two.zip", d88test::BuildZip({{"one.dat", Bytes(first.begin(), first.end())},
+                                              {"two.xml", Bytes(second.begin(), second.end())}}));
+  const ReadWithWarnings read = ReadWarned(path);
+  ASSERT_EQ(read.index.lists().size(), 2U);
+  EXPECT_EQ(read.index.lists()[0].file, path + "/one.dat");
+  EXPECT_EQ(read.index.lists()[0].name, "one");
+  EXPECT_EQ(read.index.lists()[1].file, path + "/two.xml");
+  EXPECT_EQ(read.index.lists()[1].skipped, 1U);
+  ASSERT_EQ(read.warnings.size(), 1U);
+  EXPECT_EQ(read.warnings[0].file, path + "/two.xml");
+  EXPECT_EQ(read.warnings[0].line, 3U);
+  EXPECT_EQ(Count(read.index.Find(1, 1)), 1U);
+  EXPECT_EQ(Count(read.index.Find(2, 2)), 1U);
+
+  d88test::ZipMember broken{"one.dat", Bytes(first.begin(), first.end())};
+  broken.crcFlip = 1;
+  const struct {
+    const char* label;
+    Bytes zip;
+    Fault fault;
+    std::string file;  // after the archive's path
+  } refused[] = {
+      {"no DAT in it", d88test::BuildZip({{"readme.txt", Bytes{'h', 'i'}}}), Fault::kNoDatInArchive,
+       ""},
+      {"a DAT whose CRC fails", d88test::BuildZip({broken}), Fault::kBadArchive, "/one.dat"},
+      {"cut short", Bytes{'P', 'K', 3, 4, 20, 0}, Fault::kBadArchive, ""},
+  };
+  for (const auto& test : refused) {
+    SCOPED_TRACE(test.label);
+    const std::string zip = dir.Write("refused.zip", test.zip);
+    const Error error = ReadFault(zip);
+    EXPECT_EQ(error.fault, test.fault);
+    EXPECT_EQ(error.file, zip + test.file);
+  }
+}
+
 // A file that gives no entry is used, and warned about: no disk can match it.
 TEST(DatFile, AListWithNoEntryIsWarnedAbout) {
   const char* const texts[] = {
@@ -874,7 +953,6 @@ TEST(ClrMamePro, BrokenStructureOutsideAGameNamesItsLine) {
       {"a ')' closing nothing", "game ( name g )\n)\n", Fault::kStrayParenthesis, 2},
       {"a key at the end", "game ( name g )\nclrmamepro", Fault::kMissingValue, 2},
       {"a string to the line's end", "clrmamepro ( name \"open\n)\n", Fault::kUnclosedString, 1},
-      {"no DAT at all", "PK\x03\x04(\x14", Fault::kUnclosedBlock, 1},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);

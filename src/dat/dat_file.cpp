@@ -1,9 +1,15 @@
-// The reading of one DAT file: its format told from its first character, then its reader.
+// The reading of one DAT file: an archive's DAT members each in turn, and each DAT's format told
+// from its first character, then its reader.
 #include "dat/dat_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
+#include "archive/archive.h"
+#include "d88/file_kind.h"
 #include "dat/clrmamepro.h"
 #include "dat/xml_dat.h"
 #include "platform/platform.h"
@@ -11,6 +17,10 @@
 namespace d88music::dat {
 
 namespace {
+
+// The largest DAT member taken out of an archive: a list past it would pass the 4 GiB the
+// names of all the lists may take.
+constexpr int64_t kLargestMember = int64_t{1} << 32;
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kMarkLength = sizeof kByteOrderMark - 1;
@@ -26,7 +36,7 @@ char FirstCharacter(const std::string& text) {
 }
 
 // Reads the file, whole for a clrmamepro DAT (parsed from memory), and only until its first
-// character for XML, which the XML reader reads by itself in pieces.
+// character for XML, which the XML reader reads by itself in pieces. The file stays open.
 bool ReadText(std::FILE* file, const std::string& path, std::string& text, Error& error) {
   char buffer[1 << 16];
   size_t got = sizeof buffer;
@@ -35,12 +45,87 @@ bool ReadText(std::FILE* file, const std::string& path, std::string& text, Error
     got = std::fread(buffer, 1, sizeof buffer, file);
     text.append(buffer, got);
   }
-  const bool failed = std::ferror(file) != 0;
+  if (std::ferror(file) == 0) return true;
   platform::SystemError reason;
-  if (failed) platform::DescribeErrno(errno != 0 ? errno : EIO, reason);
-  (void)std::fclose(file);
-  if (failed) error = Error{Fault::kCannotRead, path, 0, reason.text};
-  return !failed;
+  platform::DescribeErrno(errno != 0 ? errno : EIO, reason);
+  error = Error{Fault::kCannotRead, path, 0, reason.text};
+  return false;
+}
+
+// The archive format `file` is in by its first bytes, or kNone; the file is read again from its
+// start after.
+ForeignFormat ArchiveFormatOf(std::FILE* file) {
+  unsigned char head[64];
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  const ForeignFormat format = SignatureOf(head, static_cast<int32_t>(got));
+  const bool rewound = std::fseek(file, 0, SEEK_SET) == 0;
+  return rewound && archive::ReadsArchive(format) ? format : ForeignFormat::kNone;
+}
+
+// A member that is a DAT or a software list by its name: ".dat" or ".xml", in either case.
+bool IsDatName(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < 4 || name[length - 4] != '.') return false;
+  std::string extension;
+  for (size_t i = length - 3; i < length; ++i) {
+    extension += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  }
+  return extension == "dat" || extension == "xml";
+}
+
+// One DAT in `file` (open, at its start), which `name` names in messages.
+bool ReadDatStream(std::FILE* file, const std::string& name, Set& set, Error& error) {
+  std::string text;
+  if (!ReadText(file, name, text, error)) return false;
+  if (FirstCharacter(text) == '<') return ReadXmlDatStream(file, name, set, error);
+  return ReadClrMamePro(text.data(), text.size(), name, set, error);
+}
+
+// The archive's current member, taken out into an anonymous file and read as a list of its own,
+// which `name` names.
+bool ReadDatMember(archive::ArchiveReader& archive, const std::string& name, Set& set,
+                   Error& error) {
+  platform::SystemError reason;
+  std::FILE* copy = platform::CreateAnonymousFile(reason);
+  if (copy == nullptr) {
+    error = Error{Fault::kCannotRead, name, 0, reason.text};
+    return false;
+  }
+  const archive::Result taken = archive.Extract(copy, kLargestMember);
+  const bool read = !Failed(taken.failure) && std::fseek(copy, 0, SEEK_SET) == 0 &&
+                    ReadDatStream(copy, name, set, error);
+  if (Failed(taken.failure)) error = Error{Fault::kBadArchive, name, 0, ""};
+  (void)std::fclose(copy);
+  return read;
+}
+
+// Each DAT member of the archive `file` (of `format`) as a list of its own, in the archive's
+// order, named "ARCHIVE/MEMBER"; an archive that holds none cannot be used. A gzip file's one
+// member is the DAT whatever its name, and is named as the file is.
+bool ReadArchivedDats(std::FILE* file, ForeignFormat format, const std::string& path, Set& set,
+                      Error& error) {
+  auto archive = std::make_unique<archive::ArchiveReader>();
+  archive::Step step = archive->Open(file, format, path.c_str());
+  if (step == archive::Step::kMember) step = archive->Next();
+  size_t dats = 0;
+  bool read = true;
+  for (; read && step == archive::Step::kMember; step = archive->Next()) {
+    const archive::Member& member = archive->Current();
+    const bool gzip = format == ForeignFormat::kGzip;
+    if (member.folder || (!gzip && !IsDatName(member.name))) continue;
+    ++dats;
+    read = ReadDatMember(*archive, gzip ? path : path + "/" + member.name, set, error);
+  }
+  if (read && step == archive::Step::kFailed) {
+    error = Error{Fault::kBadArchive, path, 0, ""};
+    read = false;
+  }
+  if (read && dats == 0) {
+    error = Error{Fault::kNoDatInArchive, path, 0, ""};
+    read = false;
+  }
+  archive->Close();
+  return read;
 }
 
 }  // namespace
@@ -52,10 +137,21 @@ bool ReadDatFile(const std::string& path, Set& set, Error& error) {
     error = Error{Fault::kCannotOpen, path, 0, reason.text};
     return false;
   }
-  std::string text;
-  if (!ReadText(file, path, text, error)) return false;
-  if (FirstCharacter(text) == '<') return ReadXmlDat(path, set, error);
-  return ReadClrMamePro(text.data(), text.size(), path, set, error);
+  const ForeignFormat format = ArchiveFormatOf(file);
+  bool read = false;
+  if (format != ForeignFormat::kNone) {
+    read = ReadArchivedDats(file, format, path, set, error);
+  } else {
+    std::string text;
+    read = ReadText(file, path, text, error);
+    if (read && FirstCharacter(text) == '<') {
+      (void)std::fclose(file);
+      return ReadXmlDat(path, set, error);
+    }
+    if (read) read = ReadClrMamePro(text.data(), text.size(), path, set, error);
+  }
+  (void)std::fclose(file);
+  return read;
 }
 
 }  // namespace d88music::dat

@@ -9,8 +9,10 @@ namespace d88music::dat {
 
 // Reads the DAT or software list at `path` (UTF-8) into `set`: XML (a software list or a Logiqx
 // DAT) when its first character past a byte-order mark and white space is '<', a clrmamepro
-// DAT otherwise. False, with the file, the line and the fault, when it cannot be used; the
-// entries it gave before the fault stay in `set`, and the caller is to stop.
+// DAT otherwise. A zip or LZH archive is read for its members named *.dat or *.xml, each a list
+// of its own named "PATH/MEMBER"; a gzip file for its one member, named PATH. False, with the file,
+// the line and the fault, when it cannot be used; the entries it gave before the fault stay in
+// `set`, and the caller is to stop.
 bool ReadDatFile(const std::string& path, Set& set, Error& error);
 
 }  // namespace d88music::dat

@@ -63,6 +63,8 @@ enum class Fault {
   kBadMd5,            // detail: the text given (not 32 hexadecimal digits)
   kBadStatus,         // detail: the text given
   kTooLarge,          // the names of the DATs passed 4 GiB
+  kBadArchive,        // the archive, or its DAT member, cannot be taken out whole
+  kNoDatInArchive,    // the archive holds no member named *.dat or *.xml
   kNoEntries,         // a warning only: the file gives no entry at all
 };
 

@@ -133,27 +133,44 @@ class XmlDat final : public platform::XmlEvents {
   GameText game_;
 };
 
-}  // namespace
-
-bool ReadXmlDat(const std::string& path, Set& set, Error& error) {
+// The XML read by `read` (from a file by its path, or from an open one) into `set`, as the
+// list `name`. `unread`: the fault of a reading that could not start.
+template <typename Read>
+bool ReadXml(const std::string& name, Fault unread, Set& set, Error& error, Read read) {
   const size_t first = set.BeginFile();
-  XmlDat dat(path, set, error);
+  XmlDat dat(name, set, error);
   platform::XmlFailure failure;
-  switch (platform::ReadXmlFile(path.c_str(), dat, failure)) {
+  switch (read(dat, failure)) {
     case platform::XmlRead::kRead:
       break;
     case platform::XmlRead::kStopped:
       return false;
     case platform::XmlRead::kFailed:
       if (failure.stalled) {
-        error = Error{Fault::kXmlStalled, path, failure.line, ""};
+        error = Error{Fault::kXmlStalled, name, failure.line, ""};
         return false;
       }
-      error = Error{failure.line == 0 ? Fault::kCannotOpen : Fault::kXml, path, failure.line,
-                    failure.message.text};
+      error =
+          Error{failure.line == 0 ? unread : Fault::kXml, name, failure.line, failure.message.text};
       return false;
   }
-  return set.EndFile(first, dat.listName(), path, error);
+  return set.EndFile(first, dat.listName(), name, error);
+}
+
+}  // namespace
+
+bool ReadXmlDat(const std::string& path, Set& set, Error& error) {
+  return ReadXml(path, Fault::kCannotOpen, set, error,
+                 [&](XmlDat& dat, platform::XmlFailure& failure) {
+                   return platform::ReadXmlFile(path.c_str(), dat, failure);
+                 });
+}
+
+bool ReadXmlDatStream(std::FILE* file, const std::string& name, Set& set, Error& error) {
+  return ReadXml(name, Fault::kCannotRead, set, error,
+                 [&](XmlDat& dat, platform::XmlFailure& failure) {
+                   return platform::ReadXmlStream(file, dat, failure);
+                 });
 }
 
 }  // namespace d88music::dat

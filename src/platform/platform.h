@@ -408,5 +408,8 @@ struct XmlFailure {
 // kStopped when an event asked to stop, kFailed with the reason in `failure`. An external
 // document type is never fetched.
 XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure);
+// The same over `file` (a copy taken out of an archive) from its first byte; the caller keeps
+// and closes it. A failure's line is 0 when the reading could not start.
+XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure);
 
 }  // namespace d88music::platform

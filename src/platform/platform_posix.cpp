@@ -803,23 +803,32 @@ XmlRead ParseStream(std::FILE* file, XML_Parser parser, const ExpatReading& read
 
 }  // namespace
 
+XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+  failure = XmlFailure{};
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    DescribeErrno(errno != 0 ? errno : EIO, failure.message);
+    return XmlRead::kFailed;
+  }
+  ExpatReading reading;
+  reading.events = &events;
+  reading.parser = XML_ParserCreate(nullptr);
+  if (reading.parser == nullptr) {
+    DescribeErrno(ENOMEM, failure.message);
+    return XmlRead::kFailed;
+  }
+  XML_SetUserData(reading.parser, &reading);
+  XML_SetElementHandler(reading.parser, OnStart, OnEnd);
+  XML_SetCharacterDataHandler(reading.parser, OnText);
+  const XmlRead result = ParseStream(file, reading.parser, reading, failure);
+  XML_ParserFree(reading.parser);
+  return result;
+}
+
 XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
   failure = XmlFailure{};
   std::FILE* file = OpenForReading(path, failure.message);
   if (file == nullptr) return XmlRead::kFailed;
-  ExpatReading reading;
-  reading.events = &events;
-  reading.parser = XML_ParserCreate(nullptr);
-  XmlRead result = XmlRead::kFailed;
-  if (reading.parser == nullptr) {
-    DescribeErrno(ENOMEM, failure.message);
-  } else {
-    XML_SetUserData(reading.parser, &reading);
-    XML_SetElementHandler(reading.parser, OnStart, OnEnd);
-    XML_SetCharacterDataHandler(reading.parser, OnText);
-    result = ParseStream(file, reading.parser, reading, failure);
-    XML_ParserFree(reading.parser);
-  }
+  const XmlRead result = ReadXmlStream(file, events, failure);
   (void)std::fclose(file);
   return result;
 }

@@ -1421,8 +1421,8 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   return XmlRead::kFailed;
 }
 
-// One reading of the file with a new reader; `status` tells why it failed.
-XmlRead ReadOnce(const char* path, bool blankSubset, XmlEvents& events, XmlFailure& failure,
+// One reading of `file` from its first byte with a new reader; `status` tells why it failed.
+XmlRead ReadOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailure& failure,
                  HRESULT& status) {
   failure = XmlFailure{};
   status = S_OK;
@@ -1431,21 +1431,19 @@ XmlRead ReadOnce(const char* path, bool blankSubset, XmlEvents& events, XmlFailu
     DescribeWin32(GetLastError(), failure.message);
     return XmlRead::kFailed;
   }
-  std::FILE* file = OpenForReading(path, failure.message);
-  if (file == nullptr) return XmlRead::kFailed;
-  XmlRead result = XmlRead::kFailed;
-  {
-    FileStream stream(file, blankSubset);
-    IXmlReader* reader = nullptr;
-    const HRESULT made = create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
-    if (FAILED(made) || reader == nullptr) {
-      DescribeXmlLite(made, failure.message);
-    } else {
-      result = ReadWithXmlLite(reader, stream, events, failure, status);
-      (void)reader->Release();
-    }
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    DescribeErrno(errno != 0 ? errno : EIO, failure.message);
+    return XmlRead::kFailed;
   }
-  (void)std::fclose(file);
+  FileStream stream(file, blankSubset);
+  IXmlReader* reader = nullptr;
+  const HRESULT made = create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
+  if (FAILED(made) || reader == nullptr) {
+    DescribeXmlLite(made, failure.message);
+    return XmlRead::kFailed;
+  }
+  const XmlRead result = ReadWithXmlLite(reader, stream, events, failure, status);
+  (void)reader->Release();
   return result;
 }
 
@@ -1468,15 +1466,24 @@ class CountedEvents final : public XmlEvents {
 
 }  // namespace
 
-XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
   CountedEvents counted(events);
   HRESULT status = S_OK;
-  const XmlRead result = ReadOnce(path, false, counted, failure, status);
+  const XmlRead result = ReadOnce(file, false, counted, failure, status);
   // An XmlLite without internal subsets (wine's) stops at the document type, before any element:
   // read again with the subset blanked out.
   if (result == XmlRead::kFailed && status == E_NOTIMPL && counted.count() == 0) {
-    return ReadOnce(path, true, events, failure, status);
+    return ReadOnce(file, true, events, failure, status);
   }
+  return result;
+}
+
+XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+  failure = XmlFailure{};
+  std::FILE* file = OpenForReading(path, failure.message);
+  if (file == nullptr) return XmlRead::kFailed;
+  const XmlRead result = ReadXmlStream(file, events, failure);
+  (void)std::fclose(file);
   return result;
 }
 

@@ -438,6 +438,10 @@ Say DatFaultWords(dat::Fault fault) {
       return Say::kDatBadStatus;
     case dat::Fault::kTooLarge:
       return Say::kDatTooLarge;
+    case dat::Fault::kBadArchive:
+      return Say::kDatBadArchive;
+    case dat::Fault::kNoDatInArchive:
+      return Say::kDatNoDatInArchive;
     case dat::Fault::kNoEntries:
       return Say::kDatNoEntries;
   }
@@ -448,7 +452,8 @@ Say DatFaultWords(dat::Fault fault) {
 bool TakesNoDetail(dat::Fault fault) {
   return fault == dat::Fault::kUnclosedString || fault == dat::Fault::kUnclosedBlock ||
          fault == dat::Fault::kStrayParenthesis || fault == dat::Fault::kTooLarge ||
-         fault == dat::Fault::kXmlStalled || fault == dat::Fault::kNoEntries;
+         fault == dat::Fault::kXmlStalled || fault == dat::Fault::kNoEntries ||
+         fault == dat::Fault::kBadArchive || fault == dat::Fault::kNoDatInArchive;
 }
 
 // The words of `error`, its detail in them.

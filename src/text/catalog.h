@@ -78,6 +78,8 @@ enum class Say {
   kDatTooLarge,
   kDatLeftOutAtLine,
   kDatNoEntries,
+  kDatBadArchive,
+  kDatNoDatInArchive,
   // Other formats, as kIsForeign names them.
   kZipArchive,
   kGzipFile,
