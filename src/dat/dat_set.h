@@ -163,7 +163,8 @@ bool CanMatch(const Entry& entry);
 // The fields' grammar, shared by every format:
 //   size   = a number as C's strtol(text, nullptr, 0) reads one, the whole text, at most
 //            2^64 - 1: decimal digits, "0x" or "0X" and hexadecimal digits, or a "0" and
-//            octal digits (software lists are read so by the emulator that ships them)
+//            octal digits (software lists are read so by the emulator that ships them; their
+//            offsets, written alike, are not read: no match needs them)
 //   crc32  = 1 to 8 hexadecimal digits, either case, the leading zeros left out or not
 //   sha1   = exactly 40 hexadecimal digits, either case
 //   md5    = exactly 32 hexadecimal digits, either case
