@@ -52,14 +52,17 @@ bool ReadText(std::FILE* file, const std::string& path, std::string& text, Error
   return false;
 }
 
-// The archive format `file` is in by its first bytes, or kNone; the file is read again from its
-// start after.
-ForeignFormat ArchiveFormatOf(std::FILE* file) {
-  unsigned char head[64];
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  const ForeignFormat format = SignatureOf(head, static_cast<int32_t>(got));
-  const bool rewound = std::fseek(file, 0, SEEK_SET) == 0;
-  return rewound && archive::ReadsArchive(format) ? format : ForeignFormat::kNone;
+// The archive format `file` is in by its first bytes, or kNone. The file is read again from its
+// start after; a pipe, which cannot be, keeps those bytes in `head` for the text.
+ForeignFormat ArchiveFormatOf(std::FILE* file, std::string& head) {
+  unsigned char bytes[64];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  const ForeignFormat format = SignatureOf(bytes, static_cast<int32_t>(got));
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    head.assign(bytes, bytes + got);
+    return ForeignFormat::kNone;
+  }
+  return archive::ReadsArchive(format) ? format : ForeignFormat::kNone;
 }
 
 // A member that is a DAT or a software list by its name: ".dat" or ".xml", in either case.
@@ -137,12 +140,12 @@ bool ReadDatFile(const std::string& path, Set& set, Error& error) {
     error = Error{Fault::kCannotOpen, path, 0, reason.text};
     return false;
   }
-  const ForeignFormat format = ArchiveFormatOf(file);
+  std::string text;
+  const ForeignFormat format = ArchiveFormatOf(file, text);
   bool read = false;
   if (format != ForeignFormat::kNone) {
     read = ReadArchivedDats(file, format, path, set, error);
   } else {
-    std::string text;
     read = ReadText(file, path, text, error);
     if (read && FirstCharacter(text) == '<') {
       (void)std::fclose(file);

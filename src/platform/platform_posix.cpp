@@ -801,14 +801,8 @@ XmlRead ParseStream(std::FILE* file, XML_Parser parser, const ExpatReading& read
   }
 }
 
-}  // namespace
-
-XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
-  failure = XmlFailure{};
-  if (std::fseek(file, 0, SEEK_SET) != 0) {
-    DescribeErrno(errno != 0 ? errno : EIO, failure.message);
-    return XmlRead::kFailed;
-  }
+// The XML of `file` from where it stands.
+XmlRead ParseFile(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
   ExpatReading reading;
   reading.events = &events;
   reading.parser = XML_ParserCreate(nullptr);
@@ -824,11 +818,22 @@ XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
   return result;
 }
 
+}  // namespace
+
+XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+  failure = XmlFailure{};
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    DescribeErrno(errno != 0 ? errno : EIO, failure.message);
+    return XmlRead::kFailed;
+  }
+  return ParseFile(file, events, failure);
+}
+
 XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
   failure = XmlFailure{};
   std::FILE* file = OpenForReading(path, failure.message);
   if (file == nullptr) return XmlRead::kFailed;
-  const XmlRead result = ReadXmlStream(file, events, failure);
+  const XmlRead result = ParseFile(file, events, failure);
   (void)std::fclose(file);
   return result;
 }

@@ -1421,7 +1421,7 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   return XmlRead::kFailed;
 }
 
-// One reading of `file` from its first byte with a new reader; `status` tells why it failed.
+// One reading of `file` from where it stands with a new reader; `status` tells why it failed.
 XmlRead ReadOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailure& failure,
                  HRESULT& status) {
   failure = XmlFailure{};
@@ -1429,10 +1429,6 @@ XmlRead ReadOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailur
   const auto create = SystemFunction<CreateReader>(XmlLiteModule(), "CreateXmlReader");
   if (create == nullptr) {
     DescribeWin32(GetLastError(), failure.message);
-    return XmlRead::kFailed;
-  }
-  if (std::fseek(file, 0, SEEK_SET) != 0) {
-    DescribeErrno(errno != 0 ? errno : EIO, failure.message);
     return XmlRead::kFailed;
   }
   FileStream stream(file, blankSubset);
@@ -1464,27 +1460,58 @@ class CountedEvents final : public XmlEvents {
   uint64_t count_ = 0;
 };
 
-}  // namespace
+// One reading of the file at `path`, opened afresh.
+XmlRead ReadPathOnce(const char* path, bool blankSubset, XmlEvents& events, XmlFailure& failure,
+                     HRESULT& status) {
+  failure = XmlFailure{};
+  status = S_OK;
+  std::FILE* file = OpenForReading(path, failure.message);
+  if (file == nullptr) return XmlRead::kFailed;
+  const XmlRead result = ReadOnce(file, blankSubset, events, failure, status);
+  (void)std::fclose(file);
+  return result;
+}
 
-XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+// One reading of `file` from its first byte.
+XmlRead ReadStreamOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailure& failure,
+                       HRESULT& status) {
+  failure = XmlFailure{};
+  status = S_OK;
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    DescribeErrno(errno != 0 ? errno : EIO, failure.message);
+    return XmlRead::kFailed;
+  }
+  return ReadOnce(file, blankSubset, events, failure, status);
+}
+
+// Reads through `once` (given whether to blank the internal subset out).
+template <typename Once>
+XmlRead ReadEitherWay(XmlEvents& events, XmlFailure& failure, Once once) {
   CountedEvents counted(events);
   HRESULT status = S_OK;
-  const XmlRead result = ReadOnce(file, false, counted, failure, status);
+  const XmlRead result = once(false, counted, failure, status);
   // An XmlLite without internal subsets (wine's) stops at the document type, before any element:
   // read again with the subset blanked out.
   if (result == XmlRead::kFailed && status == E_NOTIMPL && counted.count() == 0) {
-    return ReadOnce(file, true, events, failure, status);
+    return once(true, events, failure, status);
   }
   return result;
 }
 
+}  // namespace
+
+XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+  return ReadEitherWay(events, failure,
+                       [file](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
+                         return ReadStreamOnce(file, blank, to, why, status);
+                       });
+}
+
 XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
-  failure = XmlFailure{};
-  std::FILE* file = OpenForReading(path, failure.message);
-  if (file == nullptr) return XmlRead::kFailed;
-  const XmlRead result = ReadXmlStream(file, events, failure);
-  (void)std::fclose(file);
-  return result;
+  return ReadEitherWay(events, failure,
+                       [path](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
+                         return ReadPathOnce(path, blank, to, why, status);
+                       });
 }
 
 }  // namespace d88music::platform
