@@ -1,7 +1,7 @@
 // Edges the other tests pass by: what a file is taken for at its signatures' and header's
 // bounds, a pipe whose length passes whole copy buffers by one byte, the named copy when the
 // system answers EINVAL for unnamed files, paths in Shift_JIS and beyond the Basic
-// Multilingual Plane in messages, and the folders of several disks.
+// Multilingual Plane in messages, the folders of several disks, and a DAT read through a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +15,8 @@
 #include "d88/file_io.h"
 #include "d88/file_kind.h"
 #include "d88_writer.h"
+#include "dat/dat_file.h"
+#include "dat/dat_index.h"
 #include "platform/platform.h"
 #include "platform/platform_posix.h"
 #include "tool_runner.h"
@@ -117,6 +119,20 @@ TEST(StreamCopy, APipeOfWholeBuffersAndOneByteKeepsItsLastByte) {
     EXPECT_EQ(last[0], 0xA5);
     file.Close();
   }
+}
+
+// A clrmamepro DAT through a pipe, which cannot be read again from its start: the bytes taken to
+// tell whether it is an archive stay its first.
+TEST(DatThroughAPipe, KeepsTheBytesReadToTellItsFormat) {
+  const std::string text = "game ( name g rom ( name r size 5 crc 611E83F ) )\n";
+  const Bytes bytes(text.begin(), text.end());
+  const PipeFeeder feeder(bytes);
+  dat::Set set;
+  dat::Error error;
+  ASSERT_TRUE(dat::ReadDatFile(feeder.Path(), set, error)) << error.line << ": " << error.detail;
+  EXPECT_TRUE(set.TakeWarnings().empty());
+  const dat::Index index(std::move(set));
+  EXPECT_EQ(index.Find(5, 0x0611e83f).end - index.Find(5, 0x0611e83f).begin, 1);
 }
 
 // Where unnamed files are refused, the system answers EOPNOTSUPP, EISDIR or EINVAL: each leads
