@@ -614,6 +614,7 @@ TEST_P(EveryFormat, ReadsItInsideAnArchive) {
        "/" + member},
       {"stored zip", "set.zip", d88test::BuildZip({{member, dat, 0}}), "/" + member},
       {"gzip", "set.dat.gz", d88test::Gzip(dat), ""},
+      {"LZH", "set.lzh", d88test::BuildLzh({{member, dat, "-lh5-", 1}}), "/" + member},
   };
   for (const auto& archive : archives) {
     SCOPED_TRACE(archive.label);
