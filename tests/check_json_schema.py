@@ -178,6 +178,12 @@ def main():
         files["md5.xml"] = ('<?xml version="1.0"?>\n<datafile><header><name>md5 list</name>'
                             '</header><game name="g"><rom name="game.d88" md5="'
                             + hashlib.md5(disk).hexdigest() + '"/></game></datafile>\n').encode()
+        # A clrmamepro DAT of the game's whole file, an entry left out for its 9-digit CRC-32 and
+        # one that can never match (a name alone).
+        files["skipped.dat"] = ("game ( name bad rom ( name bad.d88 size 1 crc 123456789 ) )\n"
+                                "game ( name named rom ( name named.d88 ) )\n"
+                                f"game ( name Game rom ( name game.d88 size {len(disk)} crc "
+                                f"{zlib.crc32(disk):x} ) )\n").encode()
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
@@ -201,6 +207,8 @@ def main():
             (["--dat", "list.xml", "--missing", "game.d88", "game.2d", "another.d88", "other.d88"],
              None, 1),
             (["--dat", "list.xml", "other.d88"], None, 0),
+            # A list with an entry left out and one that can never match.
+            (["--dat", "skipped.dat", "--missing", "game.d88"], None, 0),
         ]
         failures = 0
         for arguments, stdin, status in runs:
@@ -218,6 +226,14 @@ def main():
                 print(f"{arguments}: status {result.returncode}, goodDump {document['goodDump']}")
                 failures += 1
             failures += check_lines(tool, arguments, stdin, work, schema, document)
+        # The list's totals count the entry left out and the one that can never match.
+        result = subprocess.run([tool, "--json", "--dat", "skipped.dat", "game.d88"], cwd=work,
+                                capture_output=True)
+        lists = [(x["entries"], x["matched"], x["skipped"], x["neverMatch"])
+                 for x in json.loads(result.stdout)["totals"]["lists"]]
+        if lists != [(2, 1, 1, 1)]:
+            print(f"the totals of a list with an entry left out: {lists}")
+            failures += 1
         # The path of Shift_JIS bytes comes back from pathBytes.
         result = subprocess.run([tool, "--json", os.path.basename(sjis)], cwd=work,
                                 capture_output=True)
