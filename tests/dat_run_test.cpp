@@ -21,12 +21,9 @@ using d88test::RunResult;
 using d88test::RunTool;
 using d88test::ScratchDir;
 
-std::string Sha1Of(const Bytes& bytes) {
-  d88music::platform::Sha1 hash;
-  hash.Start();
-  hash.Update(bytes.data(), bytes.size());
-  uint8_t digest[d88music::platform::kSha1Size];
-  EXPECT_TRUE(hash.Finish(digest));
+// A digest's bytes in lowercase hexadecimal digits.
+template <size_t kSize>
+std::string Hex(const uint8_t (&digest)[kSize]) {
   std::string hex;
   char pair[3];
   for (uint8_t byte : digest) {
@@ -36,18 +33,21 @@ std::string Sha1Of(const Bytes& bytes) {
   return hex;
 }
 
+std::string Sha1Of(const Bytes& bytes) {
+  d88music::platform::Sha1 hash;
+  hash.Start();
+  hash.Update(bytes.data(), bytes.size());
+  uint8_t digest[d88music::platform::kSha1Size];
+  EXPECT_TRUE(hash.Finish(digest));
+  return Hex(digest);
+}
+
 std::string Md5Of(const Bytes& bytes) {
   d88music::platform::Md5 hash;
   hash.Update(bytes.data(), bytes.size());
   uint8_t digest[d88music::platform::kMd5Size];
   EXPECT_TRUE(hash.Finish(digest));
-  std::string hex;
-  char pair[3];
-  for (uint8_t byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
+  return Hex(digest);
 }
 
 // One rom of a list: its name, the bytes it stands for (size and hashes taken from them), the
