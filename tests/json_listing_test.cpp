@@ -135,6 +135,32 @@ TEST(JsonListing, GivesWhatTheTextListingGivesFieldByField) {
   }
 }
 
+// The MD5s cost as much again as the SHA-1s: given when -v asks for them, null otherwise.
+TEST(JsonListing, GivesTheMd5sWhenAskedForThem) {
+  ScratchDir dir;
+  const d88test::Bytes disk = d88test::BuildImage(d88test::SampleDisk());
+  dir.Write("game.d88", disk);
+  for (const bool verbose : {false, true}) {
+    std::vector<std::string> arguments{"--json", "game.d88"};
+    if (verbose) arguments.insert(arguments.begin(), "-v");
+    const RunResult result = RunTool(dir, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const json document = Parse(result);
+    const json& listed = document.at("disks")[0];
+    EXPECT_TRUE(listed.at("sha1").is_string());
+    const json& image = listed.at("images")[0];
+    const json& file = image.at("files")[0];
+    for (const json* md5 : {&listed.at("md5"), &image.at("md5"), &file.at("md5")}) {
+      if (verbose) {
+        ASSERT_TRUE(md5->is_string()) << *md5;
+        EXPECT_EQ(md5->get<std::string>().size(), 32u);
+      } else {
+        EXPECT_TRUE(md5->is_null()) << *md5;
+      }
+    }
+  }
+}
+
 TEST(JsonListing, SeveralDisksRawImagesAndDisksThatCannotBeRead) {
   ScratchDir dir;
   const d88test::Bytes game = d88test::BuildImage(d88test::SampleDisk());

@@ -155,9 +155,9 @@ int Cut(Tool& tool, const d88music::Options& options, const Started& started) {
   // What shows a SHA-1 or matches one: a listing computes none otherwise, and keeps its speed.
   settings.sha1 = options.json || options.jsonLines || options.verbose || settings.lists != nullptr;
   settings.extraction.sha1 = settings.sha1;
-  // The MD5 likewise, matched only when some entry states one.
-  settings.md5 = options.json || options.jsonLines || options.verbose ||
-                 (settings.lists != nullptr && settings.lists->AnyMd5());
+  // The MD5 when -v asks for it or some entry states one: it costs as much again as the SHA-1,
+  // so a JSON listing that is not asked for it gives it as null and keeps its speed.
+  settings.md5 = options.verbose || (settings.lists != nullptr && settings.lists->AnyMd5());
   settings.extraction.md5 = settings.md5;
   const bool drop = started.windowOfItsOwn && !options.list;
   const d88music::RunTotals totals = RunWorded(tool.reader, options, settings, drop);
