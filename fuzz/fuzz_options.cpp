@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case d88music::Command::kMissingValue:
     case d88music::Command::kMissingFile:
     case d88music::Command::kUnwantedValue:
-    case d88music::Command::kNeedsListing: {
+    case d88music::Command::kNeedsListing:
+    case d88music::Command::kNeedsLists: {
       // A short option by its letter, in an argument of options; a long one as given.
       if (parsed.problemLetter != '\0') {
         bool found = false;
@@ -98,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       Check(options.list || (!options.verbose && !options.quiet));
       Check(standardInput <= 1);
+      // What is missing from the lists only with lists.
+      Check(!options.dats.empty() || (!options.missing && options.fixdat == nullptr));
       Check(parsed.options.directory == nullptr ||
             (parsed.options.directory[0] != '\0' &&
              ArgumentHolding(arguments, parsed.options.directory, 1) >= 1));
