@@ -158,7 +158,8 @@ int Cut(Tool& tool, const d88music::Options& options, const Started& started) {
   // The MD5 when -v asks for it or some entry states one: it costs as much again as the SHA-1,
   // so a JSON listing that is not asked for it gives it as null and keeps its speed.
   settings.md5 = options.verbose || (settings.lists != nullptr && settings.lists->AnyMd5());
-  settings.extraction.md5 = settings.md5;
+  // No list holds a cut file: its MD5 is taken only to be shown.
+  settings.extraction.md5 = options.verbose;
   const bool drop = started.windowOfItsOwn && !options.list;
   const d88music::RunTotals totals = RunWorded(tool.reader, options, settings, drop);
   folder.EndRun();
