@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes as a DAT, read into a set, indexed, and every entry read
 // looked up again by its own hashes. Bytes that start as XML (a software list or a Logiqx DAT)
-// go through a file and the XML parser, as the tool reads them; any other bytes are read from
-// memory as a clrmamepro DAT. Any entry that is not found by its size and CRC-32, or not
-// matched by its own SHA-1, is a fault of the reader or the index.
+// or as a zip, gzip or LZH archive (DATs packed in it) go through a file, as the tool reads
+// them; any other bytes are read from memory as a clrmamepro DAT. Any entry that is not found by
+// its size and CRC-32, or not matched by its own SHA-1, is a fault of the reader or the index.
 #include <unistd.h>
 
 #include <cstddef>
@@ -35,10 +35,18 @@ bool FoundAgain(const d88music::dat::Index& index, const Entry& entry) {
   return false;
 }
 
-// The XML readers take a file by its path: one of this process's own, written afresh.
-bool ReadAsXmlFile(const uint8_t* data, size_t size, d88music::dat::Set& set,
-                   d88music::dat::Error& error) {
-  static const std::string path = "fuzz-" + std::to_string(getpid()) + ".xml";
+// Bytes that start as a zip, gzip or LZH file: a DAT packed in an archive.
+bool LooksArchived(const uint8_t* data, size_t size) {
+  if (size >= 2 && data[0] == 'P' && data[1] == 'K') return true;
+  if (size >= 2 && data[0] == 0x1F && data[1] == 0x8B) return true;
+  return size >= 5 && data[2] == '-' && data[3] == 'l' && (data[4] == 'h' || data[4] == 'z');
+}
+
+// The XML readers and the archives take a file by its path: one of this process's own, written
+// afresh.
+bool ReadAsFile(const uint8_t* data, size_t size, d88music::dat::Set& set,
+                d88music::dat::Error& error) {
+  static const std::string path = "fuzz-" + std::to_string(getpid()) + ".dat";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   d88fuzz::Check(file != nullptr);
   d88fuzz::Check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
@@ -51,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d88music::dat::Set set;
   d88music::dat::Error error;
   const std::string file = "fuzz.dat";
-  const bool read = size > 0 && data[0] == '<'
-                        ? ReadAsXmlFile(data, size, set, error)
+  const bool read = (size > 0 && data[0] == '<') || LooksArchived(data, size)
+                        ? ReadAsFile(data, size, set, error)
                         : d88music::dat::ReadClrMamePro(reinterpret_cast<const char*>(data), size,
                                                         file, set, error);
   // A failed reading names its fault; a whole one names none.

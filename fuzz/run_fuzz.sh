@@ -70,6 +70,12 @@ make_seeds() {
       printf 'game (\n\tname "open\n' >"$seeds/unclosed"
       # Software lists and Logiqx DATs, read by the XML parser.
       "$build/fuzz/make_fuzz_seeds" --xml "$seeds"
+      # Lists packed as collectors get them: a gzip of one, and a zip where the host has zip.
+      gzip -c "$seeds/game" >"$seeds/game-gz"
+      if command -v zip >/dev/null 2>&1; then
+        cp "$seeds/game" "$seeds/list.dat"
+        (cd "$seeds" && zip -q game-zip list.dat && mv game-zip.zip game-zip && rm list.dat)
+      fi
       ;;
     fuzz_front)
       local disks=$build/runs/disks

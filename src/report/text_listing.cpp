@@ -243,7 +243,7 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
         (void)std::snprintf(out, size, "%s", images);
         return;
       }
-      static char damage[4096];
+      char damage[4096];
       Reasons(disk, damage, sizeof damage);
       (void)std::snprintf(out, size, Listing(Listed::kWithDamage), images, damage);
       return;
@@ -277,7 +277,7 @@ void SectorVerdictWords(const DiskReport& disk, Verdict verdict, char* out, size
       return;
     }
     case Verdict::kNotGoodDump: {
-      static char reasons[4096];
+      char reasons[4096];
       Reasons(disk, reasons, sizeof reasons);
       (void)std::snprintf(out, size, Listing(Listed::kNotGoodDump), reasons);
       return;
@@ -399,7 +399,7 @@ std::string MissingHash(const char* name, bool given, const std::string& hex) {
 // "missing in LIST: "SOFTWARE" (DESCRIPTION), ROM, SIZE bytes, crc32 ..., sha1 ...".
 void ListMissingEntry(const dat::Index& lists, const dat::Entry& entry) {
   const char* description = lists.Text(entry.description);
-  static char described[4096];
+  char described[4096];
   described[0] = '\0';
   if (description[0] != '\0') {
     (void)std::snprintf(described, sizeof described, Listing(Listed::kMissingDescription),
