@@ -236,32 +236,44 @@ const char kCannotOpenEucJp[] =
 
 // In Shift_JIS and EUC-JP a byte alone cannot tell where a character starts: ャ is 83 83 in
 // Shift_JIS, a trail byte that is also a lead byte, and A5 E3 in EUC-JP, bytes that read as
-// UTF-8 continuation bytes. The cut still keeps every whole character and nothing of the next.
+// UTF-8 continuation bytes; EUC-JP's JIS X 0212 characters (丂, 8F B0 A1) take three bytes, and
+// the buffer's end can fall after the first or the second. The cut still keeps every whole
+// character and nothing of the next.
 TEST(CommandLine, MessageCutAtTheLimitEndsOnAWholeCharacterInEachCodeset) {
   ScratchDir dir;
   const std::string reason = std::strerror(ENAMETOOLONG);
   const struct {
     const char* locale;
     const char* cannotOpen;
-    std::string character;  // two bytes
+    std::string character;
   } codesets[] = {
       {"ja_JP.SJIS", kCannotOpenShiftJis, "\x83\x83"},
       {"ja_JP.eucJP", kCannotOpenEucJp, "\xa5\xe3"},
+      {"ja_JP.eucJP", kCannotOpenEucJp, "\x8f\xb0\xa1"},
   };
   int tried = 0;
   for (const auto& codeset : codesets) {
     if (!HasLocale(codeset.locale)) continue;
     ++tried;
-    // "d88music: " is ten bytes: characters from there end at byte 65,534, or cross it.
-    for (const std::string& before : {std::string(), std::string("a")}) {
+    // "d88music: " is ten bytes: characters from there end at byte 65,534, or cross it after
+    // each of their bytes but the last.
+    for (const std::string& before : {std::string(), std::string("a"), std::string("aa")}) {
       const std::string path = before + Repeated(codeset.character, 70000);
-      const size_t kept = before.empty() ? 65534 : 65533;
+      const size_t width = codeset.character.size();
+      const size_t start = 10 + before.size();
+      const size_t kept = start + (65534 - start) / width * width;
       const RunResult result =
           d88test::RunToolWith(std::string("LC_ALL=") + codeset.locale, dir, {path});
       EXPECT_EQ(result.status, 1) << codeset.locale;
       const std::string full = "d88music: " + path + ": " + reason;
-      EXPECT_EQ(result.err, codeset.cannotOpen + full.substr(0, kept) + "\n")
-          << codeset.locale << " with " << before.size() << " byte before";
+      const std::string expected = codeset.cannotOpen + full.substr(0, kept) + "\n";
+      // The line's length and its last bytes tell a wrong cut without 64 KiB of output.
+      const std::string label =
+          std::string(codeset.locale) + " with " + std::to_string(before.size()) + " bytes before";
+      ASSERT_EQ(result.err.size(), expected.size()) << label;
+      EXPECT_EQ(result.err.substr(result.err.size() - 8), expected.substr(expected.size() - 8))
+          << label;
+      EXPECT_TRUE(result.err == expected) << label;
     }
   }
   if (tried == 0) GTEST_SKIP() << "no Shift_JIS nor EUC-JP locale on this system";

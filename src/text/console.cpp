@@ -82,12 +82,14 @@ size_t WholeUtf8Characters(size_t length) {
 }
 
 // How many bytes the character at `at` in `message` takes, of the `left` there are. A byte that
-// starts no character counts as one: it is a whole character as far as any cut goes.
+// starts no character counts as one: it is a whole character as far as any cut goes. A character
+// the buffer's end cut short (EUC-JP's three-byte 8F xx xx among them) is wider than what is left.
 size_t CharacterWidth(Charset charset, size_t at, size_t left) {
   const auto lead = static_cast<unsigned char>(message[at]);
   if (charset == Charset::kShiftJis) return IsShiftJisLead(lead) ? 2 : 1;
   std::mbstate_t state{};
   const size_t width = std::mbrlen(message + at, left < MB_LEN_MAX ? left : MB_LEN_MAX, &state);
+  if (width == static_cast<size_t>(-2)) return left + 1;
   return width == 0 || width > left ? 1 : width;
 }
 
