@@ -27,13 +27,16 @@ struct Address {
   int32_t track, c, h, r, n, length;
   bool list;  // the listing instead of the cut: they make the same reads
   bool raw;   // the input, zero-filled to the size, read as a raw 2D image too
+  // With the raw image, the index's whole table walked too: a walk costs more than the rest of
+  // a run, so one input in four of those asks for it.
+  bool walkSlots;
 };
 
 // A field taken as signed, so the addresses reach below zero too.
 int16_t Signed16(const uint8_t* p) { return static_cast<int16_t>(d88music::ReadLe16(p)); }
 
 Address AddressFrom(const uint8_t* data, size_t size) {
-  Address address{3, 1, 1, 15, 1, 256, false, false};
+  Address address{3, 1, 1, 15, 1, 256, false, false, false};
   if (size < 12) return address;
   const uint8_t* p = data + size - 12;
   address.track = Signed16(p);
@@ -43,6 +46,7 @@ Address AddressFrom(const uint8_t* data, size_t size) {
   address.n = static_cast<int8_t>(p[8]);
   address.list = (p[9] & 1) != 0;
   address.raw = (p[9] & 2) != 0;
+  address.walkSlots = (p[9] & 0x0C) == 0x0C;
   address.length = Signed16(p + 10);
   return address;
 }
@@ -59,8 +63,8 @@ void TrySectorOperations(D88Reader& reader, const Address& a) {
 using d88fuzz::Check;
 
 // The index of sector headers on its own, keyed by positions taken from the input: every record
-// kept is found again, and a clear leaves no slot behind, whatever positions collide.
-void TryIndex(const uint8_t* data, size_t size) {
+// kept is found again, and after a clear none is, whatever positions collide.
+void TryIndex(const uint8_t* data, size_t size, bool walkSlots) {
   static d88music::SectorIndex index;
   index.Clear();
   int32_t kept = 0;
@@ -74,21 +78,28 @@ void TryIndex(const uint8_t* data, size_t size) {
     Check(node == kept && index.Find(position) == node);
     ++kept;
   }
-  Check(index.CountOccupiedSlots() == kept &&
-        index.Room() == d88music::SectorIndex::kCapacity - kept);
+  Check(index.Room() == d88music::SectorIndex::kCapacity - kept);
+  Check(!walkSlots || index.CountOccupiedSlots() == kept);
   index.Clear();
-  Check(index.CountOccupiedSlots() == 0 && !index.IsFull());
+  // Every key found before is gone: a walk of the whole table again would cost most of the run.
+  for (size_t at = 0; at + 8 <= size && at < 8 * 512; at += 8) {
+    int64_t position = 0;
+    std::memcpy(&position, data + at, sizeof position);
+    Check(index.Find(position) == d88music::SectorIndex::kNone);
+  }
+  Check(index.Room() == d88music::SectorIndex::kCapacity && !index.IsFull());
 }
 
 }  // namespace
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
-// Three times in four the format-keeping mutator (d88_mutator.h), libFuzzer's own otherwise and
-// for input that does not parse as a D88 file.
+// Three times in four the format-keeping mutator (d88_mutator.h) on files small enough for it,
+// libFuzzer's own otherwise and for input that does not parse as a D88 file: a large file stays
+// with libFuzzer's cheap changes, and each run stays fast.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
                                           unsigned int seed) {
-  if (seed % 4 != 0) {
+  if (seed % 4 != 0 && size <= d88fuzz::kMaxMutatedSize) {
     const size_t mutated = d88fuzz::MutateD88(data, size, maxSize, seed / 4);
     if (mutated != 0) return mutated;
   }
@@ -122,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.OpenMemory(raw, d88music::kRaw2DSize)) TrySectorOperations(reader, address);
   }
   const d88music::RunTotals totals = d88music::RunDisks(reader, &input, 1, settings, quiet);
-  if (address.raw) TryIndex(data, size);
+  if (address.raw) TryIndex(data, size, address.walkSlots);
   if (totals.notRead > 0) return 0;
   // The run closes the disk at its end: open again for the reader's own operations.
   if (!reader.OpenMemory(data, static_cast<int64_t>(size))) return 0;

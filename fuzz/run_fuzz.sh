@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a bounded time:
-#   run_fuzz.sh [-j WORKERS] [--coverage] [SECONDS] [RUNS] [TARGET...]
+#   run_fuzz.sh [-j WORKERS] [--build-jobs JOBS] [--coverage] [SECONDS] [RUNS] [TARGET...]
 # (every target by default: fuzz_d88, fuzz_options, fuzz_disk_name, fuzz_dat, fuzz_archive,
 # fuzz_front, fuzz_folder_name, fuzz_stream, fuzz_run). Each stops at whichever bound comes first (with
 # several workers, each worker runs up to RUNS) and fails on any crash, hang or sanitizer
 # finding; the runs and findings of each target are printed as it ends. WORKERS (also
-# FUZZ_WORKERS) runs that many libFuzzer processes per target on one corpus. --coverage (also
+# FUZZ_WORKERS) runs that many libFuzzer processes per target on one corpus; JOBS (also
+# FUZZ_BUILD_JOBS) bounds the build's parallel jobs, the machine's cores by default. The runs/s
+# printed are each worker's runs over the target's whole time, so a target whose runs end
+# within a second still gets its true rate. --coverage (also
 # FUZZ_COVERAGE=1) then replays every corpus through a coverage build (build/fuzz-coverage) and
 # prints the lines reached per source file; it needs llvm-profdata and llvm-cov, and is skipped
 # with a note when either is missing. A target's corpus, its log and the input behind a finding
@@ -15,11 +18,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 workers=${FUZZ_WORKERS:-1}
 coverage=${FUZZ_COVERAGE:-0}
+jobs=${FUZZ_BUILD_JOBS:-$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}
 while [ $# -gt 0 ]; do
   case $1 in
     -j | --workers) workers=$2; shift 2 ;;
     -j*) workers=${1#-j}; shift ;;
     --workers=*) workers=${1#--workers=}; shift ;;
+    --build-jobs) jobs=$2; shift 2 ;;
+    --build-jobs=*) jobs=${1#--build-jobs=}; shift ;;
     --coverage) coverage=1; shift ;;
     *) break ;;
   esac
@@ -33,7 +39,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
 build=$PWD/build/fuzz
 
 # Seeds for each target, made afresh: the fixture writer's disks, a few command lines, a few
@@ -220,6 +226,7 @@ for target in "${targets[@]}"; do
   [ "$workers" -gt 1 ] && parallel=(-jobs="$workers" -workers="$workers")
   status=0
   rm -f "$work"/fuzz-*.log
+  started=$(date +%s%N)
   # close_fd_mask=3 silences the tool's own output; libFuzzer's report goes to the log.
   (cd "$work" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -227,19 +234,21 @@ for target in "${targets[@]}"; do
     "$build/fuzz/$target" "$work/corpus" "$work/seeds" "${extra[@]}" -max_total_time="$seconds" \
       -runs="$runs" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 -artifact_prefix="$work/artifacts/" \
       -print_final_stats=1 "${parallel[@]}") 2>"$work/fuzz.log" || status=$?
+  elapsed=$(($(date +%s%N) - started))
   logs=("$work/fuzz.log")
   [ "$workers" -gt 1 ] && logs=("$work"/fuzz-*.log)
   total=0
   rates=()
   for log in "${logs[@]}"; do
     units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
     total=$((total + ${units:-0}))
-    rates+=("${rate:-?}")
+    # libFuzzer's own average counts whole seconds only: 0 for runs done within one.
+    rates+=("$(awk -v units="${units:-0}" -v ns="$elapsed" 'BEGIN { printf "%.0f", ns > 0 ? units * 1e9 / ns : 0 }')")
   done
   rm -rf "$work"/scratch-*
   findings=$(find "$work/artifacts" -type f | wc -l)
-  line="$target: $total runs, exec/s per worker ${rates[*]}, corpus $(find "$work/corpus" -type f | wc -l) inputs, $findings finding(s)"
+  seconds_taken=$(awk -v ns="$elapsed" 'BEGIN { printf "%.1f", ns / 1e9 }')
+  line="$target: $total runs in $seconds_taken s, runs/s per worker ${rates[*]}, corpus $(find "$work/corpus" -type f | wc -l) inputs, $findings finding(s)"
   echo "$line"
   summary+=("$line")
   if [ "$status" -ne 0 ] || grep -qE '^==[0-9]+==ERROR|SUMMARY: |deadly signal|Test unit written' "${logs[@]}"; then
@@ -259,7 +268,7 @@ if [ -z "$profdata" ] || [ -z "$cov" ]; then
   exit 0
 fi
 cmake --preset fuzz-coverage >/dev/null
-cmake --build --preset fuzz-coverage
+cmake --build --preset fuzz-coverage -j "$jobs"
 covbuild=$PWD/build/fuzz-coverage
 rm -rf "$covbuild/profiles"
 mkdir -p "$covbuild/profiles"
