@@ -1,9 +1,9 @@
 // Reads of the archive at an offset, and the counted, checked output of a member.
 #include "archive/source.h"
 
-#include <zlib.h>
-
 #include <array>
+
+#include "platform/crc32.h"
 
 namespace d88music::archive {
 
@@ -92,7 +92,7 @@ bool Sink::Put(const unsigned char* data, size_t length) {
   }
   written += static_cast<int64_t>(length);
   if (check == Check::kCrc32) {
-    crc32 = static_cast<uint32_t>(::crc32(crc32, data, static_cast<uInt>(length)));
+    crc32 = platform::Crc32(crc32, data, length);
   } else if (check == Check::kCrc16) {
     crc16 = UpdateCrc16(crc16, data, length);
   }

@@ -1,10 +1,10 @@
 // The recognise-and-cut action over one selected image, and the cut of one file.
 #include "extract/music_extract.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/crc32.h"
 
 namespace d88music {
 
@@ -27,8 +27,7 @@ int32_t BytesFromDisk(const SectorRun& run) {
 }
 
 uint32_t Crc32(const unsigned char* data, int32_t length) {
-  const uLong start = crc32(0L, Z_NULL, 0);
-  return static_cast<uint32_t>(crc32(start, data, static_cast<uInt>(length)));
+  return platform::Crc32(platform::kCrc32Start, data, static_cast<size_t>(length));
 }
 
 void WriteFile(const Extraction& run, FileReport& file) {

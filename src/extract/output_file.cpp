@@ -2,13 +2,12 @@
 // interface the cut writes through.
 #include "extract/output_file.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "d88/file_io.h"
+#include "platform/crc32.h"
 
 namespace d88music {
 
@@ -312,7 +311,7 @@ FileOutcome MemorySink::Write(const char* name, const unsigned char* data, int32
   ++files;
   bytes += length;
   (void)std::snprintf(lastName, sizeof lastName, "%s", name);
-  lastCrc32 = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(length)));
+  lastCrc32 = platform::Crc32(platform::kCrc32Start, data, static_cast<size_t>(length));
   return FileOutcome::kWritten;
 }
 

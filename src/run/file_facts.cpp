@@ -2,9 +2,9 @@
 // the file and each image against the lists.
 #include "run/file_facts.h"
 
-#include <zlib.h>
-
 #include <cstring>
+
+#include "platform/crc32.h"
 
 namespace d88music {
 
@@ -17,7 +17,7 @@ int64_t HeldEnd(const ImageReport& image, int64_t fileSize) {
   return end < fileSize ? end : fileSize;
 }
 
-uint32_t NoBytesCrc() { return static_cast<uint32_t>(crc32(0L, Z_NULL, 0)); }
+uint32_t NoBytesCrc() { return platform::kCrc32Start; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void FileFacts::Feed(const Hashes& hashes, size_t length) {
 
 FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64_t to,
                                           const Hashes& hashes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = platform::kCrc32Start;
   BytesRead read;
   for (int64_t at = from; at < to;) {
     const int32_t want = to - at < static_cast<int64_t>(sizeof chunk)
@@ -60,12 +60,12 @@ FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64
                              : static_cast<int32_t>(sizeof chunk);
     const int32_t got = reader.ReadFileBytes(at, chunk, want);
     if (got <= 0) break;
-    crc = crc32(crc, chunk, static_cast<uInt>(got));
+    crc = platform::Crc32(crc, chunk, static_cast<size_t>(got));
     Feed(hashes, static_cast<size_t>(got));
     for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
     at += got;
   }
-  read.crc32 = static_cast<uint32_t>(crc);
+  read.crc32 = crc;
   return read;
 }
 
@@ -77,7 +77,7 @@ void FileFacts::TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hash
   tail.file = hashes.file;
   tail.fileMd5 = hashes.fileMd5;
   const BytesRead read = ReadBytes(reader, from, size, tail);
-  crc = static_cast<uint32_t>(crc32_combine(crc, read.crc32, static_cast<z_off_t>(size - from)));
+  crc = platform::Crc32Combine(crc, read.crc32, size - from);
   disk.trailingOffset = from;
   disk.trailingBytes = size - from;
   disk.trailingZeros = read.zeros;
@@ -113,8 +113,7 @@ void FileFacts::Take(D88Reader& reader, bool sha1, bool md5, DiskReport& disk) {
     if (sha1 && !whole) (void)imageHash.Finish(imageSha1s[i]);
     if (md5 && !whole) (void)imageMd5.Finish(imageMd5s[i]);
     imageHeld[i] = end - header.offset;
-    crc = static_cast<uint32_t>(
-        crc32_combine(crc, imageCrcs[i], static_cast<z_off_t>(end - header.offset)));
+    crc = platform::Crc32Combine(crc, imageCrcs[i], end - header.offset);
     covered = end;
   }
   if (covered < size) TakeTrailing(reader, covered, hashes, crc, disk);
