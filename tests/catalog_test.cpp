@@ -105,6 +105,15 @@ TEST(Catalog, TextsThatCountTakeTheirFormFromTheCount) {
     EXPECT_STREQ(Text(Say::kNoGameDisk, c.count), c.english) << c.count;
     EXPECT_STREQ(Listing(Listed::kDiskImages, c.count), c.listed) << c.count;
   }
+  // What scripts read counts as the console's English does, in either language.
+  for (const bool japanese : {false, true}) {
+    ChooseLanguage(japanese);
+    EXPECT_STREQ(English(Say::kCannotBufferAfter, 1),
+                 "cannot buffer the input in %s after %lld byte: %s");
+    EXPECT_STREQ(English(Say::kCannotBufferAfter, 2),
+                 "cannot buffer the input in %s after %lld bytes: %s");
+  }
+  ChooseLanguage(false);
   // A text with one form has it for every count.
   EXPECT_STREQ(Text(Say::kPressEnter, 2), Text(Say::kPressEnter));
   EXPECT_STREQ(Listing(Listed::kGoodDump, 2), Listing(Listed::kGoodDump));

@@ -833,6 +833,37 @@ TEST(CommandLine, MessagesComeInTheUsersLanguage) {
 }
 #endif
 
+#ifndef _WIN32
+// The catalog's texts are converted into a Shift_JIS console's encoding once each and kept: a
+// run of a thousand disks says the thousandth disk's line in Shift_JIS Japanese as it said the
+// first, never falling back to English when the room for converted texts would have run out.
+TEST(CommandLine, AShiftJisRunOfAThousandDisksStaysJapaneseToItsLastLine) {
+  ScratchDir dir;
+  Image plain;
+  plain.name = "PLAIN";
+  const Bytes header = d88test::BuildImage(plain);
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    (void)std::snprintf(name, sizeof name, "d%04d.d88", k);
+    dir.Write(name, header);
+  }
+  const RunResult run =
+      d88test::RunShell(dir,
+                        "locale -a | grep -qix 'ja_JP.sjis' || exit 77; export LC_ALL=ja_JP.SJIS; "
+                        "\"$D88MUSIC\" d*.d88 2>&1 | iconv -f CP932 -t UTF-8");
+  if (run.status == 77) GTEST_SKIP() << "no Shift_JIS locale on this system";
+  std::string expected;
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    (void)std::snprintf(name, sizeof name, "d%04d.d88", k);
+    expected += std::string("d88music: ") + name +
+                u8": ゲームディスクが見つかりませんでした (イメージ 1 個)\n";
+  }
+  ASSERT_EQ(run.out.size(), expected.size()) << run.out.substr(run.out.size() - 200);
+  EXPECT_TRUE(run.out == expected) << run.out.substr(run.out.size() - 200);
+}
+#endif
+
 // Started with no argument vector at all, the tool must not crash nor print an empty name.
 TEST(CommandLine, EmptyArgumentVectorUsesTheFallbackName) {
   ScratchDir dir;

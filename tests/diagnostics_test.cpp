@@ -7,6 +7,7 @@
 #include <string>
 
 #include "captured.h"
+#include "platform/platform.h"
 #include "report_fixture.h"
 
 namespace d88music {
@@ -141,6 +142,33 @@ TEST(Diagnostics, OpenFailuresInBothLanguages) {
     EXPECT_EQ(Capture([&] { PrintOpenFailure(c.disk); }).err, c.english) << c.what;
     const d88test::InJapanese japanese;
     EXPECT_EQ(Capture([&] { PrintOpenFailure(c.disk); }).err, c.japanese) << c.what;
+  }
+}
+
+// A copy of standard input that stops part way says how far it got, counted as English counts:
+// "after 1 byte", "after 2 bytes"; on standard error and in the JSON's error alike.
+TEST(Diagnostics, ACopyThatStopsSaysHowFarItGot) {
+  const std::string folder = platform::AnonymousFileFolder();
+  const struct {
+    int64_t copied;
+    const char* bytes;
+  } cases[] = {{1, "1 byte"}, {2, "2 bytes"}, {4096, "4096 bytes"}};
+  for (const auto& c : cases) {
+    for (const FailureKind kind : {FailureKind::kCannotBuffer, FailureKind::kCannotWrite}) {
+      DiskReport disk = FailedDisk("-", kind, Doing::kReading, "File too large");
+      disk.fileSize = c.copied;
+      const std::string reason =
+          "cannot buffer the input in " + folder + " after " + c.bytes + ": File too large";
+      EXPECT_EQ(ErrorText(disk), reason) << c.bytes;
+      EXPECT_EQ(Capture([&] { PrintOpenFailure(disk); }).err,
+                "d88music: standard input: " + reason + "\n")
+          << c.bytes;
+      const d88test::InJapanese japanese;
+      EXPECT_EQ(Capture([&] { PrintOpenFailure(disk); }).err,
+                u8"d88music: 標準入力: 入力を " + folder + u8" に一時保存できません (" +
+                    std::to_string(c.copied) + u8" バイトまで保存しました): File too large\n")
+          << c.bytes;
+    }
   }
 }
 

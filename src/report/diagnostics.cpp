@@ -208,7 +208,7 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
     case FailureKind::kCannotBuffer:
     case FailureKind::kCannotWrite:  // a disk's copy that could not be written
       if (disk.fileSize > 0) {
-        (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter),
+        (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter, disk.fileSize),
                             platform::AnonymousFileFolder(), static_cast<long long>(disk.fileSize),
                             disk.failure.error.text);
       } else {
@@ -293,7 +293,7 @@ void PrintOpenFailure(const DiskReport& disk) {
     case FailureKind::kCannotWrite:
       // A copy that ran out of room says how far it got.
       if (disk.fileSize > 0) {
-        Report(DiskName(disk.path), Text(Say::kCannotBufferAfter),
+        Report(DiskName(disk.path), Text(Say::kCannotBufferAfter, disk.fileSize),
                Shown(platform::AnonymousFileFolder()).text, static_cast<long long>(disk.fileSize),
                disk.failure.error.text);
       } else {

@@ -212,8 +212,9 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kStandardInput, "standard input", u8"標準入力"},
     {Say::kCannotBuffer, "cannot buffer the input in %s: %s",
      u8"入力を %s に一時保存できません: %s"},
-    {Say::kCannotBufferAfter, "cannot buffer the input in %s after %lld bytes: %s",
-     u8"入力を %s に一時保存できません (%lld バイトまで保存しました): %s"},
+    {Say::kCannotBufferAfter, "cannot buffer the input in %s after %lld byte: %s",
+     u8"入力を %s に一時保存できません (%lld バイトまで保存しました): %s",
+     "cannot buffer the input in %s after %lld bytes: %s"},
     {Say::kCannotRead, "cannot read: %s", u8"読み込めません: %s"},
     {Say::kTooCostly,
      "its sector records lie so far apart that reading them would cost more than %d times "
@@ -550,6 +551,12 @@ const char* Text(Say key, int64_t count) {
 const char* English(Say key) {
   const CatalogEntry& entry = EntryOf(key);
   return entry.english != nullptr ? entry.english : entry.japanese;
+}
+
+const char* English(Say key, int64_t count) {
+  const CatalogEntry& entry = EntryOf(key);
+  return entry.english != nullptr ? FormFor(entry.english, entry.englishMany, count)
+                                  : entry.japanese;
 }
 
 const ListingEntry& EntryOf(Listed key) { return kListingEntries[static_cast<size_t>(key)]; }

@@ -160,8 +160,10 @@ void ChooseLanguage(bool japanese);
 // for `count`.
 const char* Text(Say key);
 const char* Text(Say key, int64_t count);
-// The English text, for what scripts read (the JSON).
+// The English text, for what scripts read (the JSON); for a text that counts, its form for
+// `count`.
 const char* English(Say key);
+const char* English(Say key, int64_t count);
 
 // The listing's and the JSON's own texts. They stay English whatever the user's language, and
 // reach the console as they are, so that a script reads the same bytes in every locale: a
