@@ -3,6 +3,7 @@
 // or as a zip, gzip or LZH archive (DATs packed in it) go through a file, as the tool reads
 // them; any other bytes are read from memory as a clrmamepro DAT. Any entry that is not found by
 // its size and CRC-32, or not matched by its own SHA-1, is a fault of the reader or the index.
+// Every warning and the fault of a failed reading are worded as the tool words them.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "dat/dat_index.h"
 #include "dat/dat_set.h"
 #include "fuzz_support.h"
+#include "report/diagnostics.h"
 
 namespace {
 
@@ -69,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const d88music::dat::Error& warning : set.TakeWarnings()) {
     d88fuzz::Check(!warning.file.empty());
     d88fuzz::Check((warning.line == 0) == (warning.fault == d88music::dat::Fault::kNoEntries));
+    d88music::PrintDatWarning(warning);
   }
+  if (!read) d88music::PrintDatError(error);
   const d88music::dat::Index index(std::move(set));
   for (const Entry& entry : index.entries()) {
     (void)index.Text(entry.list)[0];

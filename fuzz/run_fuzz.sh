@@ -156,13 +156,16 @@ make_seeds() {
       rm -rf "$disks"
       mkdir -p "$disks"
       "$build/fuzz/make_fuzz_seeds" "$disks"
-      # control bytes: the run, the disks, the output folder, the DAT, the limits (see the target)
+      # control bytes: the run, the disks, the output folder, the DAT, the limits (see the target);
+      # the last four walk the folder of all four disks, one of them in a subfolder (and with the
+      # texts, a zip in another), so that the cut mirrors the folders below the one given.
       local n=0 control disk
       for control in '\000\000\000\000\000' '\001\001\000\000\000' '\002\003\001\000\000' '\003\000\000\000\000' \
         '\104\000\000\000\000' '\205\000\000\000\000' '\206\004\200\001\000' '\007\010\000\000\000' \
         '\000\021\005\000\000' '\000\041\001\000\000' '\000\101\000\000\000' '\000\201\000\000\000' \
         '\000\001\061\000\000' '\000\000\010\000\000' '\200\000\100\000\000' '\012\001\002\000\000' \
-        '\234\000\000\007\000' '\063\001\000\003\000' '\145\002\000\002\000' '\056\203\021\000\000'; do
+        '\234\000\000\007\000' '\063\001\000\003\000' '\145\002\000\002\000' '\056\203\021\000\000' \
+        '\000\043\001\000\000' '\000\043\001\020\000' '\001\043\000\020\000' '\007\043\000\000\000'; do
         for disk in game damaged several marked; do
           n=$((n + 1))
           { printf "$control"; cat "$disks/$disk.d88"; } >"$seeds/$n-$disk"
