@@ -1,12 +1,13 @@
 // The checksums the tool takes itself: the CRC-32 of the listing and of zip and gzip members,
-// held to zlib's crc32() and crc32_combine() over every short length and alignment and over
-// long runs.
+// held to zlib's crc32() and crc32_combine(), and LZH's CRC-16, held to the same CRC taken a bit
+// at a time; over every short length and alignment and over long runs.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "archive/source.h"
 #include "platform/crc32.h"
 
 namespace d88music {
@@ -82,6 +83,44 @@ TEST(Crc32Test, CombinesTwoRunsAsZlibDoes) {
     EXPECT_EQ(platform::Crc32Combine(first, second, static_cast<int64_t>(rest)),
               ZlibCrc32(0, bytes.data(), bytes.size()))
         << cut;
+  }
+}
+
+// LHA's CRC-16 as its definition states it: each bit in turn, low bit first.
+uint32_t BitwiseCrc16(uint32_t crc, const uint8_t* data, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
+TEST(Crc16Test, MatchesTheBitwiseCrcOverEveryShortLengthAndAlignment) {
+  const std::vector<uint8_t> bytes = Noise(300 + 16);
+  // From the start and carried on from another CRC, as a member's CRC runs over its chunks.
+  for (const uint32_t from : {0x0000u, 0xB5A3u, 0xFFFFu}) {
+    for (size_t start = 0; start < 16; ++start) {
+      for (size_t length = 0; length <= 300; ++length) {
+        const uint8_t* data = bytes.data() + start;
+        ASSERT_EQ(archive::UpdateCrc16(from, data, length), BitwiseCrc16(from, data, length))
+            << "from " << from << ", start " << start << ", length " << length;
+      }
+    }
+  }
+}
+
+TEST(Crc16Test, TakenInPiecesIsTheWholesCrc) {
+  const std::vector<uint8_t> bytes = Noise(348848);
+  const uint32_t whole = BitwiseCrc16(0, bytes.data(), bytes.size());
+  EXPECT_EQ(archive::UpdateCrc16(0, bytes.data(), bytes.size()), whole);
+  // The decoder hands its output on in pieces of any size.
+  for (const size_t cut : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{8191}}) {
+    uint32_t crc = 0;
+    for (size_t at = 0; at < bytes.size(); at += cut) {
+      const size_t length = bytes.size() - at < cut ? bytes.size() - at : cut;
+      crc = archive::UpdateCrc16(crc, bytes.data() + at, length);
+    }
+    EXPECT_EQ(crc, whole) << cut;
   }
 }
 

@@ -9,21 +9,45 @@ namespace d88music::archive {
 
 namespace {
 
+// Bytes taken eight at a time: table k gives the CRC of a byte followed by k zero bytes, so one
+// step looks up each of the eight bytes where it stands and XORs the results.
+constexpr size_t kCrc16Slices = 8;
+using Crc16Tables = std::array<std::array<uint16_t, 256>, kCrc16Slices>;
+
 // Made while compiling.
-constexpr std::array<uint16_t, 256> kCrc16Table = [] {
-  std::array<uint16_t, 256> table{};
+constexpr Crc16Tables kCrc16Tables = [] {
+  Crc16Tables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t crc = i;
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    table[i] = static_cast<uint16_t>(crc);
+    tables[0][i] = static_cast<uint16_t>(crc);
   }
-  return table;
+  for (size_t k = 1; k < kCrc16Slices; ++k) {
+    for (size_t i = 0; i < 256; ++i) {
+      const uint32_t before = tables[k - 1][i];
+      tables[k][i] = static_cast<uint16_t>((before >> 8) ^ tables[0][before & 0xFF]);
+    }
+  }
+  return tables;
 }();
+
+uint32_t Crc16Byte(uint32_t crc, unsigned char byte) {
+  return (crc >> 8) ^ kCrc16Tables[0][(crc ^ byte) & 0xFF];
+}
+
+// The CRC's two bytes meet the step's first two; the other six only shift through.
+uint32_t Crc16Step(uint32_t crc, const unsigned char* data) {
+  const auto& t = kCrc16Tables;
+  return t[7][(crc ^ data[0]) & 0xFF] ^ t[6][((crc >> 8) ^ data[1]) & 0xFF] ^ t[5][data[2]] ^
+         t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+}
 
 }  // namespace
 
 uint32_t UpdateCrc16(uint32_t crc, const unsigned char* data, size_t length) {
-  for (size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ kCrc16Table[(crc ^ data[i]) & 0xFF];
+  size_t i = 0;
+  for (; length - i >= kCrc16Slices; i += kCrc16Slices) crc = Crc16Step(crc, data + i);
+  for (; i < length; ++i) crc = Crc16Byte(crc, data[i]);
   return crc;
 }
 

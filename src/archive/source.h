@@ -73,7 +73,8 @@ class Sink {
 // Copies the `length` stored bytes at `at` to the sink; false with the reason in `result`.
 bool CopyStored(Source& source, int64_t at, int64_t length, Sink& sink, Result& result);
 
-// LHA's CRC-16: the ARC polynomial 0x8005, reflected (0xA001), starting at 0.
+// LHA's CRC-16: the ARC polynomial 0x8005, reflected (0xA001), starting at 0; `crc` is the
+// 16-bit CRC of the bytes before.
 uint32_t UpdateCrc16(uint32_t crc, const unsigned char* data, size_t length);
 
 }  // namespace d88music::archive
