@@ -231,12 +231,16 @@ TEST_F(ArchiveTest, ABrokenZipLayoutGivesUpTheArchive) {
 }
 
 TEST_F(ArchiveTest, ZipNamesAreUtf8WhenFlaggedAndShiftJisOtherwise) {
+  // The longest raw name there is room for, each byte of it shown as U+FFFD's three bytes.
+  std::string replaced;
+  for (int i = 0; i < kMaxRawName; ++i) replaced += "\xEF\xBF\xBD";
   const struct {
     const char* what;
     std::string raw;
     uint16_t flags;
-    const char* name;
+    std::string name;
   } cases[] = {
+      {"1,024 bytes of 0xFF", std::string(kMaxRawName, '\xFF'), 0x0800, replaced},
       {"UTF-8", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88", 0x0800,
        "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88"},
       {"Shift_JIS", "\x83\x51\x81\x5B\x83\x80.d88", 0, "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88"},
@@ -245,13 +249,21 @@ TEST_F(ArchiveTest, ZipNamesAreUtf8WhenFlaggedAndShiftJisOtherwise) {
       {"a trail byte that is a backslash", "\x83\x5C.d88", 0, "\xE3\x82\xBD.d88"},
       {"a lead byte at the end", "disk\x83", 0, "disk\xEF\xBF\xBD"},
       {"broken UTF-8", "disk\xFF.d88", 0x0800, "disk\xEF\xBF\xBD.d88"},
+      // Each byte of a sequence UTF-8 forbids is a character of its own that no text holds.
+      {"an overlong sequence", "a\xF0\x8F\xBF\xBF.d88", 0x0800,
+       "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.d88"},
+      {"a surrogate", "a\xED\xBF\xBF.d88", 0x0800, "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.d88"},
+      {"a multibyte character at the end", "disk\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", 0x0800,
+       "disk\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"},
       {"plain ASCII", "DISK 1.D88", 0, "DISK 1.D88"},
   };
   for (const auto& c : cases) {
     ZipMember member{c.raw, TextBytes("x"), 0, c.flags};
     const Walk walk = WalkArchive(d88test::BuildZip({member}), ForeignFormat::kZip);
     ASSERT_EQ(walk.members.size(), 1U) << c.what;
-    EXPECT_STREQ(walk.members[0].member.name, c.name) << c.what;
+    EXPECT_EQ(walk.members[0].member.name, c.name) << c.what;
+    EXPECT_FALSE(walk.members[0].member.nameCut) << c.what;
+    EXPECT_EQ(walk.members[0].data, TextBytes("x")) << c.what;
     const Member& m = walk.members[0].member;
     EXPECT_EQ(
         std::string(reinterpret_cast<const char*>(m.rawName), static_cast<size_t>(m.rawNameLength)),
@@ -268,6 +280,48 @@ TEST_F(ArchiveTest, ALongNameIsCutAndSaysSo) {
   EXPECT_TRUE(walk.members[0].member.nameCut);
   EXPECT_EQ(std::strlen(walk.members[0].member.name), static_cast<size_t>(kMaxRawName));
   EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone);
+}
+
+void Patch16(Bytes& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// A field that reaches past the room it is given is damage, never a member read from bytes that
+// are not its own: a zip64 block longer than the extra field that holds it, a local extra field
+// that puts the data past the file's end, a deflated member whose packed size is 5 bytes short.
+TEST_F(ArchiveTest, ZipFieldsThatReachPastTheirRoomAreDamage) {
+  const Bytes data = d88test::SampleData(20000, 5);
+  ZipMember wide{"a.d88", data, 8};
+  wide.zip64 = true;
+  Bytes zip64Block = d88test::BuildZip({wide});
+  // The central entry's zip64 block: 46 bytes of entry, the name, then the block's id and size.
+  Patch16(zip64Block, DirectoryAt(zip64Block) + 46 + 5 + 2, 24 + 8);
+  Bytes localExtra = d88test::BuildZip({{"a.d88", data, 8}});
+  Patch16(localExtra, 28, 0xFFFF);
+  Bytes storedExtra = d88test::BuildZip({{"a.d88", data, 0}});
+  Patch16(storedExtra, 28, 0xFFFF);
+  Bytes packedShort = d88test::BuildZip({{"a.d88", data, 8}});
+  const size_t directory = DirectoryAt(packedShort);
+  const uint32_t packed = packedShort[18] | (packedShort[19] << 8) | (packedShort[20] << 16) |
+                          (static_cast<uint32_t>(packedShort[21]) << 24);
+  Patch32(packedShort, 18, packed - 5);
+  Patch32(packedShort, directory + 20, packed - 5);
+  const struct {
+    const char* what;
+    Bytes zip;
+  } cases[] = {
+      {"a zip64 block past its extra field", zip64Block},
+      {"a local extra field past the end", localExtra},
+      {"a stored member's local extra field past the end", storedExtra},
+      {"a packed size 5 bytes short", packedShort},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(c.zip, ForeignFormat::kZip);
+    const archive::Result& first = walk.members.empty() ? walk.failure : walk.members[0].result;
+    EXPECT_EQ(first.failure.kind, FailureKind::kDamagedArchive) << c.what;
+    EXPECT_TRUE(walk.members.empty() || walk.members[0].data != data) << c.what;
+  }
 }
 
 // The `zip` program as an independent writer: stored, deflated, and streamed from a pipe

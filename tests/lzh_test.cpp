@@ -187,6 +187,14 @@ TEST_F(LzhTest, BrokenHeadersGiveUpTheArchive) {
   Bytes level3 = good;
   level3[20] = 3;
   Bytes noEnd(good.begin(), good.end() - 1);
+  // A level 2 header of its 26 bytes alone, no extension after them: a member with no name.
+  const Bytes stored = TextBytes("nameless");
+  Bytes level2Bare = {26, 0, '-', 'l', 'h', '0', '-', 8, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0x20, 2};
+  const uint16_t crc = d88test::Crc16(stored);
+  level2Bare.insert(level2Bare.end(),
+                    {static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8), 'U', 0, 0});
+  level2Bare.insert(level2Bare.end(), stored.begin(), stored.end());
+  level2Bare.push_back(0);
   Bytes level2Huge = d88test::BuildLzh({{"A", TextBytes("x"), "-lh0-", 2}});
   level2Huge[0] = 0xFF;  // a header size past the file
   level2Huge[1] = 0xFF;
@@ -201,6 +209,7 @@ TEST_F(LzhTest, BrokenHeadersGiveUpTheArchive) {
       {"header level 3", level3, 0, Step::kFailed},
       {"no end mark", noEnd, 2, Step::kEnd},
       {"a level 2 header past the end", level2Huge, 0, Step::kFailed},
+      {"a level 2 header of 26 bytes", level2Bare, 1, Step::kEnd},
   };
   for (const auto& c : cases) {
     const Walk walk = WalkArchive(c.archive, ForeignFormat::kLzh);
@@ -210,6 +219,11 @@ TEST_F(LzhTest, BrokenHeadersGiveUpTheArchive) {
       EXPECT_EQ(walk.failure.failure.kind, FailureKind::kDamagedArchive) << c.what;
     }
   }
+  const Walk bare = WalkArchive(level2Bare, ForeignFormat::kLzh);
+  ASSERT_EQ(bare.members.size(), 1U);
+  EXPECT_STREQ(bare.members[0].member.name, "");
+  EXPECT_EQ(bare.members[0].result.failure.kind, FailureKind::kNone);
+  EXPECT_EQ(bare.members[0].data, stored);
 }
 
 // Every byte of a packed stream changed in turn, and cut at every length: each must end, in
