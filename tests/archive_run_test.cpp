@@ -15,6 +15,7 @@
 #include "archive_walk.h"
 #include "archive_writer.h"
 #include "d88_writer.h"
+#include "listing_fixture.h"
 #include "tool_runner.h"
 
 namespace {
@@ -172,6 +173,60 @@ TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers)
   const RunResult lines = RunTool(dir, {"--json-lines", "games.zip"});
   EXPECT_TRUE(Contains(lines.out, "\n{\"totals\":")) << lines.out;
   EXPECT_TRUE(Contains(lines.out, "\"sources\":[{\"path\":\"games.zip\"")) << lines.out;
+}
+
+// The listing of "disk.zip" with its member named as the file beside it, "disk.d88", and the
+// archive's own line left out: what the listing of the file itself should read.
+std::string AsTheFile(std::string listing) {
+  const std::string member = "disk.zip/disk.d88";
+  for (size_t at = listing.find(member); at != std::string::npos; at = listing.find(member, at)) {
+    listing.replace(at, member.size(), "disk.d88");
+  }
+  const size_t line = listing.find("disk.zip: a zip archive:");
+  if (line != std::string::npos) listing.erase(line, listing.find('\n', line) + 1 - line);
+  return listing;
+}
+
+// The zip's check of a member gives its CRC-32 to the listing when the member is one image and
+// nothing else; whatever else it holds, its hashes are the file's.
+TEST(ArchiveRun, AZipMembersHashesAreThoseOfTheSameDiskAsAFile) {
+  const Bytes game = GameDisk();
+  Bytes two = game;
+  two.insert(two.end(), game.begin(), game.end());
+  Bytes notes = game;
+  const Bytes text = Text();
+  notes.insert(notes.end(), text.begin(), text.end());
+  Bytes zeros = game;
+  zeros.resize(game.size() + 4096);
+  const Bytes cutShort(game.begin(), game.end() - 1000);
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } shapes[] = {
+      {"one image", game},
+      {"two images", two},
+      {"an image and notes after it", notes},
+      {"an image and zeros after it", zeros},
+      {"an image cut short", cutShort},
+  };
+  for (const auto& shape : shapes) {
+    for (const uint16_t method : {uint16_t{0}, uint16_t{8}}) {
+      ScratchDir dir;
+      dir.Write("disk.d88", shape.bytes);
+      dir.Write("disk.zip", d88test::BuildZip({{"disk.d88", shape.bytes, method}}));
+      for (const char* option : {"-l", "-lv"}) {
+        const RunResult file = RunTool(dir, {option, "disk.d88"});
+        const RunResult member = RunTool(dir, {option, "disk.zip"});
+        EXPECT_EQ(member.status, file.status) << shape.what << ", method " << method;
+        EXPECT_EQ(AsTheFile(member.out), file.out) << shape.what << ", method " << method;
+        EXPECT_TRUE(Contains(member.out, "disk: disk.zip/disk.d88, " +
+                                             std::to_string(shape.bytes.size()) + " bytes; crc32 " +
+                                             d88test::Crc32Of(shape.bytes)))
+            << shape.what << ", method " << method << "\n"
+            << member.out;
+      }
+    }
+  }
 }
 
 // Each archive stands before a good disk: whatever it gives, the run goes on to the disk.

@@ -60,6 +60,8 @@ Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
   Sink sink(output, limit, reader->CheckKind());
   reader->Extract(member, sink, result);
   if (!Failed(result.failure)) Flush(output, result);
+  result.crc32Known = !Failed(result.failure) && reader->CheckKind() == Check::kCrc32;
+  if (result.crc32Known) result.crc32 = sink.CheckValue();
   return result;
 }
 

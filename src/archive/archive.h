@@ -42,7 +42,8 @@ class ArchiveReader {
   // bytes. No failure only when every byte arrived and its CRC and size matched (or the
   // member is a folder, which writes none); a failure leaves bytes in `output` that the caller
   // must not use. A member whose stated size passes `limit` is refused before a byte is
-  // written. The walk can go on after any failure but kCannotRead.
+  // written. The walk can go on after any failure but kCannotRead. A zip member written whole
+  // comes with the CRC-32 of its bytes.
   Result Extract(std::FILE* output, int64_t limit);
 
   void Close();

@@ -45,6 +45,10 @@ struct Result {
   Failure failure;
   Damage damage = Damage::kNone;  // where it is broken, for kDamagedArchive
   int64_t written = 0;            // bytes of the member given to the output
+  // A member written whole whose check is a CRC-32 (zip's): the CRC-32 of every byte written,
+  // taken on the way.
+  bool crc32Known = false;
+  uint32_t crc32 = 0;
 };
 
 // A failure of `kind` while `doing`, with no reason from the system.

@@ -53,6 +53,9 @@ std::FILE* CopyMember(RunState& run, archive::Result& result) {
   result = Archives(run).Extract(copy, kReachableBytes);
   disk.failure = result.failure;
   disk.damage = result.damage;
+  // The member's check ran over every byte of the copy: the file's CRC-32, taken once.
+  disk.fileCrcGiven = result.crc32Known;
+  disk.fileCrc32 = result.crc32;
   if (!Failed(disk.failure)) return copy;
   (void)std::fclose(copy);
   return nullptr;

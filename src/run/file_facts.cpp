@@ -50,17 +50,24 @@ void FileFacts::Feed(const Hashes& hashes, size_t length) {
   if (hashes.fileMd5 != nullptr) hashes.fileMd5->Update(chunk, length);
 }
 
+bool FileFacts::Feeds(const Hashes& hashes) {
+  return hashes.crc32 || hashes.image != nullptr || hashes.file != nullptr ||
+         hashes.imageMd5 != nullptr || hashes.fileMd5 != nullptr;
+}
+
+// Bytes nothing is taken of are not read at all.
 FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64_t to,
                                           const Hashes& hashes) {
   uint32_t crc = platform::kCrc32Start;
   BytesRead read;
+  if (!Feeds(hashes)) return read;
   for (int64_t at = from; at < to;) {
     const int32_t want = to - at < static_cast<int64_t>(sizeof chunk)
                              ? static_cast<int32_t>(to - at)
                              : static_cast<int32_t>(sizeof chunk);
     const int32_t got = reader.ReadFileBytes(at, chunk, want);
     if (got <= 0) break;
-    crc = platform::Crc32(crc, chunk, static_cast<size_t>(got));
+    if (hashes.crc32) crc = platform::Crc32(crc, chunk, static_cast<size_t>(got));
     Feed(hashes, static_cast<size_t>(got));
     for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
     at += got;
@@ -107,9 +114,13 @@ void FileFacts::Take(D88Reader& reader, bool sha1, bool md5, DiskReport& disk) {
       these.image = nullptr;
       these.imageMd5 = nullptr;
     }
+    // A member's copy that is this one image: the archive's check took its CRC-32.
+    const bool given = whole && disk.fileCrcGiven;
+    these.crc32 = !given;
     imageHash.Start();
     imageMd5.Start();
-    imageCrcs[i] = ReadBytes(reader, header.offset, end, these).crc32;
+    const uint32_t read = ReadBytes(reader, header.offset, end, these).crc32;
+    imageCrcs[i] = given ? disk.fileCrc32 : read;
     if (sha1 && !whole) (void)imageHash.Finish(imageSha1s[i]);
     if (md5 && !whole) (void)imageMd5.Finish(imageMd5s[i]);
     imageHeld[i] = end - header.offset;

@@ -41,15 +41,18 @@ class FileFacts {
     uint32_t crc32 = 0;
     bool zeros = true;
   };
-  // The digests a walk feeds, when they are asked for: the image's and the whole file's.
+  // The digests a walk feeds, when they are asked for: the image's and the whole file's, and
+  // the CRC-32 unless it is known already.
   struct Hashes {
     platform::Sha1* image = nullptr;
     platform::Sha1* file = nullptr;
     platform::Md5* imageMd5 = nullptr;
     platform::Md5* fileMd5 = nullptr;
+    bool crc32 = true;
   };
   Hashes Asked(bool sha1, bool md5);
   void Feed(const Hashes& hashes, size_t length);
+  static bool Feeds(const Hashes& hashes);
 
   BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to, const Hashes& hashes);
   void TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hashes, uint32_t& crc,

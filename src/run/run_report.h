@@ -122,6 +122,8 @@ struct DiskReport {
   bool anyCutShort = false;
   bool filesClean = true;  // every file complete and, cutting, written
   bool fileCrcKnown = false;
+  // A member's copy: its archive's check took `fileCrc32` as it was copied, before the walk.
+  bool fileCrcGiven = false;
   bool fileSha1Known = false;  // when hashes are asked for
   bool fileMd5Known = false;
   bool trailingZeros = false;
