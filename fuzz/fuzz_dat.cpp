@@ -4,6 +4,8 @@
 // them; any other bytes are read from memory as a clrmamepro DAT. Any entry that is not found by
 // its size and CRC-32, or not matched by its own SHA-1, is a fault of the reader or the index.
 // Every warning and the fault of a failed reading are worded as the tool words them.
+// Files are read within a limit small enough for inputs to pass it; a file within it is never
+// refused for its size.
 #include <unistd.h>
 
 #include <cstddef>
@@ -44,6 +46,10 @@ bool LooksArchived(const uint8_t* data, size_t size) {
   return size >= 5 && data[2] == '-' && data[3] == 'l' && (data[4] == 'h' || data[4] == 'z');
 }
 
+// The limit files are read within: half the longest input, so that inputs pass it and archives
+// unpack past it.
+constexpr int64_t kLimit = 4096;
+
 // The XML readers and the archives take a file by its path: one of this process's own, written
 // afresh.
 bool ReadAsFile(const uint8_t* data, size_t size, d88music::dat::Set& set,
@@ -52,7 +58,12 @@ bool ReadAsFile(const uint8_t* data, size_t size, d88music::dat::Set& set,
   std::FILE* file = std::fopen(path.c_str(), "wb");
   d88fuzz::Check(file != nullptr);
   d88fuzz::Check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
-  return d88music::dat::ReadDatFile(path, set, error);
+  const bool read = d88music::dat::ReadDatFile(path, set, error, kLimit);
+  const bool pastLimit = error.fault == d88music::dat::Fault::kPastLimit;
+  d88fuzz::Check(!pastLimit || error.detail == std::to_string(kLimit));
+  // Only what is unpacked from an archive can pass the limit from fewer bytes.
+  d88fuzz::Check(!pastLimit || size > static_cast<size_t>(kLimit) || LooksArchived(data, size));
+  return read;
 }
 
 }  // namespace

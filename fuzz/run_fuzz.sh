@@ -78,6 +78,8 @@ make_seeds() {
       "$build/fuzz/make_fuzz_seeds" --xml "$seeds"
       # Lists packed as collectors get them: a gzip of one, and a zip where the host has zip.
       gzip -c "$seeds/game" >"$seeds/game-gz"
+      # One that unpacks past the limit the target reads lists within.
+      { cat "$seeds/game"; head -c 5000 /dev/zero | tr '\0' ' '; } | gzip -c >"$seeds/past-limit-gz"
       if command -v zip >/dev/null 2>&1; then
         cp "$seeds/game" "$seeds/list.dat"
         (cd "$seeds" && zip -q game-zip list.dat && mv game-zip.zip game-zip && rm list.dat)

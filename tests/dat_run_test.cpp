@@ -341,6 +341,21 @@ TEST(DatRun, AListThatCannotBeUsedStopsTheRunFirst) {
       << cut.err;
 }
 
+#ifndef _WIN32
+// A list from a source that never ends is refused at the limit lists are read within, before
+// any disk is read.
+TEST(DatRun, AListThatNeverEndsIsRefusedAtTheLimit) {
+  ScratchDir dir;
+  dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+  const RunResult result = RunTool(dir, {"-l", "--dat", "/dev/zero", "game.d88"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "d88music: /dev/zero: holds more than 268435456 bytes, past any real list; it is not "
+            "read\n");
+}
+#endif
+
 // With lists, a disk that no list knows is one to look at, whether or not it holds the game:
 // -q shows it, the totals count it, and its line names it; a disk without the game that a list
 // knows is a good dump.

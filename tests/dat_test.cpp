@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <ostream>
@@ -22,6 +23,10 @@
 #include "platform/platform.h"
 #include "tool_runner.h"
 #include "xml_seeds.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace d88music::dat {
 namespace {
@@ -675,6 +680,87 @@ TEST(DatFile, EachDatOfAnArchiveIsAListOfItsOwn) {
   }
 }
 
+// A list read within a limit: `head`, blanks and `tail`, `size` bytes in all.
+Bytes PaddedTo(const std::string& head, size_t size, const std::string& tail = "") {
+  Bytes bytes(head.begin(), head.end());
+  bytes.resize(size - tail.size(), ' ');
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
+// A list of exactly the limit is read; one byte more, whatever holds it, and it is refused with
+// the limit, named as the list is (a packed one by its archive and member).
+TEST(DatFile, AListPastItsLimitIsRefusedWithTheLimit) {
+  constexpr int64_t kLimit = 200000;  // three of the pieces a list is read in, and some
+  const auto size = static_cast<size_t>(kLimit);
+  const std::string clr = "game ( name a rom ( name a size 1 crc 1 ) )\n";
+  // The blanks stand inside the root: a parser may stop reading once it closes.
+  const std::string xml =
+      "<datafile><game name=\"a\"><rom name=\"a\" size=\"1\" crc=\"1\"/></game>";
+  const std::string end = "</datafile>\n";
+  const struct {
+    const char* label;
+    const char* file;
+    Bytes bytes;
+    bool read;
+    std::string listFile;  // after the file's path
+  } cases[] = {
+      {"clrmamepro at the limit", "a.dat", PaddedTo(clr, size), true, ""},
+      {"clrmamepro past it", "a.dat", PaddedTo(clr, size + 1), false, ""},
+      {"XML at the limit", "a.xml", PaddedTo(xml, size, end), true, ""},
+      {"XML past it", "a.xml", PaddedTo(xml, size + 1, end), false, ""},
+      {"blanks past it", "a.dat", PaddedTo("", size + 1), false, ""},
+      {"zip at the limit", "a.zip", d88test::BuildZip({{"a.dat", PaddedTo(clr, size)}}), true,
+       "/a.dat"},
+      {"zip past it", "a.zip", d88test::BuildZip({{"a.dat", PaddedTo(clr, size + 1)}}), false,
+       "/a.dat"},
+      {"zip of XML past it", "a.zip", d88test::BuildZip({{"a.xml", PaddedTo(xml, size + 1, end)}}),
+       false, "/a.xml"},
+      {"gzip at the limit", "a.dat.gz", d88test::Gzip(PaddedTo(xml, size, end)), true, ""},
+      {"gzip past it", "a.dat.gz", d88test::Gzip(PaddedTo(xml, size + 1, end)), false, ""},
+      {"LZH past it", "a.lzh", d88test::BuildLzh({{"a.dat", PaddedTo(clr, size + 1), "-lh5-", 1}}),
+       false, "/a.dat"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    const std::string path = dir.Write(test.file, test.bytes);
+    Set set;
+    Error error;
+    EXPECT_EQ(ReadDatFile(path, set, error, kLimit), test.read) << error.detail;
+    if (test.read) {
+      EXPECT_EQ(set.entries().size(), 1U);
+      continue;
+    }
+    EXPECT_EQ(error.fault, Fault::kPastLimit);
+    EXPECT_EQ(error.file, path + test.listFile);
+    EXPECT_EQ(error.line, 0U);
+    EXPECT_EQ(error.detail, std::to_string(kLimit));
+  }
+}
+
+#ifndef _WIN32
+// A source that never ends, a device or a pipe fed forever, is refused at the limit.
+TEST(DatFile, ASourceThatNeverEndsIsRefusedAtTheLimit) {
+  constexpr int64_t kLimit = 1 << 20;
+  ScratchDir dir;
+  const std::string fifo = dir.File("endless.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The writer ends when the reading closes its end.
+  const std::string writer = "yes > '" + fifo + "' 2>/dev/null &";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+    SCOPED_TRACE(path);
+    Set set;
+    Error error;
+    EXPECT_FALSE(ReadDatFile(path, set, error, kLimit));
+    EXPECT_EQ(error.fault, Fault::kPastLimit);
+    EXPECT_EQ(error.file, path);
+    EXPECT_EQ(error.detail, std::to_string(kLimit));
+  }
+}
+#endif
+
 // A file that gives no entry is used, and warned about: no disk can match it.
 TEST(DatFile, AListWithNoEntryIsWarnedAbout) {
   const char* const texts[] = {
@@ -826,6 +912,29 @@ TEST(XmlDat, ReadsAListWhereverItsEntriesMeetTheEdgesOfThePiecesReadIn) {
       ASSERT_EQ(entry.crc32, 0x1000U + static_cast<uint32_t>(i / 10 * 16 + i % 10));
       ASSERT_EQ(entry.line, LineOf(text, "s" + n + ".d64"));
     }
+  }
+}
+
+// Elements nested as deep as a list may go are read; one level deeper, and the list is refused
+// at the line of the element too deep, before the parser holds more of them open.
+TEST(XmlDat, ElementsNestedPastTheDeepestAListGoesAreRefused) {
+  constexpr int kDeepest = 64;
+  ScratchDir dir;
+  for (const int depth : {kDeepest, kDeepest + 1}) {
+    SCOPED_TRACE(depth);
+    std::string text = "<datafile>\n";
+    for (int i = 1; i < depth; ++i) text += "<x>\n";
+    for (int i = 1; i < depth; ++i) text += "</x>\n";
+    text += "</datafile>\n";
+    const std::string path = dir.Write("deep.xml", Bytes(text.begin(), text.end()));
+    if (depth == kDeepest) {
+      EXPECT_EQ(ReadWarned(path).warnings.size(), 1U);
+      continue;
+    }
+    const Error error = ReadFault(path);
+    EXPECT_EQ(error.fault, Fault::kTooDeep);
+    EXPECT_EQ(error.line, static_cast<uint64_t>(depth));
+    EXPECT_EQ(error.detail, std::to_string(kDeepest));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "archive/archive.h"
 #include "d88/file_kind.h"
@@ -17,10 +18,6 @@
 namespace d88music::dat {
 
 namespace {
-
-// The largest DAT member taken out of an archive: a list past it would pass the 4 GiB the
-// names of all the lists may take.
-constexpr int64_t kLargestMember = int64_t{1} << 32;
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kMarkLength = sizeof kByteOrderMark - 1;
@@ -35,14 +32,50 @@ char FirstCharacter(const std::string& text) {
   return at < text.size() ? text[at] : '\0';
 }
 
-// Reads the file, whole for a clrmamepro DAT (parsed from memory), and only until its first
-// character for XML, which the XML reader reads by itself in pieces. The file stays open.
-bool ReadText(std::FILE* file, const std::string& path, std::string& text, Error& error) {
+// Where the text's leading mark and white space end, looked for on from `from`, where the search
+// before stopped: a text of white space alone is looked at once, however long it grows.
+size_t LeadEnd(const std::string& text, size_t from) {
+  size_t at = from;
+  if (at == 0 && text.compare(0, kMarkLength, kByteOrderMark) == 0) at = kMarkLength;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return at;
+}
+
+// Makes room for `more` bytes after the text, never more room than `limit` bytes in all (the
+// caller has checked that they fit): doubling, so the text is copied a few times at most.
+void MakeRoom(std::string& text, size_t more, size_t limit) {
+  const size_t needed = text.size() + more;
+  if (needed <= text.capacity()) return;
+  const size_t doubled = text.capacity() < limit / 2 ? 2 * text.capacity() : limit;
+  text.reserve(needed > doubled ? needed : doubled);
+}
+
+Error PastLimit(const std::string& path, int64_t limit) {
+  return Error{Fault::kPastLimit, path, 0, std::to_string(limit)};
+}
+
+// Reads the file after the `text` it gave already, whole for a clrmamepro DAT (parsed from
+// memory), and only until its first character for XML, which the XML reader reads by itself in
+// pieces; `limit` bytes in all at the most. The file stays open.
+bool ReadText(std::FILE* file, const std::string& path, int64_t limit, std::string& text,
+              Error& error) {
+  const auto most = static_cast<size_t>(limit);
+  if (text.size() > most) {
+    error = PastLimit(path, limit);
+    return false;
+  }
   char buffer[1 << 16];
   size_t got = sizeof buffer;
   errno = 0;
-  while (got == sizeof buffer && FirstCharacter(text) != '<') {
+  for (size_t lead = 0; got == sizeof buffer;) {
+    lead = LeadEnd(text, lead);
+    if (lead < text.size() && text[lead] == '<') break;
     got = std::fread(buffer, 1, sizeof buffer, file);
+    if (got > most - text.size()) {
+      error = PastLimit(path, limit);
+      return false;
+    }
+    MakeRoom(text, got, most);
     text.append(buffer, got);
   }
   if (std::ferror(file) == 0) return true;
@@ -77,27 +110,34 @@ bool IsDatName(const char* name) {
 }
 
 // One DAT in `file` (open, at its start), which `name` names in messages.
-bool ReadDatStream(std::FILE* file, const std::string& name, Set& set, Error& error) {
+bool ReadDatStream(std::FILE* file, const std::string& name, int64_t limit, Set& set,
+                   Error& error) {
   std::string text;
-  if (!ReadText(file, name, text, error)) return false;
-  if (FirstCharacter(text) == '<') return ReadXmlDatStream(file, name, set, error);
+  if (!ReadText(file, name, limit, text, error)) return false;
+  if (FirstCharacter(text) == '<') return ReadXmlDatStream(file, name, limit, set, error);
   return ReadClrMamePro(text.data(), text.size(), name, set, error);
 }
 
-// The archive's current member, taken out into an anonymous file and read as a list of its own,
-// which `name` names.
-bool ReadDatMember(archive::ArchiveReader& archive, const std::string& name, Set& set,
-                   Error& error) {
+// The fault of a member that could not be taken out: past the limit, or broken.
+Error TakingFault(const archive::Result& taken, const std::string& name, int64_t limit) {
+  if (taken.failure.kind == FailureKind::kMemberTooLarge) return PastLimit(name, limit);
+  return Error{Fault::kBadArchive, name, 0, ""};
+}
+
+// The archive's current member, taken out into an anonymous file (`limit` bytes at the most)
+// and read as a list of its own, which `name` names.
+bool ReadDatMember(archive::ArchiveReader& archive, const std::string& name, int64_t limit,
+                   Set& set, Error& error) {
   platform::SystemError reason;
   std::FILE* copy = platform::CreateAnonymousFile(reason);
   if (copy == nullptr) {
     error = Error{Fault::kCannotRead, name, 0, reason.text};
     return false;
   }
-  const archive::Result taken = archive.Extract(copy, kLargestMember);
+  const archive::Result taken = archive.Extract(copy, limit);
   const bool read = !Failed(taken.failure) && std::fseek(copy, 0, SEEK_SET) == 0 &&
-                    ReadDatStream(copy, name, set, error);
-  if (Failed(taken.failure)) error = Error{Fault::kBadArchive, name, 0, ""};
+                    ReadDatStream(copy, name, limit, set, error);
+  if (Failed(taken.failure)) error = TakingFault(taken, name, limit);
   (void)std::fclose(copy);
   return read;
 }
@@ -105,8 +145,8 @@ bool ReadDatMember(archive::ArchiveReader& archive, const std::string& name, Set
 // Each DAT member of the archive `file` (of `format`) as a list of its own, in the archive's
 // order, named "ARCHIVE/MEMBER"; an archive that holds none cannot be used. A gzip file's one
 // member is the DAT whatever its name, and is named as the file is.
-bool ReadArchivedDats(std::FILE* file, ForeignFormat format, const std::string& path, Set& set,
-                      Error& error) {
+bool ReadArchivedDats(std::FILE* file, ForeignFormat format, const std::string& path, int64_t limit,
+                      Set& set, Error& error) {
   auto archive = std::make_unique<archive::ArchiveReader>();
   archive::Step step = archive->Open(file, format, path.c_str());
   if (step == archive::Step::kMember) step = archive->Next();
@@ -117,7 +157,7 @@ bool ReadArchivedDats(std::FILE* file, ForeignFormat format, const std::string& 
     const bool gzip = format == ForeignFormat::kGzip;
     if (member.folder || (!gzip && !IsDatName(member.name))) continue;
     ++dats;
-    read = ReadDatMember(*archive, gzip ? path : path + "/" + member.name, set, error);
+    read = ReadDatMember(*archive, gzip ? path : path + "/" + member.name, limit, set, error);
   }
   if (read && step == archive::Step::kFailed) {
     error = Error{Fault::kBadArchive, path, 0, ""};
@@ -133,7 +173,7 @@ bool ReadArchivedDats(std::FILE* file, ForeignFormat format, const std::string& 
 
 }  // namespace
 
-bool ReadDatFile(const std::string& path, Set& set, Error& error) {
+bool ReadDatFile(const std::string& path, Set& set, Error& error, int64_t limit) {
   platform::SystemError reason;
   std::FILE* file = platform::OpenForReading(path.c_str(), reason);
   if (file == nullptr) {
@@ -144,12 +184,12 @@ bool ReadDatFile(const std::string& path, Set& set, Error& error) {
   const ForeignFormat format = ArchiveFormatOf(file, text);
   bool read = false;
   if (format != ForeignFormat::kNone) {
-    read = ReadArchivedDats(file, format, path, set, error);
+    read = ReadArchivedDats(file, format, path, limit, set, error);
   } else {
-    read = ReadText(file, path, text, error);
+    read = ReadText(file, path, limit, text, error);
     if (read && FirstCharacter(text) == '<') {
       (void)std::fclose(file);
-      return ReadXmlDat(path, set, error);
+      return ReadXmlDat(path, limit, set, error);
     }
     if (read) read = ReadClrMamePro(text.data(), text.size(), path, set, error);
   }

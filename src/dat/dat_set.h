@@ -65,6 +65,8 @@ enum class Fault {
   kTooLarge,          // the names of the DATs passed 4 GiB
   kBadArchive,        // the archive, or its DAT member, cannot be taken out whole
   kNoDatInArchive,    // the archive holds no member named *.dat or *.xml
+  kPastLimit,         // the list holds more bytes than one is read within; detail: that limit
+  kTooDeep,           // XML: elements nest deeper than a list's are read; detail: that depth
   kNoEntries,         // a warning only: the file gives no entry at all
 };
 

@@ -16,10 +16,16 @@
 #include "dat/xml_dat.h"
 
 #include <cstring>
+#include <string>
 
 namespace d88music::dat {
 
 namespace {
+
+// The deepest an element is read at. A list nests its roms five deep at the most; a file nesting
+// far deeper is no list, and the parser's memory grows with each element left open. XmlLite
+// stops at 256 levels of its own accord, with a message of its own: the limit stands below it.
+constexpr int kDeepestElement = 64;
 
 bool Named(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
 
@@ -47,6 +53,10 @@ class XmlDat final : public platform::XmlEvents {
 
   bool StartElement(const char* name, const char* const* attributes, uint64_t line) override {
     ++depth_;
+    if (depth_ > kDeepestElement) {
+      error_ = Error{Fault::kTooDeep, file_, line, std::to_string(kDeepestElement)};
+      return false;
+    }
     if (depth_ == 1) return StartRoot(name, attributes, line);
     if (gameDepth_ != 0) return StartInGame(name, attributes, line);
     if (depth_ == 2 && logiqx_ && Named(name, "header")) headerDepth_ = depth_;
@@ -133,10 +143,11 @@ class XmlDat final : public platform::XmlEvents {
   GameText game_;
 };
 
-// The XML read by `read` (from a file by its path, or from an open one) into `set`, as the
-// list `name`. `unread`: the fault of a reading that could not start.
+// The XML read by `read` (from a file by its path, or from an open one, `limit` bytes at the
+// most) into `set`, as the list `name`. `unread`: the fault of a reading that could not start.
 template <typename Read>
-bool ReadXml(const std::string& name, Fault unread, Set& set, Error& error, Read read) {
+bool ReadXml(const std::string& name, Fault unread, int64_t limit, Set& set, Error& error,
+             Read read) {
   const size_t first = set.BeginFile();
   XmlDat dat(name, set, error);
   platform::XmlFailure failure;
@@ -146,6 +157,10 @@ bool ReadXml(const std::string& name, Fault unread, Set& set, Error& error, Read
     case platform::XmlRead::kStopped:
       return false;
     case platform::XmlRead::kFailed:
+      if (failure.pastLimit) {
+        error = Error{Fault::kPastLimit, name, 0, std::to_string(limit)};
+        return false;
+      }
       if (failure.stalled) {
         error = Error{Fault::kXmlStalled, name, failure.line, ""};
         return false;
@@ -159,17 +174,18 @@ bool ReadXml(const std::string& name, Fault unread, Set& set, Error& error, Read
 
 }  // namespace
 
-bool ReadXmlDat(const std::string& path, Set& set, Error& error) {
-  return ReadXml(path, Fault::kCannotOpen, set, error,
-                 [&](XmlDat& dat, platform::XmlFailure& failure) {
-                   return platform::ReadXmlFile(path.c_str(), dat, failure);
-                 });
+bool ReadXmlDat(const std::string& path, int64_t limit, Set& set, Error& error) {
+  return ReadXml(
+      path, Fault::kCannotOpen, limit, set, error, [&](XmlDat& dat, platform::XmlFailure& failure) {
+        return platform::ReadXmlFile(path.c_str(), static_cast<uint64_t>(limit), dat, failure);
+      });
 }
 
-bool ReadXmlDatStream(std::FILE* file, const std::string& name, Set& set, Error& error) {
-  return ReadXml(name, Fault::kCannotRead, set, error,
+bool ReadXmlDatStream(std::FILE* file, const std::string& name, int64_t limit, Set& set,
+                      Error& error) {
+  return ReadXml(name, Fault::kCannotRead, limit, set, error,
                  [&](XmlDat& dat, platform::XmlFailure& failure) {
-                   return platform::ReadXmlStream(file, dat, failure);
+                   return platform::ReadXmlStream(file, static_cast<uint64_t>(limit), dat, failure);
                  });
 }
 

@@ -1,6 +1,7 @@
 // Software lists and Logiqx XML DATs, mapped from the platform's XML events into entries.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,11 +9,13 @@
 
 namespace d88music::dat {
 
-// Reads the XML file `path` (UTF-8), a software list or a Logiqx DAT, into `set`. False, with
-// the fault and its line, when it cannot be read, is neither, or holds a malformed field.
-bool ReadXmlDat(const std::string& path, Set& set, Error& error);
+// Reads the XML file `path` (UTF-8), a software list or a Logiqx DAT, `limit` bytes of it at the
+// most, into `set`. False, with the fault and its line, when it cannot be read, is neither,
+// holds a malformed field or passes the limit.
+bool ReadXmlDat(const std::string& path, int64_t limit, Set& set, Error& error);
 // The same from `file`, open and at its start (a copy taken out of an archive), which `name`
 // names in messages; the caller closes it.
-bool ReadXmlDatStream(std::FILE* file, const std::string& name, Set& set, Error& error);
+bool ReadXmlDatStream(std::FILE* file, const std::string& name, int64_t limit, Set& set,
+                      Error& error);
 
 }  // namespace d88music::dat

@@ -398,18 +398,21 @@ enum class XmlRead { kRead, kStopped, kFailed };
 // one place without reading on (the XmlLite of wine, at a comment, CDATA section, processing
 // instruction or text that the file's end leaves open) and was stopped; the line is that
 // place's, and there is no message.
+// `pastLimit`: the document holds more bytes than the reading was given, and was stopped there
+// (a source that never ends among them); the line is where it stood, and there is no message.
 struct XmlFailure {
   uint64_t line = 0;
   SystemError message;
   bool stalled = false;
+  bool pastLimit = false;
 };
 
-// Reads the XML file `path` (UTF-8) through `events`: kRead when it was read to its end,
-// kStopped when an event asked to stop, kFailed with the reason in `failure`. An external
-// document type is never fetched.
-XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure);
+// Reads the XML file `path` (UTF-8) through `events`, `limit` bytes of it at the most: kRead
+// when it was read to its end, kStopped when an event asked to stop, kFailed with the reason in
+// `failure`. An external document type is never fetched.
+XmlRead ReadXmlFile(const char* path, uint64_t limit, XmlEvents& events, XmlFailure& failure);
 // The same over `file` (a copy taken out of an archive) from its first byte; the caller keeps
 // and closes it. A failure's line is 0 when the reading could not start.
-XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure);
+XmlRead ReadXmlStream(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFailure& failure);
 
 }  // namespace d88music::platform

@@ -779,9 +779,10 @@ XmlRead ExpatFailure(XML_Parser parser, XmlFailure& failure) {
   return XmlRead::kFailed;
 }
 
-XmlRead ParseStream(std::FILE* file, XML_Parser parser, const ExpatReading& reading,
+XmlRead ParseStream(std::FILE* file, uint64_t limit, XML_Parser parser, const ExpatReading& reading,
                     XmlFailure& failure) {
   constexpr int kChunk = 1 << 16;
+  uint64_t total = 0;
   for (;;) {
     void* buffer = XML_GetBuffer(parser, kChunk);
     if (buffer == nullptr) return ExpatFailure(parser, failure);
@@ -790,6 +791,13 @@ XmlRead ParseStream(std::FILE* file, XML_Parser parser, const ExpatReading& read
     if (got == 0 && std::ferror(file) != 0) {
       failure.line = XML_GetCurrentLineNumber(parser);
       DescribeErrno(errno != 0 ? errno : EIO, failure.message);
+      return XmlRead::kFailed;
+    }
+    // The piece past the limit is never parsed: the parser's memory stays what the limit allows.
+    total += got;
+    if (total > limit) {
+      failure.line = XML_GetCurrentLineNumber(parser);
+      failure.pastLimit = true;
       return XmlRead::kFailed;
     }
     const bool last = got == 0;
@@ -801,8 +809,8 @@ XmlRead ParseStream(std::FILE* file, XML_Parser parser, const ExpatReading& read
   }
 }
 
-// The XML of `file` from where it stands.
-XmlRead ParseFile(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+// The XML of `file` from where it stands, `limit` bytes of it at the most.
+XmlRead ParseFile(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
   ExpatReading reading;
   reading.events = &events;
   reading.parser = XML_ParserCreate(nullptr);
@@ -813,27 +821,27 @@ XmlRead ParseFile(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
   XML_SetUserData(reading.parser, &reading);
   XML_SetElementHandler(reading.parser, OnStart, OnEnd);
   XML_SetCharacterDataHandler(reading.parser, OnText);
-  const XmlRead result = ParseStream(file, reading.parser, reading, failure);
+  const XmlRead result = ParseStream(file, limit, reading.parser, reading, failure);
   XML_ParserFree(reading.parser);
   return result;
 }
 
 }  // namespace
 
-XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+XmlRead ReadXmlStream(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
   failure = XmlFailure{};
   if (std::fseek(file, 0, SEEK_SET) != 0) {
     DescribeErrno(errno != 0 ? errno : EIO, failure.message);
     return XmlRead::kFailed;
   }
-  return ParseFile(file, events, failure);
+  return ParseFile(file, limit, events, failure);
 }
 
-XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+XmlRead ReadXmlFile(const char* path, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
   failure = XmlFailure{};
   std::FILE* file = OpenForReading(path, failure.message);
   if (file == nullptr) return XmlRead::kFailed;
-  const XmlRead result = ParseFile(file, events, failure);
+  const XmlRead result = ParseFile(file, limit, events, failure);
   (void)std::fclose(file);
   return result;
 }

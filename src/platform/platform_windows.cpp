@@ -1189,7 +1189,8 @@ bool MayEndAPiece(unsigned char byte) {
 // next piece, so that every piece but the file's last ends where MayEndAPiece allows.
 class FileStream final : public ISequentialStream {
  public:
-  FileStream(std::FILE* file, bool blankSubset) : file_(file), blankSubset_(blankSubset) {}
+  FileStream(std::FILE* file, bool blankSubset, uint64_t limit)
+      : file_(file), blankSubset_(blankSubset), limit_(limit) {}
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
   virtual ~FileStream() = default;
@@ -1212,7 +1213,8 @@ class FileStream final : public ISequentialStream {
     const size_t held = TakeHeld(bytes, size);
     const size_t got = ReadFromFile(bytes + held, size - held);
     size_t length = held + got;
-    if (length == 0 && error_ != 0) {
+    // Past the limit the file is refused, however much of it the reader holds already.
+    if ((length == 0 && error_ != 0) || pastLimit_) {
       if (read != nullptr) *read = 0;
       return STG_E_READFAULT;
     }
@@ -1228,6 +1230,8 @@ class FileStream final : public ISequentialStream {
   }
 
   int error() const { return error_; }
+  // True when the file holds more than the limit: the bytes past it are never handed over.
+  bool pastLimit() const { return pastLimit_; }
   // The bytes handed to the reader so far.
   uint64_t handed() const { return handed_; }
   // True when the reader has had every byte of the file.
@@ -1243,10 +1247,15 @@ class FileStream final : public ISequentialStream {
     return taken;
   }
   size_t ReadFromFile(unsigned char* bytes, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0 || pastLimit_) return 0;
     errno = 0;
     const size_t got = std::fread(bytes, 1, size, file_);
     if (got == 0 && std::ferror(file_) != 0) error_ = errno != 0 ? errno : EIO;
+    read_ += got;
+    if (read_ > limit_) {
+      pastLimit_ = true;
+      return 0;
+    }
     if (blankSubset_) blanker_.Pass(bytes, got);
     return got;
   }
@@ -1262,6 +1271,9 @@ class FileStream final : public ISequentialStream {
 
   std::FILE* file_;
   bool blankSubset_;
+  uint64_t limit_;
+  uint64_t read_ = 0;  // the bytes taken from the file so far
+  bool pastLimit_ = false;
   SubsetBlanker blanker_;
   using Held = std::vector<unsigned char>;
   Held held_;
@@ -1401,6 +1413,12 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   NodePlace before;
   while (SUCCEEDED(status) && (status = reader->Read(&type)) == S_OK) {
     const NodePlace place = PlaceOf(*reader, type);
+    // Past the limit the reader may go on over what it holds, or stand still at its end.
+    if (stream.pastLimit()) {
+      failure.line = place.line;
+      failure.pastLimit = true;
+      return XmlRead::kFailed;
+    }
     if (Stalled(stream, ++nodes, place, before)) {
       failure.line = place.line;
       failure.stalled = true;
@@ -1413,7 +1431,9 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   UINT line = 0;
   (void)reader->GetLineNumber(&line);
   failure.line = line;
-  if (stream.error() != 0) {
+  if (stream.pastLimit()) {
+    failure.pastLimit = true;
+  } else if (stream.error() != 0) {
     DescribeErrno(stream.error(), failure.message);
   } else {
     DescribeXmlLite(status, failure.message);
@@ -1421,9 +1441,10 @@ XmlRead ReadWithXmlLite(IXmlReader* reader, FileStream& stream, XmlEvents& event
   return XmlRead::kFailed;
 }
 
-// One reading of `file` from where it stands with a new reader; `status` tells why it failed.
-XmlRead ReadOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailure& failure,
-                 HRESULT& status) {
+// One reading of `file` from where it stands with a new reader, `limit` bytes of it at the most;
+// `status` tells why it failed.
+XmlRead ReadOnce(std::FILE* file, bool blankSubset, uint64_t limit, XmlEvents& events,
+                 XmlFailure& failure, HRESULT& status) {
   failure = XmlFailure{};
   status = S_OK;
   const auto create = SystemFunction<CreateReader>(XmlLiteModule(), "CreateXmlReader");
@@ -1431,7 +1452,7 @@ XmlRead ReadOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailur
     DescribeWin32(GetLastError(), failure.message);
     return XmlRead::kFailed;
   }
-  FileStream stream(file, blankSubset);
+  FileStream stream(file, blankSubset, limit);
   IXmlReader* reader = nullptr;
   const HRESULT made = create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
   if (FAILED(made) || reader == nullptr) {
@@ -1461,27 +1482,27 @@ class CountedEvents final : public XmlEvents {
 };
 
 // One reading of the file at `path`, opened afresh.
-XmlRead ReadPathOnce(const char* path, bool blankSubset, XmlEvents& events, XmlFailure& failure,
-                     HRESULT& status) {
+XmlRead ReadPathOnce(const char* path, bool blankSubset, uint64_t limit, XmlEvents& events,
+                     XmlFailure& failure, HRESULT& status) {
   failure = XmlFailure{};
   status = S_OK;
   std::FILE* file = OpenForReading(path, failure.message);
   if (file == nullptr) return XmlRead::kFailed;
-  const XmlRead result = ReadOnce(file, blankSubset, events, failure, status);
+  const XmlRead result = ReadOnce(file, blankSubset, limit, events, failure, status);
   (void)std::fclose(file);
   return result;
 }
 
 // One reading of `file` from its first byte.
-XmlRead ReadStreamOnce(std::FILE* file, bool blankSubset, XmlEvents& events, XmlFailure& failure,
-                       HRESULT& status) {
+XmlRead ReadStreamOnce(std::FILE* file, bool blankSubset, uint64_t limit, XmlEvents& events,
+                       XmlFailure& failure, HRESULT& status) {
   failure = XmlFailure{};
   status = S_OK;
   if (std::fseek(file, 0, SEEK_SET) != 0) {
     DescribeErrno(errno != 0 ? errno : EIO, failure.message);
     return XmlRead::kFailed;
   }
-  return ReadOnce(file, blankSubset, events, failure, status);
+  return ReadOnce(file, blankSubset, limit, events, failure, status);
 }
 
 // Reads through `once` (given whether to blank the internal subset out).
@@ -1500,17 +1521,17 @@ XmlRead ReadEitherWay(XmlEvents& events, XmlFailure& failure, Once once) {
 
 }  // namespace
 
-XmlRead ReadXmlStream(std::FILE* file, XmlEvents& events, XmlFailure& failure) {
+XmlRead ReadXmlStream(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
   return ReadEitherWay(events, failure,
-                       [file](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
-                         return ReadStreamOnce(file, blank, to, why, status);
+                       [file, limit](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
+                         return ReadStreamOnce(file, blank, limit, to, why, status);
                        });
 }
 
-XmlRead ReadXmlFile(const char* path, XmlEvents& events, XmlFailure& failure) {
+XmlRead ReadXmlFile(const char* path, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
   return ReadEitherWay(events, failure,
-                       [path](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
-                         return ReadPathOnce(path, blank, to, why, status);
+                       [path, limit](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
+                         return ReadPathOnce(path, blank, limit, to, why, status);
                        });
 }
 

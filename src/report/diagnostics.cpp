@@ -442,6 +442,10 @@ Say DatFaultWords(dat::Fault fault) {
       return Say::kDatBadArchive;
     case dat::Fault::kNoDatInArchive:
       return Say::kDatNoDatInArchive;
+    case dat::Fault::kPastLimit:
+      return Say::kDatPastLimit;
+    case dat::Fault::kTooDeep:
+      return Say::kDatTooDeep;
     case dat::Fault::kNoEntries:
       return Say::kDatNoEntries;
   }

@@ -80,6 +80,8 @@ enum class Say {
   kDatNoEntries,
   kDatBadArchive,
   kDatNoDatInArchive,
+  kDatPastLimit,
+  kDatTooDeep,
   // Other formats, as kIsForeign names them.
   kZipArchive,
   kGzipFile,
