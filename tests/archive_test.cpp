@@ -424,6 +424,46 @@ TEST_F(ArchiveTest, AFailedReadIsAReadFailureWithItsReason) {
   std::remove(path);
 }
 
+// A medium that fails part way is a read error wherever the failing byte lies, never damage:
+// inside a stored member's data, inside a level 2 LZH header, inside a deflated member.
+TEST_F(ArchiveTest, AReadThatFailsPartWayIsAReadError) {
+  if (!d88test::CanFailReads()) GTEST_SKIP() << "no custom streams in this C library";
+  const Bytes data = d88test::SampleData(5000, 19);
+  const struct {
+    const char* what;
+    ForeignFormat format;
+    Bytes archive;
+    int64_t failFrom;
+  } cases[] = {
+      // 30 bytes of local header and the 5 of the name, then the data.
+      {"in a stored member", ForeignFormat::kZip, d88test::BuildZip({{"a.d88", data, 0}}),
+       35 + 100},
+      {"in a deflated member", ForeignFormat::kZip, d88test::BuildZip({{"a.d88", data, 8}}),
+       35 + 10},
+      // Past the 22 bytes every level's header starts with, before the 26 of level 2's own.
+      {"in a level 2 LZH header", ForeignFormat::kLzh,
+       d88test::BuildLzh({{"A.D88", data, "-lh0-", 2}}), 24},
+      {"in a level 2 LZH header's extension", ForeignFormat::kLzh,
+       d88test::BuildLzh({{"A.D88", data, "-lh0-", 2}}), 30},
+      {"in the first bytes of an LZH header", ForeignFormat::kLzh,
+       d88test::BuildLzh({{"A.D88", data, "-lh0-", 2}}), 10},
+      {"in a level 2 LZH member", ForeignFormat::kLzh,
+       d88test::BuildLzh({{"A.D88", data, "-lh0-", 2}}), 100},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = d88test::WalkFailingArchive(c.archive, c.format, c.failFrom);
+    const archive::Result& first = walk.members.empty() ? walk.failure : walk.members[0].result;
+    EXPECT_EQ(first.failure.kind, FailureKind::kCannotRead) << c.what;
+    EXPECT_STRNE(first.failure.error.text, "") << c.what;
+  }
+  // The same archives read whole, as a check of the offsets above.
+  for (const auto& c : cases) {
+    const Walk walk = d88test::WalkFailingArchive(c.archive, c.format, INT64_MAX);
+    ASSERT_EQ(walk.members.size(), 1U) << c.what;
+    EXPECT_EQ(walk.members[0].data, data) << c.what;
+  }
+}
+
 // An archive that cannot be opened (gzip reads its header at once; zip and LZH find damage at
 // their first member), or whose signature no reader takes, has no member to move to or copy.
 TEST_F(ArchiveTest, AnArchiveThatCannotBeOpenedHasNoMember) {

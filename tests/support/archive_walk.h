@@ -27,6 +27,11 @@ struct Walk {
 Walk WalkArchive(const Bytes& archive, d88music::ForeignFormat format,
                  const char* fileName = nullptr, int64_t limit = int64_t{1} << 24);
 
+// The walk over a medium whose reads fail from byte `failFrom` on, as a bad spot of a failing
+// disk does (seeks there fail too). Needs the C library's custom streams: `failed` says false
+// where there are none, and the walk is then empty.
+bool CanFailReads();
+Walk WalkFailingArchive(const Bytes& archive, d88music::ForeignFormat format, int64_t failFrom);
 // True when `program` can be run from the shell.
 bool HaveProgram(const char* program);
 
