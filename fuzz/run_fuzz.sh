@@ -248,7 +248,7 @@ for target in "${targets[@]}"; do
     units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     total=$((total + ${units:-0}))
     # libFuzzer's own average counts whole seconds only: 0 for runs done within one.
-    rates+=("$(awk -v units="${units:-0}" -v ns="$elapsed" 'BEGIN { printf "%.0f", ns > 0 ? units * 1e9 / ns : 0 }')")
+    rates+=("$(awk -v units="${units:-0}" -v ns="$elapsed" 'BEGIN { printf "%.0f", (ns > 0 ? units * 1e9 / ns : 0) }')")
   done
   rm -rf "$work"/scratch-*
   findings=$(find "$work/artifacts" -type f | wc -l)
