@@ -1,4 +1,5 @@
-// Reads at absolute offsets through the blocks of the image file held in memory.
+// Reads at absolute offsets through the stretch and the blocks of the image file held in memory,
+// and walks in order through it.
 #include "d88/file_io.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ namespace {
 
 using d88test::Bytes;
 
-constexpr int64_t kWindow = 64 * 1024;  // the bytes of the file held in memory
+constexpr int64_t kWindow = 64 * 1024;  // the bytes of the blocks held in memory
+// A file larger than the stretch held: read through the blocks.
+constexpr int64_t kPastHeld = ImageFile::kHeldBytes + 200000;
 
 Bytes Pattern(size_t size) {
   Bytes bytes(size);
@@ -33,50 +36,127 @@ Bytes Pattern(size_t size) {
   return bytes;
 }
 
+// A file held whole from its opening, and one too large for that, read through the blocks.
 TEST(ImageFile, ReadsAnyRangeWhereverTheWindowStands) {
-  d88test::ScratchDir dir;
-  const Bytes content = Pattern(200000);
-  ImageFile file;
-  ASSERT_TRUE(file.Open(dir.Write("data.bin", content).c_str()));
+  for (const int64_t size : {int64_t{200000}, kPastHeld}) {
+    SCOPED_TRACE(size);
+    d88test::ScratchDir dir;
+    const Bytes content = Pattern(static_cast<size_t>(size));
+    ImageFile file;
+    ASSERT_TRUE(file.Open(dir.Write("data.bin", content).c_str()));
 
-  struct Case {
-    const char* what;
-    int64_t offset;
-    int32_t count;
-    int32_t got;
-  };
-  // In this order: each case starts from the window the one before left.
-  const Case cases[] = {
-      {"start of file", 0, 16, 16},
-      {"inside the same window", 1000, 500, 500},
-      {"straddling the window's end", kWindow - 10, 20, 20},
-      {"back before the window", 5, 100, 100},
-      {"more than a window at once", 3, 150000, 150000},
-      {"up to the last byte", 199990, 10, 10},
-      {"running past the end", 199990, 100, 10},
-      {"at the end", 200000, 16, 0},
-      {"far past the end", int64_t{1} << 40, 16, 0},
-      {"back to the start after the end", 0, 688, 688},
-      {"negative offset", -1, 16, 0},
-      {"count 0", 10, 0, 0},
-      {"negative count", 10, -4, 0},
-  };
-  for (const Case& c : cases) {
-    Bytes buffer(200000, 0xEE);
-    const int32_t got = file.ReadAt(c.offset, buffer.data(), c.count);
-    ASSERT_EQ(got, c.got) << c.what;
-    for (int32_t i = 0; i < got; ++i) {
-      ASSERT_EQ(buffer[static_cast<size_t>(i)], content[static_cast<size_t>(c.offset + i)])
-          << c.what << ", byte " << i;
+    struct Case {
+      const char* what;
+      int64_t offset;
+      int32_t count;
+      int64_t got;
+    };
+    // In this order: each case starts from the window the one before left.
+    const Case cases[] = {
+        {"start of file", 0, 16, 16},
+        {"inside the same window", 1000, 500, 500},
+        {"straddling the window's end", kWindow - 10, 20, 20},
+        {"back before the window", 5, 100, 100},
+        {"more than a window at once", 3, 150000, 150000},
+        {"up to the last byte", size - 10, 10, 10},
+        {"running past the end", size - 10, 100, 10},
+        {"at the end", size, 16, 0},
+        {"far past the end", int64_t{1} << 40, 16, 0},
+        {"back to the start after the end", 0, 688, 688},
+        {"negative offset", -1, 16, 0},
+        {"count 0", 10, 0, 0},
+        {"negative count", 10, -4, 0},
+    };
+    for (const Case& c : cases) {
+      Bytes buffer(200000, 0xEE);
+      const int32_t got = file.ReadAt(c.offset, buffer.data(), c.count);
+      ASSERT_EQ(got, c.got) << c.what;
+      for (int32_t i = 0; i < got; ++i) {
+        ASSERT_EQ(buffer[static_cast<size_t>(i)], content[static_cast<size_t>(c.offset + i)])
+            << c.what << ", byte " << i;
+      }
+      EXPECT_EQ(buffer[static_cast<size_t>(got)], 0xEE) << c.what;
     }
-    EXPECT_EQ(buffer[static_cast<size_t>(got)], 0xEE) << c.what;
   }
 }
 
-// Each block of the file is read once, in whatever order the reads come, as long as they stay
-// near one another; a walk on through the file costs one system read per 64 KiB.
+// A file no larger than a disk may be is read whole at its opening, in one system read from
+// where it stands, and every read after costs none; one larger is read only as it is asked for.
+TEST(ImageFile, AFileThatFitsIsReadInOneSystemReadAtItsOpening) {
+  struct Case {
+    int64_t size;
+    int64_t fillsAtOpening;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {348848, 1}, {ImageFile::kHeldBytes, 1}, {kPastHeld, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    d88test::ScratchDir dir;
+    const Bytes content = Pattern(static_cast<size_t>(c.size));
+    const std::string path = dir.Write("disk.d88", content);
+    ImageFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_EQ(file.GetFillCount(), c.fillsAtOpening);
+    EXPECT_EQ(file.GetFillBytes(), c.fillsAtOpening * c.size);
+    if (c.fillsAtOpening == 0) continue;
+    // Backward and forward, across the whole file: nothing more is read.
+    Bytes back(static_cast<size_t>(c.size));
+    for (int64_t at = c.size; at > 0;) {
+      const int64_t from = std::max<int64_t>(at - 272, 0);
+      ASSERT_EQ(file.ReadAt(from, back.data() + from, static_cast<int32_t>(at - from)), at - from);
+      at = from;
+    }
+    EXPECT_EQ(back, content);
+    const unsigned char* bytes = nullptr;
+    ASSERT_EQ(file.View(0, static_cast<int32_t>(c.size), bytes), c.size);
+    EXPECT_TRUE(std::equal(bytes, bytes + c.size, content.begin()));
+    EXPECT_EQ(file.GetFillCount(), 1);
+    EXPECT_EQ(file.GetFillBytes(), c.size);
+  }
+}
+
+// A walk in order through a file larger than the stretch held, from memory and from a file,
+// moves the stretch on: each byte is read once, in reads of the stretch's size, and what it
+// points at is the file's bytes. Reads of single sectors between the steps do not disturb it.
+TEST(ImageFile, AWalkInOrderReadsEachByteOnceHoweverLargeTheFile) {
+  const int64_t size = 3 * ImageFile::kHeldBytes + 12345;
+  const Bytes content = Pattern(static_cast<size_t>(size));
+  d88test::ScratchDir dir;
+  const std::string path = dir.Write("big.d88", content);
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "memory" : "file");
+    ImageFile file;
+    ASSERT_TRUE(inMemory ? file.OpenMemory(content.data(), size) : file.Open(path.c_str()));
+    int64_t at = 0;
+    int64_t steps = 0;
+    while (at < size) {
+      const unsigned char* bytes = nullptr;
+      const int32_t got =
+          file.View(at, static_cast<int32_t>(std::min<int64_t>(size - at, INT32_MAX)), bytes);
+      ASSERT_GT(got, 0) << at;
+      ASSERT_TRUE(std::equal(bytes, bytes + got, content.begin() + at)) << at;
+      at += got;
+      ++steps;
+    }
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(file.GetFillCount(), 4);
+    EXPECT_EQ(file.GetFillBytes(), size);
+    // A view that starts inside the stretch keeps what it holds and reads only what follows.
+    const unsigned char* bytes = nullptr;
+    const int64_t from = size - 1000;
+    ASSERT_EQ(file.View(from, 1000, bytes), 1000);
+    EXPECT_EQ(file.GetFillBytes(), size);
+    const int64_t back = ImageFile::kHeldBytes / 2;
+    ASSERT_GT(file.View(back, 1 << 20, bytes), 0);
+    EXPECT_TRUE(std::equal(bytes, bytes + 100, content.begin() + back));
+    EXPECT_EQ(file.GetFillBytes(), size + (1 << 20));
+  }
+}
+
+// Each block of a file too large to be held whole is read once, in whatever order the reads
+// come, as long as they stay near one another; a walk on through it costs one system read per
+// 64 KiB.
 TEST(ImageFile, EveryOrderOfNearbyReadsTakesEachByteOnce) {
-  constexpr int32_t kSize = 1 << 20;
+  constexpr int32_t kSize = static_cast<int32_t>(ImageFile::kHeldBytes) + (1 << 20);
   const Bytes content = Pattern(kSize);
   struct Case {
     const char* what;
@@ -125,11 +205,12 @@ TEST(ImageFile, BadSpotReadAheadFailsOnlyTheReadThatTakesIt) {
 }
 
 // The budget: four times the file and 64 MiB more, each block read counted. Seventeen blocks
-// far apart, read in turn, never stay among the sixteen held: each read costs a block, and the
-// read that would pass the budget by its one block is the first one refused.
+// far apart in a file too large to be held whole, read in turn, never stay among the sixteen
+// held: each read costs a block, and the read that would pass the budget by its one block is
+// the first one refused.
 TEST(ImageFile, GivenUpAtTheFirstReadPastFourTimesTheFileAnd64MiB) {
   constexpr int64_t kBlock = 4096;
-  const Bytes content = Pattern(34 * kBlock);
+  const Bytes content = Pattern(static_cast<size_t>(ImageFile::kHeldBytes + 34 * kBlock));
   const int64_t budget =
       kReadBudgetTimes * static_cast<int64_t>(content.size()) + (int64_t{64} << 20);
   ASSERT_EQ(budget % kBlock, 0);
@@ -154,7 +235,7 @@ TEST(ImageFile, GivenUpAtTheFirstReadPastFourTimesTheFileAnd64MiB) {
 // is a failed read with the system's reason, not the end of the file.
 TEST(ImageFile, AFailedSeekIsAFailedReadNotTheEnd) {
   d88test::ScratchDir dir;
-  const Bytes content = Pattern(200000);
+  const Bytes content = Pattern(static_cast<size_t>(kPastHeld));
   const std::string path = dir.Write("disk.d88", content);
   ImageFile file;
   ASSERT_TRUE(file.Open(path.c_str()));

@@ -1,5 +1,6 @@
 // The bytes a disk costs to read, whatever order its writer laid it out in: tracks ascending,
-// descending or shuffled in the file, records in any order within their tracks.
+// descending or shuffled in the file, records in any order within their tracks; an ordinary
+// disk read once, in one system read, its hashes and its files' taken from that one read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "game_layout.h"
 #include "run/disk_run.h"
 #include "run_told.h"
+#include "tool_runner.h"
 
 namespace d88music {
 namespace {
@@ -214,6 +216,82 @@ TEST(ReadCost, TheIndexStartsOverWhenItHasNoRoomForAnImagesWalks) {
   EXPECT_EQ(second.disk.filesComplete, 4 * kGameDiskFiles);
   const int64_t fillers = static_cast<int64_t>(after.size() - alone.size());
   EXPECT_LE(second.fillBytes, aloneBytes + 2 * fillers);
+}
+
+// An ordinary disk, given by name, is read once in one system read, whatever the run does with
+// it: the cut, the listing with every hash, a file of two images, a raw image. Its bytes read
+// are exactly its size.
+TEST(ReadCost, AnOrdinaryDiskIsReadOnceInOneSystemRead) {
+  const Bytes one = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes two = d88test::BuildFile({d88test::SampleDisk(false), d88test::SampleDisk()});
+  const Bytes raw = d88test::RawImage(d88test::SampleDisk());
+  struct Case {
+    const char* what;
+    const Bytes* file;
+    Action action;
+    bool hashes;
+  };
+  const Case cases[] = {
+      {"cut", &one, Action::kCut, false},
+      {"listing, CRC-32s", &one, Action::kList, false},
+      {"listing, SHA-1s and MD5s", &one, Action::kList, true},
+      {"two images, listing", &two, Action::kList, true},
+      {"raw 2D image, listing", &raw, Action::kList, false},
+  };
+  d88test::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Write("disk.d88", *c.file);
+    MemorySink memory;
+    RunSettings settings;
+    settings.extraction.action = c.action;
+    settings.extraction.output = &memory;
+    settings.extraction.sha1 = c.hashes;
+    settings.extraction.md5 = c.hashes;
+    settings.fileFacts = c.action == Action::kList;
+    settings.sha1 = c.hashes;
+    settings.md5 = c.hashes;
+    D88Reader reader;
+    d88test::Told told(&reader);
+    DiskInput input;
+    input.path = path.c_str();
+    (void)RunDisks(reader, &input, 1, settings, told);
+    EXPECT_EQ(told.disk.failure.kind, FailureKind::kNone);
+    EXPECT_EQ(told.disk.filesComplete, kGameDiskFiles);
+    EXPECT_EQ(told.fillCount, 1);
+    EXPECT_EQ(told.fillBytes, static_cast<int64_t>(c.file->size()));
+    EXPECT_EQ(told.disk.fileCrcKnown, c.action == Action::kList);
+  }
+}
+
+// A file of 4096·n + 1 bytes whose one bad spot is at a chosen byte (its last among them) is a
+// read error, never a good dump with the hashes of the rest: held whole, and too large to be.
+TEST(ReadCost, ABadSpotAnywhereMakesTheListingAReadError) {
+  const Bytes image = d88test::BuildImage(d88test::SampleDisk());
+  const Bytes five = d88test::BuildFile(std::vector<Image>(5, d88test::SampleDisk()));
+  for (const Bytes* disk : {&image, &five}) {
+    Bytes file = *disk;
+    file.resize((file.size() / 4096 + 1) * 4096 + 1, 0);
+    const int64_t size = static_cast<int64_t>(file.size());
+    SCOPED_TRACE(size);
+    for (const int64_t bad : {size - 1, size - 2, int64_t{0}, int64_t{688},
+                              static_cast<int64_t>(disk->size()), size / 2}) {
+      SCOPED_TRACE(bad);
+      MemorySink memory;
+      RunSettings settings;
+      settings.extraction.action = Action::kList;
+      settings.extraction.output = &memory;
+      settings.fileFacts = true;
+      settings.sha1 = true;
+      D88Reader reader;
+      reader.FailReadsFrom(bad);
+      d88test::Told told(&reader);
+      (void)d88test::RunInMemory(reader, file.data(), size, "disk.d88", settings, told);
+      EXPECT_EQ(told.disk.failure.kind, FailureKind::kCannotRead);
+      EXPECT_FALSE(told.disk.fileCrcKnown);
+      EXPECT_FALSE(IsGoodDump(told.disk));
+    }
+  }
 }
 
 }  // namespace

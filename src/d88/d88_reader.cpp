@@ -58,6 +58,7 @@ bool D88Reader::Opened(bool opened) {
   if (kind == FileKind::kRaw2D) {
     imageCount = 1;
     imageOffsets[0] = 0;
+    imageSizes[0] = kRaw2DSize;
   }
   // A file that fails mid-scan is no file of fewer images: the failure is the answer.
   if (file.HasReadFailed()) {
@@ -116,6 +117,7 @@ void D88Reader::ScanImages() {
     imageOffsets[imageCount] = static_cast<int32_t>(offset);
     if (!ReadImageHeader(offset, header)) return;
     const int32_t size = ReadLe32(header + kImageSizeOffset);
+    imageSizes[imageCount] = size;
     ++imageCount;
     if (size < kImageHeaderSize) return;
     offset += size;
@@ -124,6 +126,12 @@ void D88Reader::ScanImages() {
   }
   // Only noted, never read: the images taken stay the first 64.
   imagesPastLimit = ReadImageHeader(offset, header);
+}
+
+void D88Reader::HoldImage(int32_t index) {
+  if (index < 0 || index >= imageCount) return;
+  const int64_t sizeField = static_cast<int64_t>(static_cast<uint32_t>(imageSizes[index]));
+  if (sizeField >= kImageHeaderSize) file.Hold(imageOffsets[index], sizeField);
 }
 
 bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {

@@ -129,6 +129,11 @@ class D88Reader {
   int32_t GetImageSize() const { return imageSize; }
   int32_t GetImageOffset() const { return imageOffset; }
 
+  // Holds image `index`'s bytes in memory, its header's among them, in one read when they fit
+  // the reader's stretch (a file that fits is held whole from its opening): for a walk over the
+  // whole image. A walk of its tracks alone reads only the blocks they lie on.
+  void HoldImage(int32_t index);
+
   // Clears the selection, then makes image `index` the selected image. False (with nothing
   // selected) when the reader is closed, the index is out of range or the header cannot be read.
   bool SelectImage(int32_t index);
@@ -149,6 +154,12 @@ class D88Reader {
   // a whole image; gives the number copied (fewer at the end of the file or after a failure).
   int32_t ReadFileBytes(int64_t offset, unsigned char* buffer, int32_t count) {
     return file.ReadAt(offset, buffer, count);
+  }
+  // Points `bytes` at up to `count` bytes of the file from `offset` on, as they stand in memory
+  // until the next read, and gives how many: a walk through the file in order, for its hashes,
+  // reads each byte once however large the file.
+  int32_t ViewFileBytes(int64_t offset, int32_t count, const unsigned char*& bytes) {
+    return file.View(offset, count, bytes);
   }
 
  private:
@@ -182,6 +193,7 @@ class D88Reader {
   int32_t currentImage = -1;
   int32_t imageCount = 0;
   int32_t imageOffsets[kMaxImages] = {};
+  int32_t imageSizes[kMaxImages] = {};  // the size fields, as the scan read them
   int32_t imageSize = 0;
   int32_t imageOffset = -1;
   int32_t trackOffsets[kTrackCount] = {};

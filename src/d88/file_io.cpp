@@ -1,5 +1,5 @@
-// Reads of the image file through its blocks held in memory, and the copy of unseekable input
-// to a temporary file.
+// Reads of the image file through the stretch of it and the blocks held in memory, and the copy
+// of unseekable input to a temporary file.
 #include "d88/file_io.h"
 
 #include <algorithm>
@@ -30,6 +30,7 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
         return Fail(failure.kind, Doing::kCopying, opened);
       if (ownsStream) (void)std::fclose(opened);
       ownsStream = true;
+      Hold(0, size);
       return true;
     case platform::StreamKind::kSeekable:
       break;
@@ -42,6 +43,8 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   }
   size = end > base ? end - base : 0;
   stream = opened;
+  streamAt = 0;
+  Hold(0, size);
   return true;
 }
 
@@ -60,6 +63,8 @@ bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   identity = from;
   size = end > base ? end - base : 0;
   stream = copy;
+  streamAt = 0;
+  Hold(0, size);
   return true;
 }
 
@@ -87,6 +92,7 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   static const unsigned char kNothing = 0;
   memory = bytes != nullptr ? bytes : &kNothing;
   size = bytes != nullptr ? length : 0;
+  Hold(0, size);
   return true;
 }
 
@@ -159,6 +165,9 @@ void ImageFile::Close() {
   ForgetBlocks();
   fillCount = 0;
   fillBytes = 0;
+  streamAt = -1;
+  heldStart = 0;
+  heldLength = 0;
 }
 
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
@@ -244,7 +253,10 @@ int32_t ImageFile::OldestSlots(int32_t count) const {
 
 bool ImageFile::Charge(int64_t number, int32_t count) {
   const int64_t start = number * kBlockSize;
-  const int64_t bytes = std::min<int64_t>(int64_t{count} * kBlockSize, size - start);
+  return ChargeBytes(std::min<int64_t>(int64_t{count} * kBlockSize, size - start));
+}
+
+bool ImageFile::ChargeBytes(int64_t bytes) {
   // Counted for memory too, so the fuzz target meets the same bound.
   if (fillBytes + bytes > kReadBudgetTimes * size + kReadBudgetExtra) {
     failure = FailureOf(FailureKind::kTooCostly, Doing::kReading);
@@ -270,24 +282,89 @@ bool ImageFile::ReadBlocks(int64_t number, int32_t count, int32_t slot, int& err
     std::memcpy(into, memory + start, static_cast<size_t>(wanted));
     got = wanted;
   } else {
-    platform::ClearStreamError();
-    if (!platform::SeekTo(stream, base + start)) return false;
-    got = static_cast<int64_t>(std::fread(into, 1, static_cast<size_t>(wanted), stream));
-    if (std::ferror(stream) != 0) {
-      std::clearerr(stream);
-      return false;
-    }
-    std::clearerr(stream);
+    bool failed = false;
+    got = ReadStream(start, into, wanted, failed);
+    if (failed) return false;
   }
   // A file that shrank since it was opened ends early: its blocks past the end hold nothing.
   for (int32_t i = 0; i < count; ++i) {
-    const int64_t held = std::min<int64_t>(got - int64_t{i} * kBlockSize, kBlockSize);
+    const int64_t inBlock = std::min<int64_t>(got - int64_t{i} * kBlockSize, kBlockSize);
     blocks[slot + i] =
-        Block{number + i, static_cast<int32_t>(std::max<int64_t>(held, 0)), ++useClock};
+        Block{number + i, static_cast<int32_t>(std::max<int64_t>(inBlock, 0)), ++useClock};
   }
   nextInWalk = number + count;
   lastRun = count;
   return true;
+}
+
+int64_t ImageFile::ReadStream(int64_t start, unsigned char* into, int64_t count, bool& failed) {
+  platform::ClearStreamError();
+  failed = false;
+  // A walk on through the file finds the stream where the last read left it: no seek.
+  if (streamAt != start) {
+    streamAt = -1;
+    if (!platform::SeekTo(stream, base + start)) {
+      failed = true;
+      return 0;
+    }
+  }
+  const size_t got = std::fread(into, 1, static_cast<size_t>(count), stream);
+  failed = std::ferror(stream) != 0;
+  std::clearerr(stream);
+  streamAt = failed ? -1 : start + static_cast<int64_t>(got);
+  return static_cast<int64_t>(got);
+}
+
+void ImageFile::Hold(int64_t offset, int64_t length) {
+  if (!IsOpen() || HasReadFailed() || offset < 0 || offset >= size || length <= 0) return;
+  const int64_t end = std::min(size - offset, length) + offset;
+  const int64_t heldEnd = heldStart + heldLength;
+  if (end - offset > kHeldBytes || (offset >= heldStart && end <= heldEnd)) return;
+  if (held == nullptr) held.reset(new unsigned char[kHeldBytes]);
+  // Bytes held already at the front of the new stretch stay: a walk on reads only what follows.
+  int64_t kept = 0;
+  if (offset >= heldStart && offset < heldEnd) {
+    kept = heldEnd - offset;
+    std::memmove(held.get(), held.get() + (offset - heldStart), static_cast<size_t>(kept));
+  }
+  heldStart = offset;
+  heldLength = kept;
+  (void)ExtendHeld(offset + kept, end - offset - kept);
+}
+
+bool ImageFile::ExtendHeld(int64_t at, int64_t count) {
+  if (!ChargeBytes(count)) return false;
+  unsigned char* into = held.get() + heldLength;
+  int64_t got = count;
+  bool failed = false;
+  if (memory != nullptr) {
+    failed = at <= failFrom && failFrom < at + count;
+    if (failed) got = failFrom - at;
+    std::memcpy(into, memory + at, static_cast<size_t>(got));
+  } else {
+    got = ReadStream(at, into, count, failed);
+  }
+  // What a failed read brought stays up to the block before the bad spot: the blocks then read
+  // the rest, and a read that takes the bad spot fails there with the system's reason.
+  if (failed) got = std::max<int64_t>((at + got) / kBlockSize * kBlockSize - at, 0);
+  heldLength += got;
+  return true;
+}
+
+int32_t ImageFile::Piece(int64_t at, int64_t count, const unsigned char*& bytes) {
+  if (at >= heldStart && at < heldStart + heldLength) {
+    bytes = held.get() + (at - heldStart);
+    return static_cast<int32_t>(std::min(heldStart + heldLength - at, count));
+  }
+  const int64_t number = at / kBlockSize;
+  int32_t slot = SlotOf(number);
+  if (slot < 0) slot = Load(number, (at + count - 1) / kBlockSize - number + 1);
+  if (slot < 0) return 0;
+  const int64_t within = at - number * kBlockSize;
+  // A block cut short: the file ended there when it was read.
+  if (within >= blocks[slot].length) return 0;
+  bytes = cache + static_cast<size_t>(slot) * kBlockSize + static_cast<size_t>(within);
+  return static_cast<int32_t>(std::min(blocks[slot].length - within, count));
 }
 
 int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) {
@@ -295,20 +372,21 @@ int32_t ImageFile::ReadAt(int64_t offset, unsigned char* buffer, int32_t count) 
   const int64_t end = std::min(offset + count, size);
   int64_t at = offset;
   while (at < end) {
-    const int64_t number = at / kBlockSize;
-    int32_t slot = SlotOf(number);
-    if (slot < 0) slot = Load(number, (end - 1) / kBlockSize - number + 1);
-    if (slot < 0) break;
-    const int64_t within = at - number * kBlockSize;
-    // A block cut short: the file ended there when it was read.
-    if (within >= blocks[slot].length) break;
-    const int64_t take = std::min(blocks[slot].length - within, end - at);
-    std::memcpy(buffer + (at - offset),
-                cache + static_cast<size_t>(slot) * kBlockSize + static_cast<size_t>(within),
-                static_cast<size_t>(take));
-    at += take;
+    const unsigned char* bytes = nullptr;
+    const int32_t got = Piece(at, end - at, bytes);
+    if (got <= 0) break;
+    std::memcpy(buffer + (at - offset), bytes, static_cast<size_t>(got));
+    at += got;
   }
   return static_cast<int32_t>(at - offset);
+}
+
+int32_t ImageFile::View(int64_t offset, int32_t count, const unsigned char*& bytes) {
+  if (!IsOpen() || HasReadFailed() || offset < 0 || count <= 0 || offset >= size) return 0;
+  const int64_t wanted = std::min<int64_t>(count, size - offset);
+  Hold(offset, std::min(wanted, kHeldBytes));
+  if (HasReadFailed()) return 0;
+  return Piece(offset, wanted, bytes);
 }
 
 }  // namespace d88music

@@ -1,12 +1,14 @@
-// The image file as the reader sees it: reads at absolute 64-bit offsets, served from blocks of
-// the file held in memory, so walking a track costs no system call per sector, in whatever
-// order its records or the tracks stand. Input that cannot be read at any offset (a pipe,
-// standard input) is first copied to an anonymous temporary file.
+// The image file as the reader sees it: reads at absolute 64-bit offsets, served from the file
+// held whole in memory when it is no larger than a disk may be, else from a stretch of it held
+// (an image) and from blocks of it, so walking a track costs no system call per sector, in
+// whatever order its records or the tracks stand. Input that cannot be read at any offset (a
+// pipe, standard input) is first copied to an anonymous temporary file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "failure/failure.h"
 #include "platform/platform.h"
@@ -72,9 +74,22 @@ class ImageFile {
   // True when a copied stream went on past its limit.
   bool IsTruncated() const { return truncated; }
 
+  // The most bytes held in one stretch: a file up to this size is read whole, in one system
+  // read, when it is opened; a larger one is held an image (or, walked in order, a stretch) at a
+  // time. Room for the largest disk a D88 writer makes (a 2HD disk of 80 tracks of 18 sectors of
+  // 512 bytes, 1.5 MB); memory is taken as the bytes come, so a run of 2D disks uses 350 KB.
+  static constexpr int64_t kHeldBytes = int64_t{3} << 19;
+
   // Copies up to `count` bytes from `offset` on; gives the number that exist there (fewer at the
   // end of the file, 0 for a negative offset or count), or that arrived before a read failed.
   int32_t ReadAt(int64_t offset, unsigned char* buffer, int32_t count);
+  // Points `bytes` at up to `count` of the file's bytes from `offset` on, held in memory until
+  // the next read, and gives how many: for a walk through the file in order (its hashes), which
+  // moves the stretch held on rather than reading the file again. 0 where ReadAt would give 0.
+  int32_t View(int64_t offset, int32_t count, const unsigned char*& bytes);
+  // Holds the `length` bytes from `offset` on in memory, when they fit the stretch, in one
+  // system read of those not held already: the image about to be read.
+  void Hold(int64_t offset, int64_t length);
 
   // System reads made since the file was opened (copies out of memory for a memory file), and
   // the bytes they asked for: the work a run costs.
@@ -94,6 +109,19 @@ class ImageFile {
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   void ReadFailed(int errorNumber);
   void ForgetBlocks();
+  // Reads the `count` bytes from `at` on to the end of the stretch held, in one system read; a
+  // bad spot ends the stretch at the block before it, which the blocks then meet as a read of
+  // their own does. False when the read would pass the budget.
+  bool ExtendHeld(int64_t at, int64_t count);
+  // Up to `count` bytes from `at` on, from the stretch held or from a block: `bytes` points at
+  // them. 0 when a read failed or the file ends there.
+  int32_t Piece(int64_t at, int64_t count, const unsigned char*& bytes);
+  // Reads `count` bytes from `start` on into `into`, moving the stream only when it does not
+  // stand there already; gives the bytes that arrived, `failed` when the read failed before the
+  // end of them (the stream's error says why).
+  int64_t ReadStream(int64_t start, unsigned char* into, int64_t count, bool& failed);
+  // Charges a read of `bytes` to the budget; false once it would pass.
+  bool ChargeBytes(int64_t bytes);
   // The slot that holds block `number`, or -1.
   int32_t SlotOf(int64_t number);
   // Loads block `number` and, when it pays, the ones after it (`spanned` of them are asked for
@@ -121,6 +149,13 @@ class ImageFile {
   int64_t failFrom = INT64_MAX;
   int64_t fillCount = 0;
   int64_t fillBytes = 0;
+  int64_t streamAt = -1;  // where the stream stands, from its start; -1: not known
+
+  // The stretch of the file held: `heldLength` bytes from `heldStart` on. Taken at the first
+  // file that needs it and kept for the run, so no file allocates.
+  std::unique_ptr<unsigned char[]> held;
+  int64_t heldStart = 0;
+  int64_t heldLength = 0;
 
   // Blocks aligned to 4 KiB: a track of 16 sectors of 256 bytes (4352 bytes) lies on two or
   // three of them, so a track walked in any order reads each once, and the 16 blocks hold the

@@ -2,6 +2,9 @@
 // folder, outcome, verdicts and matches, the observer told and the totals counted.
 #include "run/disk_read.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "run/verdict.h"
 
 namespace d88music {
@@ -53,13 +56,14 @@ bool HoldsOnlyZeros(D88Reader& reader) {
   // Only a first header whose size field is below a header's ends the scan at once.
   if (reader.GetFileKind() != FileKind::kD88 || reader.GetImageCount() != 1) return false;
   if (!reader.SelectImage(0) || reader.GetImageSize() >= kImageHeaderSize) return false;
-  unsigned char chunk[4096];
   const int64_t size = reader.GetFileSize();
   for (int64_t at = 0; at < size;) {
-    const int32_t got = reader.ReadFileBytes(at, chunk, static_cast<int32_t>(sizeof chunk));
+    const unsigned char* bytes = nullptr;
+    const int32_t got = reader.ViewFileBytes(
+        at, static_cast<int32_t>(std::min<int64_t>(size - at, INT32_MAX)), bytes);
     if (got <= 0) return false;
     for (int32_t i = 0; i < got; ++i) {
-      if (chunk[i] != 0) return false;
+      if (bytes[i] != 0) return false;
     }
     at += got;
   }

@@ -2,6 +2,7 @@
 // the file and each image against the lists.
 #include "run/file_facts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/crc32.h"
@@ -42,12 +43,12 @@ FileFacts::Hashes FileFacts::Asked(bool sha1, bool md5) {
   return hashes;
 }
 
-// The chunk's first `length` bytes to every digest the walk takes.
-void FileFacts::Feed(const Hashes& hashes, size_t length) {
-  if (hashes.image != nullptr) hashes.image->Update(chunk, length);
-  if (hashes.file != nullptr) hashes.file->Update(chunk, length);
-  if (hashes.imageMd5 != nullptr) hashes.imageMd5->Update(chunk, length);
-  if (hashes.fileMd5 != nullptr) hashes.fileMd5->Update(chunk, length);
+// `length` bytes to every digest the walk takes.
+void FileFacts::Feed(const Hashes& hashes, const unsigned char* bytes, size_t length) {
+  if (hashes.image != nullptr) hashes.image->Update(bytes, length);
+  if (hashes.file != nullptr) hashes.file->Update(bytes, length);
+  if (hashes.imageMd5 != nullptr) hashes.imageMd5->Update(bytes, length);
+  if (hashes.fileMd5 != nullptr) hashes.fileMd5->Update(bytes, length);
 }
 
 bool FileFacts::Feeds(const Hashes& hashes) {
@@ -55,21 +56,21 @@ bool FileFacts::Feeds(const Hashes& hashes) {
          hashes.imageMd5 != nullptr || hashes.fileMd5 != nullptr;
 }
 
-// Bytes nothing is taken of are not read at all.
+// Bytes nothing is taken of are not read at all; the rest are hashed where the reader holds
+// them: no copy, and each read once.
 FileFacts::BytesRead FileFacts::ReadBytes(D88Reader& reader, int64_t from, int64_t to,
                                           const Hashes& hashes) {
   uint32_t crc = platform::kCrc32Start;
   BytesRead read;
   if (!Feeds(hashes)) return read;
   for (int64_t at = from; at < to;) {
-    const int32_t want = to - at < static_cast<int64_t>(sizeof chunk)
-                             ? static_cast<int32_t>(to - at)
-                             : static_cast<int32_t>(sizeof chunk);
-    const int32_t got = reader.ReadFileBytes(at, chunk, want);
+    const int32_t want = static_cast<int32_t>(std::min<int64_t>(to - at, INT32_MAX));
+    const unsigned char* bytes = nullptr;
+    const int32_t got = reader.ViewFileBytes(at, want, bytes);
     if (got <= 0) break;
-    if (hashes.crc32) crc = platform::Crc32(crc, chunk, static_cast<size_t>(got));
-    Feed(hashes, static_cast<size_t>(got));
-    for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = chunk[i] == 0;
+    if (hashes.crc32) crc = platform::Crc32(crc, bytes, static_cast<size_t>(got));
+    Feed(hashes, bytes, static_cast<size_t>(got));
+    for (int32_t i = 0; i < got && read.zeros; ++i) read.zeros = bytes[i] == 0;
     at += got;
   }
   read.crc32 = crc;
@@ -101,6 +102,7 @@ void FileFacts::Take(D88Reader& reader, bool sha1, bool md5, DiskReport& disk) {
   const Hashes hashes = Asked(sha1, md5);
   ImageReport header;
   for (int32_t i = 0; i < disk.images; ++i) {
+    reader.HoldImage(i);
     ReadImageHeader(reader, i, header);
     imageCrcs[i] = NoBytesCrc();
     imageHeld[i] = -1;

@@ -51,7 +51,7 @@ class FileFacts {
     bool crc32 = true;
   };
   Hashes Asked(bool sha1, bool md5);
-  void Feed(const Hashes& hashes, size_t length);
+  void Feed(const Hashes& hashes, const unsigned char* bytes, size_t length);
   static bool Feeds(const Hashes& hashes);
 
   BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to, const Hashes& hashes);
@@ -68,8 +68,6 @@ class FileFacts {
   platform::Sha1 fileHash;
   platform::Md5 imageMd5;
   platform::Md5 fileMd5;
-  // Small: the file's blocks already hold the bytes, and a large copy would cost memory.
-  unsigned char chunk[4096] = {};
 };
 
 }  // namespace d88music
