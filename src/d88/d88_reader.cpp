@@ -35,6 +35,11 @@ bool D88Reader::OpenStandardInput() {
   return Opened(file.Open(nullptr, kReachableBytes));
 }
 
+bool D88Reader::OpenStream(std::FILE* stream) {
+  Close();
+  return Opened(file.OpenStream(stream, kReachableBytes));
+}
+
 bool D88Reader::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   Close();
   return Opened(file.OpenCopy(copy, from));

@@ -86,6 +86,9 @@ class D88Reader {
   bool Open(const char* path);
   // Opens standard input instead, as Open does a file.
   bool OpenStandardInput();
+  // Reads `stream`, a file the caller opened (one found in a folder), as Open does a file; the
+  // reader closes it.
+  bool OpenStream(std::FILE* stream);
   // Opens `copy`, an anonymous file holding a member of an archive that came from the file
   // `from`, as Open does a file; the reader closes it.
   bool OpenCopy(std::FILE* copy, const platform::FileIdentity& from);

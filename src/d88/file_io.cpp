@@ -15,7 +15,19 @@ bool ImageFile::Open(const char* path, int64_t copyLimit) {
   std::FILE* opened =
       path != nullptr ? platform::OpenForReading(path, failure.error) : platform::StandardInput();
   if (opened == nullptr) return Fail(FailureKind::kCannotOpen, Doing::kOpening, nullptr);
-  ownsStream = path != nullptr;
+  return Adopt(opened, path != nullptr, copyLimit);
+}
+
+bool ImageFile::OpenStream(std::FILE* opened, int64_t copyLimit) {
+  Close();
+  failure = Failure{};
+  platform::ClearStreamError();
+  return Adopt(opened, true, copyLimit);
+}
+
+// The stream just opened becomes the file's, or is closed (when `owned`) on failure.
+bool ImageFile::Adopt(std::FILE* opened, bool owned, int64_t copyLimit) {
+  ownsStream = owned;
   // The blocks are the only buffer; the stream reads straight into them.
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
 

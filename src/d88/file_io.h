@@ -42,6 +42,9 @@ class ImageFile {
   // False, with the failure and the system's reason kept, when it cannot be opened or is a
   // folder, or when a stream cannot be copied.
   bool Open(const char* path, int64_t copyLimit = INT64_MAX);
+  // Reads `opened`, a stream the caller opened for binary reading, as Open does the stream it
+  // opens; it is closed with the file, or at once when it cannot be read.
+  bool OpenStream(std::FILE* opened, int64_t copyLimit = INT64_MAX);
   // Reads `copy`, an anonymous file of the caller's (a member taken out of an archive), from its
   // start as the copy of a stream is read; it is closed with the file. `identity` is the file the
   // bytes came from, the archive. False, with the reason, when its extent cannot be had.
@@ -106,6 +109,7 @@ class ImageFile {
   };
 
   bool Fail(FailureKind why, Doing doing, std::FILE* opened);
+  bool Adopt(std::FILE* opened, bool owned, int64_t copyLimit);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
   void ReadFailed(int errorNumber);
   void ForgetBlocks();

@@ -2,6 +2,7 @@
 // interface the cut writes through.
 #include "extract/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +83,61 @@ bool DiskParentFolder(const char* disk, char* out, size_t outSize) {
   return Fits(std::snprintf(out, outSize, "%.*s", static_cast<int>(kept), disk), outSize);
 }
 
+IdentitySet::Volume* IdentitySet::Find(uint64_t volume) {
+  for (Volume& kept : volumes) {
+    if (kept.volume == volume) return &kept;
+  }
+  return nullptr;
+}
+
+const IdentitySet::Volume* IdentitySet::Find(uint64_t volume) const {
+  for (const Volume& kept : volumes) {
+    if (kept.volume == volume) return &kept;
+  }
+  return nullptr;
+}
+
+bool IdentitySet::Contains(const platform::FileIdentity& file) const {
+  const Volume* kept = Find(file.volume);
+  if (kept == nullptr) return false;
+  for (const std::vector<uint64_t>& piece : kept->pieces) {
+    if (std::binary_search(piece.begin(), piece.end(), file.index)) return true;
+  }
+  return false;
+}
+
+bool IdentitySet::Insert(const platform::FileIdentity& file) {
+  if (Contains(file)) return false;
+  Volume* kept = Find(file.volume);
+  if (kept == nullptr) {
+    volumes.emplace_back();
+    kept = &volumes.back();
+    kept->volume = file.volume;
+  }
+  if (kept->pieces.empty() || kept->pieces.back().size() >= kPiece) {
+    kept->pieces.emplace_back();
+    // Reserved whole at once: a piece never grows by copying itself.
+    kept->pieces.back().reserve(kPiece);
+  }
+  std::vector<uint64_t>& last = kept->pieces.back();
+  last.insert(std::upper_bound(last.begin(), last.end(), file.index), file.index);
+  ++count;
+  return true;
+}
+
+void IdentitySet::Erase(const platform::FileIdentity& file) {
+  Volume* kept = Find(file.volume);
+  if (kept == nullptr) return;
+  for (std::vector<uint64_t>& piece : kept->pieces) {
+    const auto at = std::lower_bound(piece.begin(), piece.end(), file.index);
+    if (at != piece.end() && *at == file.index) {
+      piece.erase(at);
+      --count;
+      return;
+    }
+  }
+}
+
 platform::FolderOpened FolderSink::Open(const char* outputDirectory, FolderPlan folders,
                                         platform::SystemError& error) {
   directory = outputDirectory;
@@ -130,6 +186,13 @@ FileOutcome FolderSink::Write(const char* name, const unsigned char* data, int32
   // Thirteen failures for one reason would say nothing more, and could each leave a file.
   refused = failure.wholeFolder;
   return FileOutcome::kWriteFailed;
+}
+
+bool FolderSink::IsOutputFolder(const platform::FileIdentity& candidate) {
+  if (!candidate.known) return false;
+  if (!outputMissing && !outputFailed && platform::SameFile(output.IdentifyOutput(), candidate))
+    return true;
+  return taken.Contains(candidate);
 }
 
 // The output folder, made now with the folders above it if it was missing. Tried once for the
@@ -253,32 +316,35 @@ bool FolderSink::EnterFreeFolder(const char* base) {
     platform::DescribeErrno(ENAMETOOLONG, folder.error);
     return false;
   }
-  // Numbers are kept per folder the disk's own is made in.
+  // Numbers are kept per folder the disk's own is made in, for the names wanted again.
   const std::string bare = std::string(place.mirror) + name;
-  int32_t& next = nextSuffix[bare];
-  if (next == 0) next = 1;
+  const auto kept = nextSuffix.find(bare);
+  int32_t next = kept != nextSuffix.end() ? kept->second : 1;
   // Each folder met past the first is one an earlier disk took under another name. A file or a
   // symbolic link in the way takes the next name too, as a folder taken does, and is left as it
-  // is: a link is never followed, wherever it leads.
+  // is: a link is never followed, wherever it leads. A name the walk mirrors beside the disk is
+  // passed over before anything is made.
   size_t foldersMet = 0;
-  for (; foldersMet <= taken.size() && next < INT32_MAX; ++next) {
+  for (; foldersMet <= taken.Size() && next < INT32_MAX; ++next) {
     const bool named = DiskFolderName(disk, next, name, sizeof name);
     JoinFolderPath(base, named ? name : "");
     if (!named) {
       platform::DescribeErrno(ENAMETOOLONG, folder.error);
       return false;
     }
+    if (place.mirrored != nullptr && place.mirrored->Mirrors(name)) continue;
     platform::FileIdentity identity;
     const platform::Entered entered = output.EnterSubfolder(name, identity, folder.error);
     if (entered == platform::Entered::kFailed) return false;
     if (entered == platform::Entered::kLink || entered == platform::Entered::kNotFolder) continue;
     ++foldersMet;
-    if (!identity.known || taken.emplace(identity.volume, identity.index).second) {
+    if (!identity.known || taken.Insert(identity)) {
       if (entered == platform::Entered::kMade) KeepMadeFolder(name, bare, next, identity);
-      ++next;
+      if (next > 1 || kept != nextSuffix.end()) nextSuffix[bare] = next + 1;
       return true;
     }
   }
+  if (next > 1) nextSuffix[bare] = next;
   // Each name led to a folder an earlier disk took: only a file system that folds the numbered
   // names together does that.
   output.LeaveSubfolder();
@@ -302,8 +368,12 @@ void FolderSink::RemoveUnusedFolder() {
   if (!made) return;
   made = false;
   if (written || !output.RemoveEmptySubfolder(madeName)) return;
-  taken.erase({madeIdentity.volume, madeIdentity.index});
-  nextSuffix[madeBare] = madeSuffix;
+  taken.Erase(madeIdentity);
+  if (madeSuffix > 1) {
+    nextSuffix[madeBare] = madeSuffix;
+  } else {
+    (void)nextSuffix.erase(madeBare);
+  }
 }
 
 FileOutcome MemorySink::Write(const char* name, const unsigned char* data, int32_t length,

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -75,22 +74,67 @@ struct FolderReport {
   platform::SystemError error;  // for kFailed
 };
 
+// Files and folders by identity, eight bytes each and kept in sorted pieces, so that a run of
+// 100,000 disks holds them in under a megabyte and never copies them all at once: the pieces
+// hold the file numbers of one volume each, and only the last piece takes new ones.
+class IdentitySet {
+ public:
+  // False when it was there already.
+  bool Insert(const platform::FileIdentity& file);
+  bool Contains(const platform::FileIdentity& file) const;
+  void Erase(const platform::FileIdentity& file);
+  size_t Size() const { return count; }
+
+ private:
+  // Full pieces are sorted and stay as they are; the last is kept sorted as it fills.
+  static constexpr size_t kPiece = 4096;
+  struct Volume {
+    uint64_t volume = 0;
+    std::vector<std::vector<uint64_t>> pieces;
+  };
+  Volume* Find(uint64_t volume);
+  const Volume* Find(uint64_t volume) const;
+
+  std::vector<Volume> volumes;
+  size_t count = 0;
+};
+
+// The names of the folders a walk mirrors beside a disk's own folder: the folders of the folder
+// the disk was found in, each of which has (or may come to have) its files' folders below the
+// output folder under its own name.
+class MirroredNames {
+ public:
+  virtual bool Mirrors(const char* name) const = 0;
+
+ protected:
+  MirroredNames() = default;
+  ~MirroredNames() = default;
+  MirroredNames(const MirroredNames&) = default;
+  MirroredNames& operator=(const MirroredNames&) = default;
+};
+
 // Where a disk's own folder goes besides its name: the file a drop's folder is made beside (the
-// archive a disk was taken from; null: the disk itself), and the folders below the output
-// folder it is made in, '/' after each ("a/b/" for a disk found in a/b of a folder given).
+// archive a disk was taken from; null: the disk itself), the folders below the output folder it
+// is made in, '/' after each ("a/b/" for a disk found in a/b of a folder given), and the names
+// there that the walk mirrors, which its folder never takes.
 struct DiskPlace {
   const char* beside = nullptr;
   const char* mirror = "";
+  const MirroredNames* mirrored = nullptr;
 };
 
 // Takes each cut file whole.
 class OutputSink {
  public:
   // A file one of the run's disks is read from: no output ever replaces it, whether that disk
-  // was read already or is still to come. Every disk is named before the first is read.
+  // was read already or is still to come. Each disk given is named before the first is read,
+  // each found in a folder as it is read.
   void KeepRunDisk(const platform::FileIdentity& file) {
-    if (file.known) runDisks.emplace(file.volume, file.index);
+    if (file.known) (void)runDisks.Insert(file);
   }
+  // True for a folder the run writes into (the output folder, a disk's own folder): a walk
+  // never enters it, so that what a cut writes is never read as a disk.
+  virtual bool IsOutputFolder(const platform::FileIdentity& /*folder*/) { return false; }
   // A new disk begins: `diskImage` is the file being read, which is never replaced.
   void StartDisk(const char* disk, const platform::FileIdentity& diskImage,
                  const DiskPlace& where = DiskPlace{}) {
@@ -117,7 +161,7 @@ class OutputSink {
   virtual void Start(const char* disk, const platform::FileIdentity& diskImage) = 0;
 
   bool IsRunDisk(const platform::FileIdentity& file) const {
-    return file.known && runDisks.count({file.volume, file.index}) != 0;
+    return file.known && runDisks.Contains(file);
   }
 
   // NOLINTNEXTLINE(misc-non-private-member-variables-in-classes): each sink keeps it as it goes.
@@ -128,7 +172,7 @@ class OutputSink {
   bool several = false;
 
  private:
-  std::set<std::pair<uint64_t, uint64_t>> runDisks;
+  IdentitySet runDisks;
 };
 
 // The output folder, held open by a platform::OutputFolder (`directory` as given, null for the
@@ -137,9 +181,10 @@ class OutputSink {
 // would lose the image. Disks of one run never share a folder of their own: a name that an
 // earlier disk took, under any spelling that leads to the same folder, or that something other
 // than a folder holds (a file, or a symbolic link, which is left as it is and never followed),
-// gets "-2", "-3", ... Each name is tried once per disk that wants it: the next number to try is
-// kept per name. A disk's folder that the run made and wrote no file into in the end is removed
-// again before the next disk, and at the end of the run: a run leaves no empty folder behind.
+// gets "-2", "-3", ..., and so does a name the walk mirrors beside the disk. Each name is tried
+// at most twice per disk that wants it: the next number to try is kept per name wanted again. A
+// disk's folder that the run made and wrote no file into in the end is removed again before the
+// next disk, and at the end of the run: a run leaves no empty folder behind.
 class FolderSink final : public OutputSink {
  public:
   // Meant for static storage (see folderPath).
@@ -157,6 +202,7 @@ class FolderSink final : public OutputSink {
   }
   FileOutcome Write(const char* name, const unsigned char* data, int32_t length,
                     WriteFailure& failure) override;
+  bool IsOutputFolder(const platform::FileIdentity& folder) override;
 
  private:
   void Start(const char* startedDisk, const platform::FileIdentity& startedImage) override;
@@ -192,9 +238,10 @@ class FolderSink final : public OutputSink {
   std::string madeBare;
   int32_t madeSuffix = 0;
   platform::FileIdentity madeIdentity;
-  // The folders the run's disks took, and for each folder name without its number the next
-  // number to try.
-  std::set<std::pair<uint64_t, uint64_t>> taken;
+  // The folders the run's disks took, and for each folder name without its number that more
+  // than one disk wanted, the next number to try (a name taken once is found taken in one more
+  // try, so the names of a run of distinct disks cost nothing to keep).
+  IdentitySet taken;
   std::map<std::string, int32_t> nextSuffix;
 };
 

@@ -24,6 +24,7 @@ enum class FailureKind {
   kUnreadMethod,     // a member packed by a method the tool does not read
   kMemberTooLarge,   // a member that holds more than any image can reach
   kCannotWrite,      // an output file could not be created, written or put in place
+  kChangedMidRun,    // a file found in a folder is no longer the regular file the walk listed
 };
 
 // What was being done when the failure happened.

@@ -1,8 +1,8 @@
 // Everything that differs between POSIX systems and Windows, behind one interface: files by
 // UTF-8 name, file identity, the anonymous copy of a stream, the output folder and its
-// complete-or-nothing files, interrupts, how the tool was started, the console, the system's
-// error texts, SHA-1 and the reading of XML. The rest of the tool never asks which system it
-// runs on.
+// complete-or-nothing files, the walk of a folder entry by entry, interrupts, how the tool was
+// started, the console, the system's error texts, SHA-1 and the reading of XML. The rest of the
+// tool never asks which system it runs on.
 #pragma once
 
 #include <cstddef>
@@ -85,11 +85,20 @@ bool IsFolder(const char* path);
 // reparse point) is a link, never what it leads to.
 enum class EntryKind { kFile, kFolder, kLink, kOther };
 
-// Takes the entries of a folder as ListFolder reads them.
+// What a listing saw of one entry: its kind and identity. `known` is false where the listing
+// gives names alone (POSIX): DescribeEntry then looks.
+struct EntryFacts {
+  bool known = false;
+  EntryKind kind = EntryKind::kOther;
+  FileIdentity identity;
+};
+
+// Takes the entries of a folder as ListWalkFolder reads them.
 class FolderEntries {
  public:
-  // `name`: UTF-8, one component, never "." or "..".
-  virtual void Entry(const char* name, EntryKind kind) = 0;
+  // `name`: UTF-8, one component, never "." or "..". True to be given the entry (Take follows).
+  virtual bool Wants(const char* name) = 0;
+  virtual void Take(const char* name, const EntryFacts& facts) = 0;
 
  protected:
   FolderEntries() = default;
@@ -98,9 +107,45 @@ class FolderEntries {
   FolderEntries& operator=(const FolderEntries&) = default;
 };
 
-// Gives `entries` the name and kind of every entry of the folder `path`, in the system's order;
-// no link is followed. False, with the reason, when the folder cannot be read.
-bool ListFolder(const char* path, FolderEntries& entries, SystemError& error);
+// A folder a walk holds open while it lists and reads what is in it: a descriptor on POSIX, a
+// handle on Windows (-1: none), and its identity. Every entry is opened relative to it, so that
+// a folder above it renamed or swapped for a link cannot lead the walk elsewhere.
+struct WalkFolder {
+  intptr_t handle = -1;
+  FileIdentity identity;
+};
+
+// What opening an entry a walk listed gave.
+enum class Reached {
+  kOpened,
+  // It is no longer what the listing saw: another file, a link, a folder, a FIFO or a device.
+  // Nothing of it was read.
+  kChanged,
+  kFailed,  // it could not be opened: `error` says why
+};
+
+// Opens the folder `path` (UTF-8) that a walk starts from, links followed as for any path
+// given. False, with the reason, when it is no folder or cannot be opened.
+bool OpenWalkFolder(const char* path, WalkFolder& folder, SystemError& error);
+
+// Opens the folder NAME of `parent` that a listing saw as `listed`, never through a link.
+Reached OpenWalkSubfolder(const WalkFolder& parent, const char* name, const FileIdentity& listed,
+                          WalkFolder& folder, SystemError& error);
+
+// Lets go of the folder; safe on one never opened.
+void CloseWalkFolder(WalkFolder& folder);
+
+// Gives `entries` every entry of the folder, in the system's order, from its first; each call
+// reads the folder anew. No link is followed. False, with the reason, when it cannot be read.
+bool ListWalkFolder(const WalkFolder& folder, FolderEntries& entries, SystemError& error);
+
+// The kind and identity of the entry NAME of the folder, the entry itself (a link is a link).
+void DescribeEntry(const WalkFolder& folder, const char* name, EntryFacts& facts);
+
+// Opens the file NAME of the folder for binary reading, never through a link and never waiting
+// on what is no regular file (a FIFO, a device): kChanged unless it is the regular file `listed`.
+Reached OpenWalkFile(const WalkFolder& folder, const char* name, const FileIdentity& listed,
+                     std::FILE*& stream, SystemError& error);
 
 // --- Output files ------------------------------------------------------------------------------
 
@@ -190,6 +235,10 @@ class OutputFolder {
   // The identity of the file NAME in the folder the files go to, unknown when there is none. A
   // symbolic link is followed: what counts is the file that would be replaced through it.
   FileIdentity Identify(const char* name);
+
+  // The identity of the output folder as Open opened it, whatever folder the files go to now;
+  // unknown while it is missing.
+  FileIdentity IdentifyOutput();
 
   // Writes `length` bytes to the file NAME in the folder the files go to, complete or not at
   // all. The bytes go to a new hidden file ".NAME.XXXXXX" beside it, created exclusively (never

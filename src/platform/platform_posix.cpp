@@ -272,40 +272,126 @@ bool IsFolder(const char* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool ListFolder(const char* path, FolderEntries& entries, SystemError& error) {
-  DIR* folder = opendir(path);
-  if (folder == nullptr) {
+namespace {
+
+EntryKind KindOf(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) return EntryKind::kLink;
+  if (S_ISDIR(status.st_mode)) return EntryKind::kFolder;
+  if (S_ISREG(status.st_mode)) return EntryKind::kFile;
+  return EntryKind::kOther;
+}
+
+// True when the open descriptor is still what the listing saw, of the kind wanted.
+bool IsListed(int fd, EntryKind wanted, const FileIdentity& listed) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && KindOf(status) == wanted &&
+         SameFile(IdentityOf(status), listed);
+}
+
+// What an open that refused to follow a link or to wait says: the entry is no longer the file
+// or folder listed. Anything else is a failure of its own.
+bool IsSwapped(int error) { return error == ELOOP || error == ENOTDIR || error == ENXIO; }
+
+}  // namespace
+
+bool OpenWalkFolder(const char* path, WalkFolder& folder, SystemError& error) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0) {
     DescribeErrno(errno, error);
+    if (fd >= 0) (void)close(fd);
     return false;
   }
-  const int fd = dirfd(folder);
+  folder.handle = fd;
+  folder.identity = IdentityOf(status);
+  return true;
+}
+
+Reached OpenWalkSubfolder(const WalkFolder& parent, const char* name, const FileIdentity& listed,
+                          WalkFolder& folder, SystemError& error) {
+  const int fd = openat(static_cast<int>(parent.handle), name,
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int reason = errno;
+    DescribeErrno(reason, error);
+    return IsSwapped(reason) ? Reached::kChanged : Reached::kFailed;
+  }
+  if (!IsListed(fd, EntryKind::kFolder, listed)) {
+    (void)close(fd);
+    return Reached::kChanged;
+  }
+  folder.handle = fd;
+  folder.identity = listed;
+  return Reached::kOpened;
+}
+
+void CloseWalkFolder(WalkFolder& folder) {
+  if (folder.handle >= 0) (void)close(static_cast<int>(folder.handle));
+  folder.handle = -1;
+}
+
+bool ListWalkFolder(const WalkFolder& folder, FolderEntries& entries, SystemError& error) {
+  // A descriptor of its own, so that each listing starts from the folder's first entry.
+  const int fd = openat(static_cast<int>(folder.handle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (listing == nullptr) {
+    DescribeErrno(errno, error);
+    if (fd >= 0) (void)close(fd);
+    return false;
+  }
+  const EntryFacts unknown;
   for (;;) {
     errno = 0;
-    const struct dirent* entry = readdir(folder);
+    const struct dirent* entry = readdir(listing);
     if (entry == nullptr) break;
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    // The entry itself, never what a link there leads to.
-    struct stat status {};
-    EntryKind kind = EntryKind::kOther;
-    if (fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISLNK(status.st_mode)) {
-        kind = EntryKind::kLink;
-      } else if (S_ISDIR(status.st_mode)) {
-        kind = EntryKind::kFolder;
-      } else if (S_ISREG(status.st_mode)) {
-        kind = EntryKind::kFile;
-      }
-    }
-    entries.Entry(name, kind);
+    if (entries.Wants(name)) entries.Take(name, unknown);
   }
   const int reason = errno;
-  (void)closedir(folder);
+  (void)closedir(listing);
   if (reason != 0) {
     DescribeErrno(reason, error);
     return false;
   }
   return true;
+}
+
+void DescribeEntry(const WalkFolder& folder, const char* name, EntryFacts& facts) {
+  struct stat status {};
+  facts = EntryFacts{};
+  facts.known = true;
+  if (fstatat(static_cast<int>(folder.handle), name, &status, AT_SYMLINK_NOFOLLOW) != 0) return;
+  facts.kind = KindOf(status);
+  facts.identity = IdentityOf(status);
+}
+
+Reached OpenWalkFile(const WalkFolder& folder, const char* name, const FileIdentity& listed,
+                     std::FILE*& stream, SystemError& error) {
+  stream = nullptr;
+  // O_NONBLOCK: a FIFO put in the file's place opens at once instead of waiting for a writer.
+  const int fd =
+      openat(static_cast<int>(folder.handle), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int reason = errno;
+    DescribeErrno(reason, error);
+    return IsSwapped(reason) ? Reached::kChanged : Reached::kFailed;
+  }
+  if (!IsListed(fd, EntryKind::kFile, listed)) {
+    (void)close(fd);
+    return Reached::kChanged;
+  }
+  // A regular file's reads then wait as any file's do.
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* opened =
+      flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (opened == nullptr) {
+    DescribeErrno(errno != 0 ? errno : EIO, error);
+    (void)close(fd);
+    return Reached::kFailed;
+  }
+  stream = opened;
+  return Reached::kOpened;
 }
 
 OutputFolder::OutputFolder() {
@@ -446,6 +532,13 @@ void OutputFolder::LeaveSubfolder() {
 FileIdentity OutputFolder::Identify(const char* name) {
   struct stat status {};
   if (fstatat(Hold().folderFd, name, &status, 0) != 0) return FileIdentity{};
+  return IdentityOf(status);
+}
+
+FileIdentity OutputFolder::IdentifyOutput() {
+  struct stat status {};
+  const int fd = Hold().rootFd;
+  if ((fd == AT_FDCWD ? stat(".", &status) : fstat(fd, &status)) != 0) return FileIdentity{};
   return IdentityOf(status);
 }
 

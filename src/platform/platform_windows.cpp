@@ -511,51 +511,179 @@ bool IsFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool ListFolder(const char* path, FolderEntries& entries, SystemError& error) {
-  static wchar_t pattern[kMaxWidePath];
-  static char name[kMaxPathBytes];
-  if (!LongWidePath(path, 2, pattern, error)) return false;
-  size_t length = std::wcslen(pattern);
-  if (length + 2 >= static_cast<size_t>(kMaxWidePath)) {
-    DescribeWin32(ERROR_FILENAME_EXCED_RANGE, error);
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The path of NAME in the folder a walk holds, as the system gives the folder's own path now
+// (with the long-path prefix), in `out`.
+bool EntryPath(const WalkFolder& folder, const char* name, wchar_t* out, SystemError& error) {
+  static wchar_t wideName[kMaxWidePath];
+  if (!WidePath(name, wideName, error)) return false;
+  HANDLE handle = reinterpret_cast<HANDLE>(folder.handle);
+  DWORD length = GetFinalPathNameByHandleW(handle, out, kMaxWidePath - 1,
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  const size_t nameLength = std::wcslen(wideName);
+  if (length == 0 || length + 1 + nameLength >= static_cast<size_t>(kMaxWidePath)) {
+    DescribeWin32(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE, error);
     return false;
   }
-  if (length > 0 && pattern[length - 1] != L'\\') pattern[length++] = L'\\';
-  pattern[length++] = L'*';
-  pattern[length] = L'\0';
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) {
+  if (out[length - 1] != L'\\') out[length++] = L'\\';
+  std::memcpy(out + length, wideName, (nameLength + 1) * sizeof(wchar_t));
+  return true;
+}
+
+// True when the open handle is still what the listing saw: no reparse point, a folder or a file
+// on disk as wanted, of the same identity.
+bool IsListed(HANDLE handle, bool folder, const FileIdentity& listed) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return false;
+  const DWORD attributes = information.dwFileAttributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  if (((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) return false;
+  if (!folder && GetFileType(handle) != FILE_TYPE_DISK) return false;
+  return SameFile(IdentityOf(handle), listed);
+}
+
+// Opens the entry at `path` itself, a reparse point never followed. INVALID_HANDLE_VALUE with
+// the reason; `changed` when the system says it is no longer a file or folder as asked.
+HANDLE OpenEntry(const wchar_t* path, DWORD access, DWORD flags, SystemError& error,
+                 bool& changed) {
+  HANDLE handle = CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+  changed = false;
+  if (handle == INVALID_HANDLE_VALUE) {
     const DWORD reason = GetLastError();
-    if (reason == ERROR_FILE_NOT_FOUND) return true;
     DescribeWin32(reason, error);
+    changed = reason == ERROR_DIRECTORY || reason == ERROR_CANT_ACCESS_FILE;
+  }
+  return handle;
+}
+
+EntryKind KindOfAttributes(DWORD attributes) {
+  // A reparse point (a symbolic link, a junction) is never followed.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::kLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kFolder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::kOther;
+  return EntryKind::kFile;
+}
+
+wchar_t entryPathScratch[kMaxWidePath];
+
+}  // namespace
+
+bool OpenWalkFolder(const char* path, WalkFolder& folder, SystemError& error) {
+  if (!LongWidePath(path, 0, scratchWidePath, error)) return false;
+  HANDLE handle = CreateFileW(scratchWidePath, FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DescribeWin32(GetLastError(), error);
     return false;
   }
-  do {
-    const wchar_t* wide = found.cFileName;
-    if (std::wcscmp(wide, L".") == 0 || std::wcscmp(wide, L"..") == 0) continue;
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, name, static_cast<int>(sizeof name),
-                                          nullptr, nullptr);
-    if (bytes <= 0) continue;
-    const DWORD attributes = found.dwFileAttributes;
-    // A reparse point (a symbolic link, a junction) is never followed.
-    EntryKind kind = EntryKind::kFile;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      kind = EntryKind::kLink;
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      kind = EntryKind::kFolder;
-    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-      kind = EntryKind::kOther;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DescribeWin32(ERROR_DIRECTORY, error);
+    CloseHandle(handle);
+    return false;
+  }
+  folder.handle = reinterpret_cast<intptr_t>(handle);
+  folder.identity = IdentityOf(handle);
+  return true;
+}
+
+Reached OpenWalkSubfolder(const WalkFolder& parent, const char* name, const FileIdentity& listed,
+                          WalkFolder& folder, SystemError& error) {
+  if (!EntryPath(parent, name, entryPathScratch, error)) return Reached::kFailed;
+  bool changed = false;
+  HANDLE handle =
+      OpenEntry(entryPathScratch, FILE_LIST_DIRECTORY, FILE_FLAG_BACKUP_SEMANTICS, error, changed);
+  if (handle == INVALID_HANDLE_VALUE) return changed ? Reached::kChanged : Reached::kFailed;
+  if (!IsListed(handle, true, listed)) {
+    CloseHandle(handle);
+    return Reached::kChanged;
+  }
+  folder.handle = reinterpret_cast<intptr_t>(handle);
+  folder.identity = listed;
+  return Reached::kOpened;
+}
+
+void CloseWalkFolder(WalkFolder& folder) {
+  if (folder.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(folder.handle));
+  folder.handle = -1;
+}
+
+bool ListWalkFolder(const WalkFolder& folder, FolderEntries& entries, SystemError& error) {
+  // The listing by handle gives each entry's file ID beside its name and attributes.
+  alignas(8) static unsigned char buffer[65536];
+  static char name[kMaxPathBytes];
+  HANDLE handle = reinterpret_cast<HANDLE>(folder.handle);
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(handle, kind, buffer, sizeof buffer) != 0) {
+    kind = FileIdBothDirectoryInfo;
+    for (size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const int units = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+      const wchar_t* wide = entry->FileName;
+      const bool dots =
+          (units == 1 && wide[0] == L'.') || (units == 2 && wide[0] == L'.' && wide[1] == L'.');
+      const int bytes =
+          dots ? 0
+               : WideCharToMultiByte(CP_UTF8, 0, wide, units, name,
+                                     static_cast<int>(sizeof name) - 1, nullptr, nullptr);
+      if (bytes > 0) {
+        name[bytes] = '\0';
+        if (entries.Wants(name)) {
+          EntryFacts facts;
+          facts.known = true;
+          facts.kind = KindOfAttributes(entry->FileAttributes);
+          facts.identity.known = true;
+          facts.identity.volume = folder.identity.volume;
+          facts.identity.index = static_cast<uint64_t>(entry->FileId.QuadPart);
+          entries.Take(name, facts);
+        }
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
     }
-    entries.Entry(name, kind);
-  } while (FindNextFileW(search, &found) != 0);
+  }
   const DWORD reason = GetLastError();
-  FindClose(search);
-  if (reason != ERROR_NO_MORE_FILES) {
+  if (reason != ERROR_NO_MORE_FILES && reason != ERROR_FILE_NOT_FOUND) {
     DescribeWin32(reason, error);
     return false;
   }
   return true;
+}
+
+void DescribeEntry(const WalkFolder& folder, const char* name, EntryFacts& facts) {
+  facts = EntryFacts{};
+  facts.known = true;
+  SystemError ignored;
+  if (!EntryPath(folder, name, entryPathScratch, ignored)) return;
+  bool changed = false;
+  HANDLE handle = OpenEntry(entryPathScratch, 0, FILE_FLAG_BACKUP_SEMANTICS, ignored, changed);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) != 0) {
+    facts.kind = KindOfAttributes(information.dwFileAttributes);
+    facts.identity = IdentityOf(handle);
+  }
+  CloseHandle(handle);
+}
+
+Reached OpenWalkFile(const WalkFolder& folder, const char* name, const FileIdentity& listed,
+                     std::FILE*& stream, SystemError& error) {
+  stream = nullptr;
+  if (!EntryPath(folder, name, entryPathScratch, error)) return Reached::kFailed;
+  bool changed = false;
+  HANDLE handle = OpenEntry(entryPathScratch, GENERIC_READ, FILE_ATTRIBUTE_NORMAL, error, changed);
+  if (handle == INVALID_HANDLE_VALUE) return changed ? Reached::kChanged : Reached::kFailed;
+  if (!IsListed(handle, false, listed)) {
+    CloseHandle(handle);
+    return Reached::kChanged;
+  }
+  stream = StreamOver(handle, _O_RDONLY | _O_BINARY, "rb", error);
+  return stream != nullptr ? Reached::kOpened : Reached::kFailed;
 }
 
 OutputFolder::OutputFolder() {
@@ -715,6 +843,8 @@ FileIdentity OutputFolder::Identify(const char* name) {
   ReleaseInterrupts();
   return identity;
 }
+
+FileIdentity OutputFolder::IdentifyOutput() { return IdentityOf(Hold().outputFolderHandle); }
 
 Created CreateNewInFolder(FolderHold& folder, const char* name, NativeFile& file,
                           SystemError& error) {

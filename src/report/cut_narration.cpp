@@ -100,6 +100,7 @@ Say DropFailureWords(FailureKind kind) {
     case FailureKind::kCannotOpen:
     case FailureKind::kCannotBuffer:
     case FailureKind::kNoStandardInput:
+    case FailureKind::kChangedMidRun:
       return Say::kDropCannotOpen;
     case FailureKind::kCannotRead:
     case FailureKind::kTooCostly:

@@ -223,6 +223,9 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       (void)std::snprintf(out, outSize, English(Say::kTooCostly),
                           static_cast<int>(kReadBudgetTimes));
       return;
+    case FailureKind::kChangedMidRun:
+      (void)std::snprintf(out, outSize, "%s", English(Say::kChangedMidRun));
+      return;
     case FailureKind::kDamagedArchive:
     case FailureKind::kEncryptedMember:
     case FailureKind::kUnreadMethod:
@@ -283,6 +286,8 @@ const char* DiskFailureKind(const DiskReport& disk) {
       return "unreadMethod";
     case FailureKind::kMemberTooLarge:
       return "memberTooLarge";
+    case FailureKind::kChangedMidRun:
+      return "changedDuringRun";
   }
   return nullptr;
 }
@@ -306,6 +311,9 @@ void PrintOpenFailure(const DiskReport& disk) {
       return;
     case FailureKind::kTooCostly:
       Report(DiskName(disk.path), Text(Say::kTooCostly), static_cast<int>(kReadBudgetTimes));
+      return;
+    case FailureKind::kChangedMidRun:
+      Report(DiskName(disk.path), "%s", Text(Say::kChangedMidRun));
       return;
     case FailureKind::kNotD88:
     case FailureKind::kNoDiskInFolder:

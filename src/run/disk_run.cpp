@@ -1,6 +1,6 @@
-// The run's loop: the files of the run gathered (the folders walked first, so that what a cut
-// writes is never walked), each opened as a disk or walked as an archive of disks, and each
-// folder and archive told once its last disk is finished.
+// The run's loop: each file given, and each file a folder given holds as its walk comes to it,
+// opened as a disk or walked as an archive of disks, and each folder and archive told once its
+// last disk is finished.
 #include "run/disk_run.h"
 
 #include <cerrno>
@@ -26,8 +26,31 @@ enum class ArchiveUse {
 
 bool IsArchive(ForeignFormat format) { return archive::ReadsArchive(format); }
 
-bool OpenInput(RunState& run, const DiskInput& input, DiskReport& disk) {
+// One file of the run: a disk given, or what a walk came to (a file, or a folder it could not
+// walk).
+struct RunFile {
+  DiskInput input;
+  FolderWalk* walk = nullptr;  // the walk that found it, which opens it
+  WalkStep step = WalkStep::kFile;
+};
+
+// The file a walk came to, opened relative to its folder; the failure, when it is not the file
+// the walk listed or cannot be opened, goes into `disk`.
+bool OpenWalked(RunState& run, FolderWalk& walk, DiskReport& disk) {
+  std::FILE* stream = nullptr;
+  const platform::Reached reached = walk.OpenFile(stream, disk.failure.error);
+  if (reached == platform::Reached::kOpened) return run.reader.OpenStream(stream);
+  run.reader.Close();
+  const bool changed = reached == platform::Reached::kChanged;
+  disk.failure =
+      FailureOf(changed ? FailureKind::kChangedMidRun : FailureKind::kCannotOpen, Doing::kOpening);
+  return false;
+}
+
+bool OpenInput(RunState& run, const RunFile& given, DiskReport& disk) {
   D88Reader& reader = run.reader;
+  const DiskInput& input = given.input;
+  if (given.walk != nullptr) return OpenWalked(run, *given.walk, disk);
   if (input.bytes != nullptr) return reader.OpenMemory(input.bytes, input.length);
   if (!IsStandardInput(input.path)) return reader.Open(input.path);
   if (!run.settings.inputClosed) return reader.OpenStandardInput();
@@ -44,11 +67,12 @@ enum class RefusedBytes {
 };
 
 // Opens the disk; the failure and its reason go into `disk`.
-bool OpenDisk(RunState& run, const DiskInput& input, ArchiveUse use, RefusedBytes refused,
+bool OpenDisk(RunState& run, const RunFile& input, ArchiveUse use, RefusedBytes refused,
               DiskReport& disk) {
   D88Reader& reader = run.reader;
   if (!OpenInput(run, input, disk)) {
-    if (disk.failure.kind == FailureKind::kNoStandardInput) return false;
+    // A failure the opening words itself.
+    if (Failed(disk.failure)) return false;
     disk.failure = reader.GetFailure();
     // A stream that could not be buffered: how far its copy got.
     disk.fileSize = reader.GetFileSize();
@@ -95,6 +119,24 @@ void RunArchive(RunState& run, const DiskPlace& place, SourceReport* folder) {
   if (walked.source.disks > 0) run.observer.Source(walked.source);
 }
 
+// A folder a walk could not enter or read: a disk that gives nothing, named by its path.
+void FinishUnwalked(RunState& run, const RunFile& given) {
+  DiskReport& file = run.file;
+  if (given.step == WalkStep::kChanged) {
+    file.failure = FailureOf(FailureKind::kChangedMidRun, Doing::kOpening);
+  } else {
+    file.failure = FailureOf(FailureKind::kCannotOpen, Doing::kOpening);
+    file.failure.error = given.walk->Error();
+  }
+  FinishUnread(run, file);
+}
+
+// The file opened is one of the run's disks, or an archive of them: no later output replaces it.
+void KeepWalked(RunState& run, const RunFile& given) {
+  if (given.walk != nullptr && Cutting(run))
+    OutputOf(run)->KeepRunDisk(run.reader.GetFileIdentity());
+}
+
 // A file of the run: a disk, or an archive of disks, or (found in a folder) another file,
 // which is only counted.
 void RunFileOf(RunState& run, const RunFile& given, SourceReport* folder) {
@@ -102,31 +144,33 @@ void RunFileOf(RunState& run, const RunFile& given, SourceReport* folder) {
   file = DiskReport{};
   file.path = given.input.path;
   file.number = run.number;
-  if (given.unlisted) {
-    file.failure = FailureOf(FailureKind::kCannotOpen, Doing::kOpening);
-    (void)std::snprintf(file.failure.error.text, sizeof file.failure.error.text, "%s",
-                        given.error.c_str());
-    FinishUnread(run, file);
+  if (given.step != WalkStep::kFile) {
+    FinishUnwalked(run, given);
     return;
   }
   DiskPlace place;
-  place.mirror = given.mirror.c_str();
+  if (given.walk != nullptr) {
+    place.mirror = given.walk->Mirror();
+    place.mirrored = given.walk;
+  }
   // Bytes held in memory have no stream to walk: an archive there is only what it is.
   const bool inMemory = given.input.bytes != nullptr;
   // A listing's line of a file refused gives its bytes; one found in a folder is only counted.
   const RefusedBytes refused =
       run.settings.fileFacts && folder == nullptr ? RefusedBytes::kHashed : RefusedBytes::kLeft;
   const ArchiveUse use = inMemory ? ArchiveUse::kClose : ArchiveUse::kKeep;
-  if (OpenDisk(run, given.input, use, refused, file)) {
+  if (OpenDisk(run, given, use, refused, file)) {
     if (folder != nullptr && !HoldsDiskImage(run.reader)) {
       run.reader.Close();
       ++folder->others;
       return;
     }
+    KeepWalked(run, given);
     ReadOpenDisk(run, place, file);
     return;
   }
   if (!inMemory && file.failure.kind == FailureKind::kNotD88 && IsArchive(file.foreign)) {
+    KeepWalked(run, given);
     place.beside = file.path;
     RunArchive(run, place, folder);
     return;
@@ -151,7 +195,9 @@ int32_t DisksInArchive(RunState& run, const DiskInput& input) {
   if (!again) return 1;
   run.counted = true;
   DiskReport probe;
-  if (OpenDisk(run, input, ArchiveUse::kKeep, RefusedBytes::kLeft, probe) ||
+  RunFile given;
+  given.input = input;
+  if (OpenDisk(run, given, ArchiveUse::kKeep, RefusedBytes::kLeft, probe) ||
       probe.failure.kind != FailureKind::kNotD88 || !IsArchive(probe.foreign)) {
     run.reader.Close();
     return 1;
@@ -159,11 +205,18 @@ int32_t DisksInArchive(RunState& run, const DiskInput& input) {
   return WalkArchive(run, input.path, probe.foreign, DiskPlace{}, MemberUse::kCount).source.disks;
 }
 
-// No disk's output may replace a file the run reads, before or after it.
-void KeepRunFiles(const std::vector<RunFile>& files, OutputSink& output) {
-  for (const RunFile& file : files) {
-    if (file.input.bytes != nullptr) continue;
-    const char* path = file.input.path;
+// A path given that stands for every file beneath it.
+bool IsWalked(const DiskInput& disk) {
+  return disk.bytes == nullptr && !IsStandardInput(disk.path) && platform::IsFolder(disk.path);
+}
+
+// No disk's output may replace a file given, before or after it is read (the files a walk finds
+// are kept as each is read).
+void KeepGivenFiles(const DiskInput* disks, int32_t count, OutputSink& output) {
+  for (int32_t i = 0; i < count; ++i) {
+    const DiskInput& disk = disks[i];
+    if (disk.bytes != nullptr || IsWalked(disk)) continue;
+    const char* path = disk.path;
     output.KeepRunDisk(IsStandardInput(path) ? platform::IdentifyStream(platform::StandardInput())
                                              : platform::IdentifyPath(path));
   }
@@ -185,10 +238,9 @@ void FinishEmptyFolders(RunState& run, const std::vector<SourceReport>& folders)
 }
 
 // Before the first disk: what a cut must know of the whole run.
-void PrepareCut(RunState& run, const DiskInput* disks, int32_t count,
-                const std::vector<RunFile>& files, bool anyFolder) {
+void PrepareCut(RunState& run, const DiskInput* disks, int32_t count, bool anyFolder) {
   if (!Cutting(run)) return;
-  KeepRunFiles(files, *OutputOf(run));
+  KeepGivenFiles(disks, count, *OutputOf(run));
   if (anyFolder) OutputOf(run)->ExpectSeveralDisks();
   // A cut of one archive of several disks gives each its own folder. (Standard input is read
   // once, and cannot be counted first: see RunArchive.)
@@ -197,18 +249,49 @@ void PrepareCut(RunState& run, const DiskInput* disks, int32_t count,
   if (oneFile && DisksInArchive(run, disks[0]) > 1) OutputOf(run)->ExpectSeveralDisks();
 }
 
-// Each file in turn; a folder's source is told after its last file.
-void RunFiles(RunState& run, const std::vector<RunFile>& files,
-              std::vector<SourceReport>& folders) {
-  for (size_t i = 0; i < files.size(); ++i) {
-    const int32_t folder = files[i].folder;
-    SourceReport* source = folder >= 0 ? &folders[static_cast<size_t>(folder)] : nullptr;
+// Every file beneath the folder given, as the walk comes to it; the folder's source is told
+// after its last file.
+void RunFolder(RunState& run, FolderWalk& walk, const char* root, SourceReport& source) {
+  walk.Start(root, source, Cutting(run) ? OutputOf(run) : nullptr);
+  RunFile file;
+  file.walk = &walk;
+  for (;;) {
+    file.step = walk.Next();
+    if (file.step == WalkStep::kDone) break;
+    file.input.path = walk.Path();
     const int32_t before = run.totals.disks;
-    RunFileOf(run, files[i], source);
-    if (source == nullptr) continue;
-    source->disks += run.totals.disks - before;
-    const bool last = i + 1 == files.size() || files[i + 1].folder != folder;
-    if (last && source->disks > 0) run.observer.Source(*source);
+    RunFileOf(run, file, &source);
+    source.disks += run.totals.disks - before;
+  }
+  if (source.disks > 0) run.observer.Source(source);
+}
+
+// Each file given in turn, each folder given walked where it stands.
+void RunFiles(RunState& run, const DiskInput* disks, int32_t count,
+              std::vector<SourceReport>& folders) {
+  // Large (a piece of names for each folder down the chain): one for the run.
+  const std::unique_ptr<FolderWalk> walk(new FolderWalk);
+  size_t folder = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (folders.size() > folder && folders[folder].path == disks[i].path) {
+      RunFolder(run, *walk, disks[i].path, folders[folder]);
+      ++folder;
+      continue;
+    }
+    RunFile file;
+    file.input = disks[i];
+    RunFileOf(run, file, nullptr);
+  }
+}
+
+// A source for each folder given, in order.
+void FoldersGiven(const DiskInput* disks, int32_t count, std::vector<SourceReport>& folders) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!IsWalked(disks[i])) continue;
+    SourceReport folder;
+    folder.path = disks[i].path;
+    folder.folder = true;
+    folders.push_back(folder);
   }
 }
 
@@ -221,11 +304,10 @@ RunTotals RunDisks(D88Reader& reader, const DiskInput* disks, int32_t count,
   run->totals.listsGiven = settings.lists != nullptr;
   if (settings.lists != nullptr)
     run->totals.matched.assign(settings.lists->entries().size(), false);
-  std::vector<RunFile> files;
   std::vector<SourceReport> folders;
-  GatherFiles(disks, count, files, folders);
-  PrepareCut(*run, disks, count, files, !folders.empty());
-  RunFiles(*run, files, folders);
+  FoldersGiven(disks, count, folders);
+  PrepareCut(*run, disks, count, !folders.empty());
+  RunFiles(*run, disks, count, folders);
   FinishEmptyFolders(*run, folders);
   // The last disk's file is closed: nothing is held open past the run.
   reader.Close();

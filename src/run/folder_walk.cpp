@@ -1,118 +1,257 @@
-// The walk over the folders given: every file beneath each, each folder walked where its name
-// stands, on a stack of its own so that a tree of any depth costs no call stack.
+// The lazy walk over a folder given: its names taken in sorted pieces, its folders entered and
+// its files opened relative to the folder that listed them, each checked against the listing.
 #include "run/folder_walk.h"
 
 #include <algorithm>
-
-#include "platform/platform.h"
 
 namespace d88music {
 
 namespace {
 
-struct Listed {
-  std::string name;
-  platform::EntryKind kind;
-};
-
-// Keeps each entry of a folder in `list`.
-class Collect final : public platform::FolderEntries {
- public:
-  explicit Collect(std::vector<Listed>& into) : list(into) {}
-  void Entry(const char* name, platform::EntryKind kind) override {
-    list.push_back(Listed{name, kind});
-  }
-
- private:
-  std::vector<Listed>& list;
-};
-
-std::string Joined(const std::string& folder, const std::string& name) {
-  if (folder.empty() || platform::IsPathSeparator(folder.back())) return folder + name;
-  return folder + platform::PathSeparator() + name;
-}
-
-// A file or folder still to be walked.
-struct Pending {
-  std::string path;
-  std::string mirror;
-  bool isFolder;
-};
-
-// The entries of a folder go onto the stack, last name first, so the first comes off first; a
-// link is counted and never followed, and what is neither file nor folder counts among the
-// others.
-void PushEntries(const Pending& item, std::vector<Listed>& entries, std::vector<Pending>& pending,
-                 SourceReport& source) {
-  std::sort(entries.begin(), entries.end(),
-            [](const Listed& a, const Listed& b) { return a.name > b.name; });
-  for (const Listed& entry : entries) {
-    const std::string path = Joined(item.path, entry.name);
-    if (entry.kind == platform::EntryKind::kFile) {
-      pending.push_back(Pending{path, item.mirror, false});
-    } else if (entry.kind == platform::EntryKind::kFolder) {
-      pending.push_back(Pending{path, item.mirror + entry.name + "/", true});
-    } else if (entry.kind == platform::EntryKind::kLink) {
-      ++source.links;
-    } else {
-      ++source.others;
-    }
-  }
-}
-
-// Every file beneath `root`, in name order.
-void WalkFolder(const std::string& root, int32_t folder, std::vector<RunFile>& files,
-                SourceReport& source) {
-  std::vector<Pending> pending{Pending{root, "", true}};
-  std::vector<Listed> entries;
-  Collect collect(entries);
-  while (!pending.empty()) {
-    const Pending item = pending.back();
-    pending.pop_back();
-    RunFile file;
-    file.path = item.path;
-    file.mirror = item.mirror;
-    file.folder = folder;
-    if (!item.isFolder) {
-      files.push_back(file);
-      continue;
-    }
-    entries.clear();
-    platform::SystemError error;
-    if (!platform::ListFolder(item.path.c_str(), collect, error)) {
-      file.unlisted = true;
-      file.error = error.text;
-      files.push_back(file);
-      continue;
-    }
-    PushEntries(item, entries, pending, source);
-  }
-}
+bool ByName(const std::string& a, const std::string& b) { return a < b; }
 
 }  // namespace
 
-void GatherFiles(const DiskInput* disks, int32_t count, std::vector<RunFile>& files,
-                 std::vector<SourceReport>& folders) {
-  for (int32_t i = 0; i < count; ++i) {
-    const DiskInput& disk = disks[i];
-    const bool walked =
-        disk.bytes == nullptr && !IsStandardInput(disk.path) && platform::IsFolder(disk.path);
-    if (!walked) {
-      RunFile file;
-      file.input = disk;
-      files.push_back(file);
+// Takes the next names of a folder past `after`: the smallest ones, at most kPieceNames of
+// them. The candidates are kept in twice that room and cut back to the smallest whenever it is
+// full, so a folder of any size costs one pass per piece and a bounded memory.
+class FolderWalk::Collect final : public platform::FolderEntries {
+ public:
+  Collect(std::vector<Entry>& into, const std::string& past, bool bounded)
+      : piece(into), after(past), fromStart(!bounded) {}
+
+  bool Wants(const char* name) override {
+    if (!fromStart && !(after < name)) return false;
+    if (cut && !(name < piece[kPieceNames - 1].name)) {
+      left = true;
+      return false;
+    }
+    return true;
+  }
+  void Take(const char* name, const platform::EntryFacts& facts) override {
+    piece.push_back(Entry{name, facts});
+    if (piece.size() == 2 * kPieceNames) CutBack();
+  }
+  // The piece in name order; true when names past it remain.
+  bool Finish() {
+    if (piece.size() > kPieceNames) CutBack();
+    std::sort(piece.begin(), piece.end(),
+              [](const Entry& a, const Entry& b) { return ByName(a.name, b.name); });
+    return left;
+  }
+
+ private:
+  void CutBack() {
+    const auto last = piece.begin() + static_cast<std::ptrdiff_t>(kPieceNames - 1);
+    std::nth_element(piece.begin(), last, piece.end(),
+                     [](const Entry& a, const Entry& b) { return ByName(a.name, b.name); });
+    piece.resize(kPieceNames);
+    cut = true;
+    left = true;
+  }
+
+  std::vector<Entry>& piece;
+  const std::string& after;
+  const bool fromStart;
+  bool cut = false;   // the piece holds kPieceNames: only smaller names get in
+  bool left = false;  // a name was left out for a later piece
+};
+
+void FolderWalk::Start(const char* root, SourceReport& report, OutputSink* sink) {
+  Close();
+  source = &report;
+  output = sink;
+  chain.emplace_back();
+  path = root;
+  mirror.clear();
+  folderPath = root;
+  Level& level = chain.back();
+  level.pathLength = folderPath.size();
+  if (!platform::OpenWalkFolder(root, level.folder, error)) rootFailed = true;
+}
+
+void FolderWalk::Close() {
+  for (Level& level : chain) platform::CloseWalkFolder(level.folder);
+  chain.clear();
+  rootFailed = false;
+}
+
+// The path of NAME in the folder `folderPath` names, as the walk reached it.
+void FolderWalk::Join(const std::string& name, std::string& out) const {
+  out = folderPath;
+  if (!out.empty() && !platform::IsPathSeparator(out.back())) out += platform::PathSeparator();
+  out += name;
+}
+
+// Takes the folder's next piece of names, and what each is where the listing did not say.
+bool FolderWalk::Refill(size_t depth) {
+  Level& level = chain[depth];
+  level.piece.clear();
+  level.next = 0;
+  Collect collect(level.piece, level.after, level.started);
+  if (!platform::ListWalkFolder(level.folder, collect, error)) return false;
+  level.more = collect.Finish();
+  level.started = true;
+  for (Entry& entry : level.piece) {
+    if (!entry.facts.known) platform::DescribeEntry(level.folder, entry.name.c_str(), entry.facts);
+  }
+  if (!level.piece.empty()) level.after = level.piece.back().name;
+  // A piece that will not be needed again gives its room back.
+  if (level.piece.empty()) std::vector<Entry>().swap(level.piece);
+  return true;
+}
+
+// Makes sure the folder at `depth` is held, opening it again from the nearest folder above it
+// that is held; false, with `failedDepth` and the reason, when a folder on the way is no longer
+// the one listed or cannot be opened.
+bool FolderWalk::Hold(size_t depth) {
+  size_t held = depth;
+  while (chain[held].folder.handle == -1) --held;
+  for (size_t at = held + 1; at <= depth; ++at) {
+    Level& level = chain[at];
+    const platform::FileIdentity listed = level.folder.identity;
+    reached = platform::OpenWalkSubfolder(chain[at - 1].folder, level.name.c_str(), listed,
+                                          level.folder, error);
+    if (reached != platform::Reached::kOpened) {
+      level.folder.identity = listed;
+      failedDepth = at;
+      return false;
+    }
+    LetGoAbove(at);
+  }
+  return true;
+}
+
+// Past kHeldFolders folders held, the one nearest the folder given (itself always held) goes
+// first: the walk comes back to it last.
+void FolderWalk::LetGoAbove(size_t depth) {
+  size_t open = 0;
+  for (size_t at = 0; at <= depth; ++at) open += chain[at].folder.handle != -1 ? 1 : 0;
+  for (size_t at = 1; at + 1 < depth && open > kHeldFolders; ++at) {
+    if (chain[at].folder.handle == -1) continue;
+    platform::CloseWalkFolder(chain[at].folder);
+    --open;
+  }
+}
+
+// The folder at `failedDepth` and all below it are given up: the step that says so.
+WalkStep FolderWalk::GiveUp() {
+  const Level& failed = chain[failedDepth];
+  folderPath.resize(failed.pathLength);
+  mirror.resize(failed.mirrorLength);
+  path = folderPath;
+  while (chain.size() > failedDepth) {
+    platform::CloseWalkFolder(chain.back().folder);
+    chain.pop_back();
+  }
+  if (!chain.empty()) {
+    folderPath.resize(chain.back().pathLength);
+    mirror.resize(chain.back().mirrorLength);
+  }
+  return reached == platform::Reached::kChanged ? WalkStep::kChanged : WalkStep::kUnlisted;
+}
+
+// Goes down into the folder `entry` of the deepest folder: false when the walk goes on in it,
+// else the step that tells why it could not.
+bool FolderWalk::Enter(const Entry& entry, WalkStep& step) {
+  const size_t parent = chain.size() - 1;
+  if (!Hold(parent)) {
+    step = GiveUp();
+    return false;
+  }
+  Level child;
+  child.name = entry.name;
+  std::string childPath;
+  Join(entry.name, childPath);
+  reached = platform::OpenWalkSubfolder(chain[parent].folder, entry.name.c_str(),
+                                        entry.facts.identity, child.folder, error);
+  if (reached != platform::Reached::kOpened) {
+    path = childPath;
+    step = reached == platform::Reached::kChanged ? WalkStep::kChanged : WalkStep::kUnlisted;
+    return false;
+  }
+  folderPath = childPath;
+  mirror += entry.name;
+  mirror += '/';
+  child.pathLength = folderPath.size();
+  child.mirrorLength = mirror.size();
+  chain.push_back(std::move(child));
+  LetGoAbove(chain.size() - 1);
+  return true;
+}
+
+WalkStep FolderWalk::Next() {
+  if (rootFailed) {
+    rootFailed = false;
+    path = folderPath;
+    Close();
+    return WalkStep::kUnlisted;
+  }
+  while (!chain.empty()) {
+    const size_t depth = chain.size() - 1;
+    if (chain[depth].next == chain[depth].piece.size()) {
+      if (!chain[depth].more) {
+        Leave();
+        continue;
+      }
+      if (!Hold(depth)) return GiveUp();
+      if (!Refill(depth)) {
+        failedDepth = depth;
+        reached = platform::Reached::kFailed;
+        return GiveUp();
+      }
       continue;
     }
-    SourceReport folder;
-    folder.path = disk.path;
-    folder.folder = true;
-    folders.push_back(folder);
-    WalkFolder(disk.path, static_cast<int32_t>(folders.size()) - 1, files, folders.back());
+    Level& level = chain[depth];
+    const Entry& entry = level.piece[level.next++];
+    switch (entry.facts.kind) {
+      case platform::EntryKind::kFile:
+        Join(entry.name, path);
+        fileName = entry.name;
+        fileIdentity = entry.facts.identity;
+        return WalkStep::kFile;
+      case platform::EntryKind::kFolder: {
+        // What the run writes is never read back as a disk of it.
+        if (output != nullptr && output->IsOutputFolder(entry.facts.identity)) continue;
+        const Entry folder = entry;
+        WalkStep step = WalkStep::kDone;
+        if (!Enter(folder, step)) return step;
+        continue;
+      }
+      case platform::EntryKind::kLink:
+        ++source->links;
+        continue;
+      case platform::EntryKind::kOther:
+        ++source->others;
+        continue;
+    }
   }
-  // The files found point their input at their own paths, which no longer move.
-  for (RunFile& file : files) {
-    if (!file.path.empty()) file.input.path = file.path.c_str();
+  return WalkStep::kDone;
+}
+
+// The deepest folder is done: the walk goes on in the one above it.
+void FolderWalk::Leave() {
+  platform::CloseWalkFolder(chain.back().folder);
+  chain.pop_back();
+  if (chain.empty()) return;
+  folderPath.resize(chain.back().pathLength);
+  mirror.resize(chain.back().mirrorLength);
+}
+
+platform::Reached FolderWalk::OpenFile(std::FILE*& stream, platform::SystemError& why) {
+  stream = nullptr;
+  if (chain.empty() || !Hold(chain.size() - 1)) {
+    why = error;
+    return reached;
   }
+  return platform::OpenWalkFile(chain.back().folder, fileName.c_str(), fileIdentity, stream, why);
+}
+
+bool FolderWalk::Mirrors(const char* name) const {
+  if (chain.empty() || chain.back().folder.handle == -1) return false;
+  platform::EntryFacts facts;
+  platform::DescribeEntry(chain.back().folder, name, facts);
+  return facts.kind == platform::EntryKind::kFolder;
 }
 
 }  // namespace d88music

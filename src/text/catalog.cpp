@@ -221,6 +221,9 @@ constexpr CatalogEntry kEntries[] = {
      "the file; the rest of it is not read",
      u8"セクターのレコードが離れすぎていて、読み込むにはファイルの %d 倍を超える量が"
      u8"必要です。以降は読み込みません"},
+    {Say::kChangedMidRun,
+     "changed during the run: it is no longer what its folder listed; not read",
+     u8"実行中に変更されました: フォルダーの一覧にあったものではなくなっています。読み込みません"},
     {Say::kNotDiskImage, "is not a D88 disk image", u8"D88 ディスクイメージではありません"},
     {Say::kIsForeign, "is %s, not a D88 disk image", u8"%sで、D88 ディスクイメージではありません"},
     {Say::kUnpackCommand, "to cut from it without unpacking: %s%s%s",

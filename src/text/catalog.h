@@ -42,6 +42,7 @@ enum class Say {
   kCannotBufferAfter,
   kCannotRead,
   kTooCostly,
+  kChangedMidRun,
   kNotDiskImage,
   kIsForeign,
   kUnpackCommand,
