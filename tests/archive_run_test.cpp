@@ -155,7 +155,30 @@ TEST(ArchiveRun, StandardInputHoldingAZipIsReadAsTheArchive) {
   const RunResult nameless = RunTool(dir, {"-l", "-"}, "", gzip);
   EXPECT_EQ(nameless.status, 0) << nameless.err;
   EXPECT_TRUE(Contains(nameless.out, "-/stdin: good dump\n")) << nameless.out;
+  // A gzip stream of under 1 KiB (a raw 2D image of zeros) is named from the name it stores.
+  const std::string zeros = dir.Write("zeros.gz", d88test::Gzip(Bytes(327680, 0), "zeros.2d"));
+  ASSERT_LT(dir.Read("zeros.gz").size(), 1024U);
+  const RunResult small = RunTool(dir, {"-l", "-"}, "", zeros);
+  EXPECT_TRUE(Contains(small.out, "\n-/zeros.2d: ")) << small.out;
+  EXPECT_FALSE(Contains(small.out, "-/stdin")) << small.out;
 }
+
+#ifndef _WIN32
+// Standard input is read from where it stands: a script that has read a header of its own off
+// the file hands the tool the rest, and the archive there is what the tool reads.
+TEST(ArchiveRun, StandardInputIsReadFromWhereItStands) {
+  ScratchDir dir;
+  Bytes packed(1000, 'h');
+  const Bytes zip = d88test::BuildZip({{"game.d88", GameDisk()}, {"readme.txt", Text()}});
+  packed.insert(packed.end(), zip.begin(), zip.end());
+  dir.Write("packed", packed);
+  const RunResult listed = d88test::RunShell(
+      dir, "{ dd bs=1000 count=1 of=/dev/null 2>/dev/null; \"$D88MUSIC\" -l -; } < packed");
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(Contains(listed.out, "-/game.d88: good dump\n")) << listed.out;
+  EXPECT_TRUE(Contains(listed.out, "-: a zip archive: 1 disk image, 1 other file\n")) << listed.out;
+}
+#endif
 
 TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers) {
   ScratchDir dir;

@@ -534,6 +534,32 @@ TEST_P(EveryFormat, MalformedFieldLeavesOutItsEntryAlone) {
   }
 }
 
+// A size given as an empty text (Logiqx's size="", clrmamepro's size "") is a malformed field
+// like any other: its entry is left out and named, never matched as a size of 0 or none.
+TEST_P(EveryFormat, AnEmptySizeLeavesOutItsEntry) {
+  const Collection c;
+  ScratchDir dir;
+  std::vector<GameSpec> games = c.Games();
+  games[1].roms[0].size = "EMPTY";
+  std::string text = WriteDat(GetParam(), "list", games);
+  const bool xml = GetParam() != Format::kClrMamePro;
+  const std::string written = xml ? "size=\"EMPTY\"" : "size EMPTY";
+  const std::string empty = xml ? "size=\"\"" : "size \"\"";
+  for (size_t at = text.find(written); at != std::string::npos; at = text.find(written)) {
+    text.replace(at, written.size(), empty);
+  }
+  const std::string path = dir.Write("list.dat", Bytes(text.begin(), text.end()));
+  const ReadWithWarnings read = ReadWarned(path);
+  ASSERT_EQ(read.warnings.size(), 1U);
+  EXPECT_EQ(read.warnings[0].fault, Fault::kBadSize);
+  EXPECT_EQ(read.warnings[0].line, LineOf(text, empty));
+  EXPECT_EQ(read.warnings[0].detail, "");
+  ASSERT_EQ(read.index.lists().size(), 1U);
+  EXPECT_EQ(read.index.lists()[0].entries, 3U);
+  EXPECT_EQ(read.index.lists()[0].skipped, 1U);
+  EXPECT_EQ(Count(read.index.Find(c.h1.size, c.h1.crc32)), 2U) << "the other games are kept";
+}
+
 // Sizes as C's strtol(text, nullptr, 0) reads them, CRC-32s without their leading zeros and
 // hashes in either case: each read as the number it is.
 TEST_P(EveryFormat, ReadsNumbersAsCatalogsWriteThem) {
