@@ -8,15 +8,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "archive_walk.h"
 #include "archive_writer.h"
+#include "d88/d88_reader.h"
 #include "d88_writer.h"
 #include "listing_fixture.h"
+#include "run/disk_run.h"
+#include "run_told.h"
 #include "tool_runner.h"
+#ifndef _WIN32
+#include "platform/platform_posix.h"
+#endif
 
 namespace {
 
@@ -251,6 +258,42 @@ TEST(ArchiveRun, AZipMembersHashesAreThoseOfTheSameDiskAsAFile) {
     }
   }
 }
+
+#ifndef _WIN32
+// Three members of a game disk's size, each copied to TMPDIR in its turn, through the run's own
+// door: as each copy is made, the copies TMPDIR still holds are counted. The member before
+// must be gone by then, or the folder needs room for two of the largest.
+TEST(ArchiveRun, EachMembersCopyIsGoneBeforeTheNextOneIsMade) {
+  ScratchDir dir;
+  const std::string archive =
+      dir.Write("games.zip", d88test::BuildZip({{"game.d88", GameDisk(), 0},
+                                                {"other.d88", MarkedGameDisk(1), 8},
+                                                {"third.d88", MarkedGameDisk(2), 0}}));
+  std::filesystem::create_directories(dir.Path("tmp"));
+  const std::string folder = std::filesystem::canonical(dir.Path("tmp")).string();
+  const char* const before = std::getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  ASSERT_EQ(setenv("TMPDIR", folder.c_str(), 1), 0);
+  const auto reader = std::make_unique<d88music::D88Reader>();
+  d88music::RunSettings settings;
+  settings.extraction.action = d88music::Action::kList;
+  d88test::Told told(reader.get());
+  d88music::DiskInput input;
+  input.path = archive.c_str();
+  d88music::platform::CountAnonymousFilesHeld(true);
+  const d88music::RunTotals totals = d88music::RunDisks(*reader, &input, 1, settings, told);
+  const int32_t held = d88music::platform::AnonymousFilesHeldAtMost();
+  d88music::platform::CountAnonymousFilesHeld(false);
+  if (before != nullptr) {
+    (void)setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    (void)unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(totals.goodDumps, 3);
+  if (held < 0) GTEST_SKIP() << "the system does not list the files a process holds open";
+  EXPECT_EQ(held, 0);
+}
+#endif
 
 // Each archive stands before a good disk: whatever it gives, the run goes on to the disk.
 TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {

@@ -183,10 +183,64 @@ void UseNamedAnonymousFiles(bool named, int refusal) {
   unnamedRefusal = refusal;
 }
 
+namespace {
+
+bool countingHeld = false;
+int32_t heldAtMost = -1;
+
+// Whether the open file `link` (as /proc names it) is an anonymous file of `folder`: one of its
+// names, gone from it.
+bool IsAnonymousFileOf(const char* link, const char* folder) {
+  constexpr char kGone[] = " (deleted)";
+  const size_t folderLength = std::strlen(folder);
+  const size_t length = std::strlen(link);
+  return length > folderLength + sizeof kGone && std::strncmp(link, folder, folderLength) == 0 &&
+         link[folderLength] == '/' && std::strcmp(link + length - (sizeof kGone - 1), kGone) == 0;
+}
+
+// The anonymous files of `folder` the process holds open; -1 when the system cannot tell.
+int32_t AnonymousFilesHeld(const char* folder) {
+  DIR* open = opendir("/proc/self/fd");
+  if (open == nullptr) return -1;
+  int32_t held = 0;
+  char entry[kMaxPath];
+  char link[kMaxPath];
+  while (const dirent* each = readdir(open)) {
+    (void)std::snprintf(entry, sizeof entry, "/proc/self/fd/%s", each->d_name);
+    const ssize_t length = readlink(entry, link, sizeof link - 1);
+    if (length <= 0) continue;
+    link[length] = '\0';
+    held += IsAnonymousFileOf(link, folder) ? 1 : 0;
+  }
+  (void)closedir(open);
+  return held;
+}
+
+void CountHeld(const char* folder) {
+  if (!countingHeld) return;
+  const int32_t held = AnonymousFilesHeld(folder);
+  // Once the system could not tell, the count says so to the end.
+  if (held < 0) {
+    heldAtMost = -1;
+  } else if (heldAtMost >= 0 && held > heldAtMost) {
+    heldAtMost = held;
+  }
+}
+
+}  // namespace
+
+void CountAnonymousFilesHeld(bool on) {
+  countingHeld = on;
+  heldAtMost = on ? 0 : -1;
+}
+
+int32_t AnonymousFilesHeldAtMost() { return heldAtMost; }
+
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
   (void)std::snprintf(anonymousFolder, sizeof anonymousFolder, "%s", folder);
+  CountHeld(folder);
   int fd = -1;
 #ifdef O_TMPFILE
   if (namedAnonymousFiles) {

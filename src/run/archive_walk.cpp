@@ -44,6 +44,9 @@ void CountedAsDisk(RunState& run, MemberUse use, Walked& walked) {
 // (and `result`), when they could not be taken out.
 std::FILE* CopyMember(RunState& run, archive::Result& result) {
   DiskReport& disk = run.member;
+  // The member before is done with: its copy goes before this one grows, so that TMPDIR holds
+  // one member at a time.
+  run.reader.Close();
   std::FILE* copy = platform::CreateAnonymousFile(disk.failure.error);
   if (copy == nullptr) {
     disk.failure.kind = FailureKind::kCannotBuffer;
