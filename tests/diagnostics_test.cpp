@@ -72,6 +72,9 @@ TEST(Diagnostics, JsonErrorNamesEachFailureInEnglish) {
        "its sector records lie so far apart that reading them would cost more than 4 times the "
        "file; the rest of it is not read",
        "tooCostly"},
+      {"changed during the run", FailedDisk("x", FailureKind::kChangedMidRun, Doing::kOpening),
+       "changed during the run: it is no longer what its folder listed; not read",
+       "changedDuringRun"},
       {"layout", Member(FailureKind::kDamagedArchive, archive::Damage::kLayout),
        "damaged archive: a header or its directory is cut short or wrong", "damagedArchive"},
       {"sizes", Member(FailureKind::kDamagedArchive, archive::Damage::kSizes),
@@ -128,6 +131,12 @@ TEST(Diagnostics, OpenFailuresInBothLanguages) {
        FailedDisk("-", FailureKind::kCannotRead, Doing::kReading, "Input/output error"),
        "d88music: standard input: cannot read: Input/output error\n",
        u8"d88music: 標準入力: 読み込めません: Input/output error\n"},
+      {"changed during the run",
+       FailedDisk("shelf/b.d88", FailureKind::kChangedMidRun, Doing::kOpening),
+       "d88music: shelf/b.d88: changed during the run: it is no longer what its folder listed; "
+       "not read\n",
+       u8"d88music: shelf/b.d88: 実行中に変更されました: "
+       u8"フォルダーの一覧にあったものではなくなっています。読み込みません\n"},
       {"damaged archive", Member(FailureKind::kDamagedArchive, archive::Damage::kStream),
        "d88music: games.zip/game.d88: damaged archive: its packed data does not unpack\n",
        u8"d88music: games.zip/game.d88: 壊れたアーカイブです: 圧縮データを展開できません\n"},

@@ -218,6 +218,12 @@ TEST(TextListing, EachVerdictIsWordedWithItsReasons) {
                            "Input/output error"),
        "bad.d88: not read: cannot read: Input/output error",
        "d88music: bad.d88: cannot read: Input/output error\n"},
+      {"a file changed during the run",
+       d88test::FailedDisk("shelf/b.d88", FailureKind::kChangedMidRun, Doing::kOpening),
+       "shelf/b.d88: not read: changed during the run: it is no longer what its folder listed; "
+       "not read",
+       "d88music: shelf/b.d88: changed during the run: it is no longer what its folder listed; "
+       "not read\n"},
       {"a damaged archive's member", Damaged(),
        "games.zip/game.d88: not read: damaged archive: its check value does not match its bytes",
        "d88music: games.zip/game.d88: damaged archive: its check value does not match its "
