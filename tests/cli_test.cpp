@@ -647,6 +647,22 @@ TEST(CommandLine, StandardInputAndFifoCutAsAPlainFileDoes) {
   EXPECT_EQ(empty.err, "d88music: standard input: no disk image: empty\n");
 }
 
+// A pipe is read to its end however far its disk's images end before it: a game disk followed
+// by 70,000,000 zero bytes is listed at its whole size, with the CRC-32 of every byte of it.
+TEST(CommandLine, APipeIsReadToItsEnd) {
+  ScratchDir dir;
+  Bytes whole = d88test::BuildImage(d88test::SampleDisk());
+  dir.Write("game.d88", whole);
+  whole.resize(whole.size() + 70000000, 0);
+  const RunResult listed =
+      d88test::RunShell(dir, "{ cat game.d88; head -c 70000000 /dev/zero; } | \"$D88MUSIC\" -l -");
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  const std::string first = "disk: -, " + std::to_string(whole.size()) + " bytes; crc32 " +
+                            d88test::Crc32Of(whole) + "\n";
+  EXPECT_EQ(listed.out.compare(0, first.size(), first), 0) << listed.out.substr(0, 200);
+  EXPECT_NE(listed.out.find("\n-: good dump\n"), std::string::npos) << listed.out;
+}
+
 TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
   ScratchDir dir;
   const RunResult result = d88test::RunShell(

@@ -386,6 +386,20 @@ TEST(DatRun, EveryDiskInNoListIsOneToLookAt) {
             "plain.dat: 1 of 1 entry matched\n");
 }
 
+// A list's match never makes good what is no disk image: a 100-byte file whose size and CRC-32
+// a list gives (and no SHA-1 to tell it apart) stays no disk image, with status 1.
+TEST(DatRun, AListMatchNeverMakesANonImageGood) {
+  ScratchDir dir;
+  const Bytes small(100, 0x41);
+  dir.Write("small.d88", small);
+  dir.Write("small.dat", Text(ClrMamePro({{"Small", "small.d88", small, "-", ""}})));
+  const RunResult quiet = RunTool(dir, {"--dat", "small.dat", "-q", "small.d88"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out.find("good dumps: 1"), std::string::npos) << quiet.out;
+  EXPECT_NE(quiet.out.find("no disk image: 1"), std::string::npos) << quiet.out;
+  EXPECT_NE(quiet.out.find("small.d88: no disk image"), std::string::npos) << quiet.out;
+}
+
 // Each list counts its entries that some disk matched, once whatever matched them (a whole file
 // and an image of another alike), list by list.
 TEST(DatRun, EachListCountsItsMatchedEntriesOnce) {

@@ -72,6 +72,25 @@ TEST_F(DiskRun, ReadFailingMidDiskGivesItUpAfterTheFilesCutBefore) {
   }
 }
 
+// A listing reads every byte of the file for its facts: a read that fails on the last byte is a
+// read error wherever that byte falls among the pieces the file is read in, never a good dump
+// with the CRC-32 of the rest.
+TEST_F(DiskRun, ReadFailingOnTheLastByteIsAReadError) {
+  const Bytes image = d88test::BuildImage(d88test::SampleDisk());
+  for (const size_t size : {size_t{4096} * 86 + 1, size_t{4096} * 86, size_t{4096} * 87 - 1}) {
+    SCOPED_TRACE(size);
+    Bytes file = image;
+    file.resize(size, 0);
+    Run(file, Action::kList, static_cast<int64_t>(size) - 1, true);
+    EXPECT_EQ(disk.failure.kind, FailureKind::kCannotRead);
+    EXPECT_FALSE(IsGoodDump(disk));
+    // Read whole, the same file is a good dump.
+    Run(file, Action::kList, INT64_MAX, true);
+    EXPECT_EQ(disk.failure.kind, FailureKind::kNone);
+    EXPECT_TRUE(IsGoodDump(disk));
+  }
+}
+
 TEST_F(DiskRun, ReadFailingInTheScanIsNoDiskOfFewerImages) {
   const Bytes file = d88test::BuildFile({d88test::SampleDisk(), d88test::SampleDisk()});
   Run(file, Action::kCut, 348848 + 100);
