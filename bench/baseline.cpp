@@ -2,12 +2,11 @@
 // over files of sample disks, but at fixed, precomputed offsets with no searching at all.
 // Usage: bench_baseline [-l] FILE.d88... (run in the output directory); -l reads as the listing
 // does, which also reads each whole image for its CRC-32, and writes nothing.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 
 #include "extract/game_disk.h"
+#include "platform/crc32.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ bool ReadFile(const char* path, bool list) {
     if (!ReadAt(in, base, buffer, kHeader)) return false;  // selection
     if (list) {
       if (!ReadAt(in, base, buffer, kImageBytes)) return false;
-      (void)crc32(crc32(0L, Z_NULL, 0), buffer, static_cast<uInt>(kImageBytes));
+      (void)d88music::platform::Crc32(d88music::platform::kCrc32Start, buffer, kImageBytes);
     }
     if (!ReadAt(in, base + kHeader + 3 * kTrackBytes + 14 * kRecord + 16, buffer, 256)) {
       return false;

@@ -4,11 +4,13 @@ same reads and writes at fixed offsets; reports medians and the peak memory of e
 1,000 game-disk files in one run against the baseline's reads of them and against 1,000 runs of
 the tool, one per file. Then cuts 5,000 game disks of one base name against 5,000 of distinct
 names, and 5,000 game disks listed, cut, hashed and matched against a DAT of 10,000 entries
-against cat, the baseline and sha1sum. Then times the tool on the crafted files of make_crafted.py: walks that would never end,
+against cat, `cp -r` of the files the cut writes (on tmpfs), the baseline and sha1sum. Then
+times the tool on the crafted files of make_crafted.py: walks that would never end,
 header positions chosen to collide under a fixed hash key, and well-formed disks laid out last
 track first with their records from R16 down; each should take at most 1 s. Then lists a
-collection of 200 disks as zips of one disk each against `unzip -p` of the same members into
-/dev/null, and as LZH archives against `lha p` (or `lhasa p`).
+collection of 500 disks as zips of one disk each against `unzip -p` of the same members into
+/dev/null, and 200 of them as LZH archives against `lhasa pq`. Each ratio names its peer: the
+tool's time over the peer's.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS LZH_WRITER [RUNS]
 (the `bench` target passes these)
@@ -23,6 +25,8 @@ import tempfile
 import time
 
 PEAK_RSS = None
+# A file system in memory for the files a cut writes, where the host has one.
+TMPFS = "/dev/shm" if os.path.isdir("/dev/shm") else None
 
 
 def run_once(command, cwd, check=True):
@@ -67,7 +71,7 @@ def bench_many_disks(tool, baseline, sample, work, out, runs):
         subprocess.run([tool, "-l", path], cwd=out, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
     separate = time.perf_counter() - start
-    print(f"time ratio d88music/baseline over 1000 disks: {many_time / base_time:.2f} "
+    print(f"time ratio d88music -l / baseline -l over 1000 disks: {many_time / base_time:.2f} "
           f"(goal <= 1.3)")
     print(f"1000 separate runs: {separate * 1000:.0f} ms, {separate / many_time:.1f} times "
           f"one run over all of them")
@@ -104,7 +108,7 @@ def bench_shared_names(tool, sample, work, runs):
             best = seconds if best is None else min(best, seconds)
         times[name] = best
         print(f"{name:9s} {best * 1000:8.0f} ms, peak memory {peak / 1024:.2f} MiB")
-    print(f"time ratio one base name/distinct names over {count} disks: "
+    print(f"time ratio d88music cut of one base name / of distinct names over {count} disks: "
           f"{times['one name'] / times['distinct']:.2f} (goal <= 2)")
 
 
@@ -148,10 +152,10 @@ def write_logiqx(path, sample, count):
 
 def bench_shelf(tool, baseline, sample, work, runs):
     """5,000 game disks in one run: listed (text and -q) against cat of the same files, cut
-    against the baseline's writes of the same files, as JSON Lines with every SHA-1 against
-    sha1sum, against a DAT of 10,000 entries, and against a Logiqx DAT of 40,000 entries with
-    MD5s (every MD5 and SHA-1 shown) against sha1sum and md5sum of the same files; the peak
-    memory of each."""
+    into a folder on tmpfs against `cp -r` of the files it wrote (and the baseline's writes of
+    them), as JSON Lines with every SHA-1 against sha1sum, against a DAT of 10,000 entries, and
+    against a Logiqx DAT of 40,000 entries with MD5s (every MD5 and SHA-1 shown) against sha1sum
+    and md5sum of the same files; the peak memory of each."""
     count = 5000
     shelf = os.path.join(work, "shelf")
     os.mkdir(shelf)
@@ -177,18 +181,33 @@ def bench_shelf(tool, baseline, sample, work, runs):
                                  n, shelf)
     md5_dat_time, md5_dat_peak = measure(
         "--dat md5", quiet + [tool, "--json-lines", "--dat", logiqx] + names, n, shelf)
-    out = os.path.join(shelf, "out")
-    os.mkdir(out)
-    cut_time, cut_peak = measure("cut", [tool, "-d", "out"] + names, n, shelf)
-    base_time, _ = measure("baseline", [baseline] + ["../" + name for name in names], n, out)
-    print(f"time ratio -l/cat: {list_time / cat_time:.2f}, -lq/cat: {q_time / cat_time:.2f} "
-          f"(goal <= 1.3)")
-    print(f"time ratio cut/baseline's writes: {cut_time / base_time:.2f} (goal <= 1.3)")
-    print(f"time ratio --json-lines (every SHA-1)/sha1sum: {jl_time / sha_time:.2f}, to cat: "
-          f"{jl_time / cat_time:.2f} (goal <= 1)")
-    print(f"time ratio --json-lines --dat (10,000 entries)/sha1sum: {dat_time / sha_time:.2f}, "
-          f"to cat: {dat_time / cat_time:.2f} (goal <= 1)")
-    print(f"time ratio --json-lines --dat (40,000 Logiqx entries with MD5s)/(sha1sum + md5sum): "
+    # The files a cut writes, and their copies, in memory: the time is the tool's, not a disk's.
+    written = tempfile.mkdtemp(prefix="d88music-bench-", dir=TMPFS) if TMPFS else work
+    try:
+        out = os.path.join(written, "out")
+        os.mkdir(out)
+        cut_time, cut_peak = measure("cut", [tool, "-d", out] + names, n, shelf)
+        copy_time, _ = measure("cp -r", [shutil.which("cp"), "-r", "-T", out,
+                                         os.path.join(written, "copy")], n, shelf)
+        base_out = os.path.join(written, "baseline")
+        os.mkdir(base_out)
+        base_time, _ = measure("baseline", [baseline] + [os.path.join(shelf, name)
+                                                         for name in names], n, base_out)
+    finally:
+        if written != work:
+            shutil.rmtree(written)
+    where = "tmpfs" if TMPFS else "no tmpfs on this host: the work folder"
+    print(f"time ratio d88music -l / cat: {list_time / cat_time:.2f}, d88music -lq / cat: "
+          f"{q_time / cat_time:.2f} (goal <= 0.9)")
+    print(f"time ratio d88music cut / cp -r of the files it writes ({where}): "
+          f"{cut_time / copy_time:.2f} (goal <= 1.0); / baseline's writes: "
+          f"{cut_time / base_time:.2f}")
+    print(f"time ratio d88music --json-lines (every SHA-1) / sha1sum: {jl_time / sha_time:.2f} "
+          f"(goal <= 0.85), / cat: {jl_time / cat_time:.2f}")
+    print(f"time ratio d88music --json-lines --dat (10,000 entries) / sha1sum: "
+          f"{dat_time / sha_time:.2f} (goal <= 1), / cat: {dat_time / cat_time:.2f}")
+    print(f"time ratio d88music --json-lines --dat (40,000 Logiqx entries with MD5s) / "
+          f"(sha1sum + md5sum): "
           f"{md5_dat_time / (sha_time + md5_time):.2f} (goal <= 1), peak memory "
           f"{md5_dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")
     print(f"peak memory -l {list_peak / 1024:.2f}, -lq {q_peak / 1024:.2f}, cut "
@@ -198,9 +217,11 @@ def bench_shelf(tool, baseline, sample, work, runs):
 
 def bench_archives(tool, sample, lzh_writer, work, out, runs):
     """A collection as archives of one disk each, listed in one run, against the archivers'
-    own extraction of the same members into /dev/null, one run per archive as they take them."""
+    own extraction of the same members into /dev/null, one run per archive as they take them:
+    500 zips against `unzip -p`, 200 LZH archives against `lhasa pq` (lhasa whatever `lha`
+    stands for: where `lha` is another program, its time would be that program's)."""
     import zipfile
-    count = 200
+    zip_count, lzh_count = 500, 200
     with open(sample, "rb") as f:
         disk = bytearray(f.read())
     zips = os.path.join(work, "zips")
@@ -208,7 +229,7 @@ def bench_archives(tool, sample, lzh_writer, work, out, runs):
     os.mkdir(zips)
     os.mkdir(lzhs)
     rng = random.Random(88)
-    for i in range(count):
+    for i in range(zip_count):
         # Each disk its own: a few bytes of its unused sectors differ.
         data = bytearray(disk)
         for _ in range(16):
@@ -219,11 +240,13 @@ def bench_archives(tool, sample, lzh_writer, work, out, runs):
         with zipfile.ZipFile(os.path.join(zips, f"disk{i:04d}.zip"), "w",
                              zipfile.ZIP_DEFLATED) as z:
             z.write(member, f"disk{i:04d}.d88")
-        subprocess.run([lzh_writer, os.path.join(lzhs, f"disk{i:04d}.lzh"), member,
-                        f"disk{i:04d}.d88"], check=True)
+        if i < lzh_count:
+            subprocess.run([lzh_writer, os.path.join(lzhs, f"disk{i:04d}.lzh"), member,
+                            f"disk{i:04d}.d88"], check=True)
         os.remove(member)
-    lha = shutil.which("lha") or shutil.which("lhasa")
-    print(f"input: {count} disks as zips and as LZH (-lh5-) archives of one disk each, listed")
+    lhasa = shutil.which("lhasa")
+    print(f"input: {zip_count} disks as zips, {lzh_count} of them as LZH (-lh5-) archives, of "
+          f"one disk each, listed")
     zip_paths = sorted(os.path.join(zips, name) for name in os.listdir(zips))
     lzh_paths = sorted(os.path.join(lzhs, name) for name in os.listdir(lzhs))
     tool_zip, zip_peak = measure("zips -l", [tool, "-l"] + zip_paths, max(3, runs // 3), out,
@@ -231,28 +254,30 @@ def bench_archives(tool, sample, lzh_writer, work, out, runs):
     unzip_time, _ = measure("unzip -p", ["/bin/sh", "-c",
                                          'for f in "$@"; do unzip -p "$f"; done >/dev/null',
                                          "sh"] + zip_paths, max(3, runs // 3), out)
-    print(f"time ratio d88music -l/unzip -p over {count} zips: {tool_zip / unzip_time:.2f} "
-          f"(goal <= 1.3)")
+    print(f"time ratio d88music -l / unzip -p over {zip_count} zips: "
+          f"{tool_zip / unzip_time:.2f} (goal <= 0.45)")
     # The same, a run of the tool per archive, as unzip runs: the reading alone compared.
     each_zip, _ = measure("zips each", ["/bin/sh", "-c",
                                         f'for f in "$@"; do "{tool}" -l "$f"; done >/dev/null',
                                         "sh"] + zip_paths, max(3, runs // 3), out, check=False)
-    print(f"time ratio one d88music -l per zip/unzip -p: {each_zip / unzip_time:.2f}")
+    print(f"time ratio one d88music -l per zip / unzip -p: {each_zip / unzip_time:.2f}")
     tool_lzh, lzh_peak = measure("lzh -l", [tool, "-l"] + lzh_paths, max(3, runs // 3), out,
                                  check=False)
-    if lha is None:
-        print("no lha or lhasa on this host: the LZH ratio is not measured")
+    if lhasa is None:
+        print("no lhasa on this host: the LZH ratio is not measured")
     else:
-        lha_time, _ = measure("lha p", ["/bin/sh", "-c",
-                                        f'for f in "$@"; do "{lha}" pq "$f"; done >/dev/null',
-                                        "sh"] + lzh_paths, max(3, runs // 3), out)
-        print(f"time ratio d88music -l/lha p over {count} LZH archives: "
-              f"{tool_lzh / lha_time:.2f} (goal <= 1.5)")
+        lhasa_time, _ = measure("lhasa pq", ["/bin/sh", "-c",
+                                             f'for f in "$@"; do "{lhasa}" pq "$f"; done '
+                                             '>/dev/null', "sh"] + lzh_paths,
+                                max(3, runs // 3), out)
+        print(f"time ratio d88music -l / lhasa pq over {lzh_count} LZH archives: "
+              f"{tool_lzh / lhasa_time:.2f} (goal <= 0.9)")
         each_lzh, _ = measure("lzh each", ["/bin/sh", "-c",
                                            f'for f in "$@"; do "{tool}" -l "$f"; done >/dev/null',
                                            "sh"] + lzh_paths, max(3, runs // 3), out,
                               check=False)
-        print(f"time ratio one d88music -l per LZH archive/lha p: {each_lzh / lha_time:.2f}")
+        print(f"time ratio one d88music -l per LZH archive / lhasa pq: "
+              f"{each_lzh / lhasa_time:.2f}")
     _, plain_peak = measure("1 disk -l", [tool, "-l", sample], runs, out)
     print(f"peak memory zips, LZH, one plain disk: {zip_peak / 1024:.2f}, "
           f"{lzh_peak / 1024:.2f}, {plain_peak / 1024:.2f} MiB (goal: below 4 MB)")
@@ -279,10 +304,11 @@ def main():
         _, one_peak = measure("1 image", [tool, sample], runs, out)
         list_time, _ = measure("-l", [tool, "-l", many], runs, out)
         json_time, _ = measure("--json", [tool, "--json", many], runs, out)
-        print(f"time ratio d88music/baseline: {tool_time / base_time:.2f} (goal <= 1.3)")
+        print(f"time ratio d88music cut / baseline's writes over 64 images: "
+              f"{tool_time / base_time:.2f} (goal <= 1.3)")
         # JSON carries every SHA-1, which a text listing computes only with -v or lists: its cost
         # is held against sha1sum below, not against -l.
-        print(f"time ratio --json (with every SHA-1)/-l over 64 images: "
+        print(f"time ratio d88music --json (with every SHA-1) / d88music -l over 64 images: "
               f"{json_time / list_time:.2f}")
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
