@@ -194,7 +194,7 @@ TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers)
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(Contains(result.out,
                        "{\"path\":\"games.zip/game.d88\",\"pathBytes\":null,\"archive\":{\"path\":"
-                       "\"games.zip\",\"member\":\"game.d88\"},\"images\":[{"))
+                       "\"games.zip\",\"member\":\"game.d88\",\"memberBytes\":null},\"images\":[{"))
       << result.out;
   EXPECT_TRUE(Contains(result.out,
                        "\"sources\":[{\"path\":\"games.zip\",\"kind\":\"archive\",\"format\":"
@@ -302,6 +302,8 @@ TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
   cut.resize(cut.size() - 30);  // the end of the central directory and its end record
   d88test::ZipMember wrongCrc("game.d88", game);
   wrongCrc.crcFlip = 0x1234;
+  d88test::ZipMember twoCrcs("game.d88", game);
+  twoCrcs.centralCrcFlip = 0x1234;
   d88test::ZipMember lying("game.d88", game);
   lying.sizeLie = 100;
   d88test::ZipMember encrypted("game.d88", game, 8, 0x0001);
@@ -324,6 +326,12 @@ TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
       {"crc.zip", d88test::BuildZip({wrongCrc}),
        "d88music: crc.zip/game.d88: damaged archive: its check value does not match its bytes\n",
        "crc.zip/game.d88: not read: damaged archive: its check value does not match its bytes\n",
+       1},
+      {"crcs.zip", d88test::BuildZip({twoCrcs}),
+       "d88music: crcs.zip/game.d88: damaged archive: its two headers give two different check "
+       "values\n",
+       "crcs.zip/game.d88: not read: damaged archive: its two headers give two different check "
+       "values\n",
        1},
       {"sizes.zip", d88test::BuildZip({lying}),
        "d88music: sizes.zip/game.d88: damaged archive: its sizes disagree with its data\n",
@@ -368,6 +376,24 @@ TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072)) << c.name;
     EXPECT_EQ(written.status, c.status) << c.name << written.err;
   }
+}
+
+// A member with nothing after its folder is listed and read as any disk, but has no name to
+// give its folder: its cut says so, and the disk after it is cut all the same.
+TEST(ArchiveRun, AMemberWithNoNameAfterItsFolderSaysSoWhenItsFolderIsNamed) {
+  ScratchDir dir;
+  dir.Write("games.lzh", d88test::BuildLzh({{"", GameDisk(), "-lh5-", 2, "dir"}}));
+  dir.Write("game.d88", GameDisk());
+  const RunResult listed = RunTool(dir, {"-l", "games.lzh"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(Contains(listed.out, "games.lzh/dir/: good dump\n")) << listed.out;
+  const RunResult cut = RunTool(dir, {"-d", "out", "games.lzh", "game.d88"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_TRUE(Contains(cut.err, "d88music: " + Native("out/") +
+                                    ": cannot hold the files of games.lzh/dir/: its name is "
+                                    "empty after its folder\n"))
+      << cut.err;
+  EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072));
 }
 
 // shelf/ holds a disk two folders down, a zip of two disks and a text, a text, a gzip of a

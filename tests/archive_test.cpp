@@ -115,6 +115,8 @@ TEST_F(ArchiveTest, DamagedOrUnreadableZipMembersSayWhy) {
   ZipMember plain{"a.d88", data, 8};
   ZipMember badCrc = plain;
   badCrc.crcFlip = 1;
+  ZipMember otherCrc = plain;
+  otherCrc.centralCrcFlip = 1;
   ZipMember longer = plain;
   longer.sizeLie = 5;
   ZipMember shorter = plain;
@@ -142,6 +144,8 @@ TEST_F(ArchiveTest, DamagedOrUnreadableZipMembersSayWhy) {
     const char* method;
   } cases[] = {
       {"a wrong CRC", badCrc, 1 << 20, FailureKind::kDamagedArchive, Damage::kCrc, "deflated"},
+      {"a CRC the headers disagree on", otherCrc, 1 << 20, FailureKind::kDamagedArchive,
+       Damage::kCheckValues, "deflated"},
       {"a size too large", longer, 1 << 20, FailureKind::kDamagedArchive, Damage::kSizes,
        "deflated"},
       {"a size too small", shorter, 1 << 20, FailureKind::kDamagedArchive, Damage::kSizes,

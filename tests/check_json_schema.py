@@ -57,6 +57,20 @@ def other_cut_short():
     return bytes(header) + bytes(200000 - HEADER)
 
 
+def stored_zip(members):
+    """A zip of stored members whose raw names (bytes) no zip library writes: a NUL in them."""
+    local, central = b"", b""
+    for name, data in members:
+        crc = zlib.crc32(data)
+        fields = struct.pack("<HHHHHIIIH", 20, 0x0800, 0, 0, 0, crc, len(data), len(data), len(name))
+        central += (b"PK\x01\x02" + struct.pack("<H", 20) + fields
+                    + struct.pack("<HHHHII", 0, 0, 0, 0, 0, len(local)) + name)
+        local += b"PK\x03\x04" + fields + struct.pack("<H", 0) + name + data
+    end = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, len(members), len(members), len(central),
+                      len(local), 0)
+    return local + central + end
+
+
 def report(arguments, errors):
     errors = sorted(errors, key=lambda e: list(e.path))
     for error in errors:
@@ -190,6 +204,10 @@ def main():
         write_list(work, disk, files["other.d88"])
         with zipfile.ZipFile(os.path.join(work, "games.zip"), "w") as z:
             z.write(game, "game.d88")
+        # Two members shown alike, their names differing only after a NUL: memberBytes tells them
+        # apart.
+        with open(os.path.join(work, "alike.zip"), "wb") as f:
+            f.write(stored_zip([(b"a\x00one.d88", disk), (b"a\x00two.d88", disk)]))
         # A path of Shift_JIS bytes, which no UTF-8 reader can give back from the string.
         sjis = os.path.join(os.fsencode(work), b"\x83\x51\x81\x5b\x83\x80.d88")
         with open(sjis, "wb") as f:
@@ -200,6 +218,7 @@ def main():
             (["game.2d", "two.d88", "padded.d88"], None, 0),
             (["-v", "game.d88", "bad.d88", "games.zip", "missing.d88", "-", "empty.d88"], game, 1),
             ([os.path.basename(sjis)], None, 0),
+            (["alike.zip"], None, 0),
             (["--dat", "md5.xml", "game.d88", "two.d88"], None, 0),
             (["game.d88", "dirty.d88", "many.d88", "zeros.d88", "other.d88"], None, 1),
             # Against lists: a whole file the list calls a bad dump, an image matched by its
@@ -240,6 +259,13 @@ def main():
         given = json.loads(result.stdout)["disks"][0]
         if bytes.fromhex(given["pathBytes"]) != os.path.basename(sjis):
             print(f"pathBytes {given['pathBytes']} is not the path's bytes")
+            failures += 1
+        # The members shown alike come back apart from memberBytes.
+        result = subprocess.run([tool, "--json", "alike.zip"], cwd=work, capture_output=True)
+        given = [(d["archive"]["member"], bytes.fromhex(d["archive"]["memberBytes"] or ""))
+                 for d in json.loads(result.stdout)["disks"]]
+        if given != [("a", b"a\x00one.d88"), ("a", b"a\x00two.d88")]:
+            print(f"the members shown alike: {given}")
             failures += 1
         # The damaged disk shows what it holds: every mark, the stop, the image cut short.
         result = subprocess.run([tool, "--json", "bad.d88"], cwd=work, capture_output=True)

@@ -175,7 +175,7 @@ TEST(CommandLine, MessageAtTheBufferLimitIsWholeOrCutCleanly) {
 
 #ifndef _WIN32
 // With standard output closed, a message cut at the limit keeps its line end, and the notice
-// that the progress lines were lost follows on a line of its own.
+// that the listing was lost follows on a line of its own.
 TEST(CommandLine, AMessageAtTheLimitWithStandardOutputClosedKeepsItsLine) {
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
@@ -184,7 +184,7 @@ TEST(CommandLine, AMessageAtTheLimitWithStandardOutputClosedKeepsItsLine) {
   EXPECT_EQ(result.status, 1);
   const std::string message = "d88music: " + path + ": " + std::strerror(ENAMETOOLONG);
   EXPECT_EQ(result.err, std::string(d88test::kCannotOpenLine) + message.substr(0, 65534) +
-                            "\nd88music: standard output: cannot write the progress lines\n");
+                            "\nd88music: standard output: cannot write the listing\n");
 }
 #endif
 
@@ -693,13 +693,30 @@ TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
 #endif
 
 #ifdef __linux__
+// Standard output that cannot be written is a failure named by the output lost: a cut's
+// progress lines, or the listing in any of its forms.
 TEST(CommandLine, UnwritableStandardOutputIsAFailure) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* lost;
+  } cases[] = {
+      {{"game.d88"}, "the progress lines"},
+      {{"-l", "game.d88"}, "the listing"},
+      {{"--json", "game.d88"}, "the listing"},
+      {{"--json-lines", "game.d88"}, "the listing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ScratchDir dir;
+    dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
+    const RunResult result = RunTool(dir, c.arguments, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("d88music: standard output: cannot write ") + c.lost + "\n");
+  }
+  // The files themselves are cut all the same.
   ScratchDir dir;
   dir.Write("game.d88", d88test::BuildImage(d88test::SampleDisk()));
-  const RunResult result = RunTool(dir, {"game.d88"}, "/dev/full");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "d88music: standard output: cannot write the progress lines\n");
-  // The files themselves are cut all the same.
+  (void)RunTool(dir, {"game.d88"}, "/dev/full");
   EXPECT_EQ(dir.Read("MUS11"), d88test::SampleRun(50, 1, 3072));
 }
 #endif
@@ -758,6 +775,7 @@ TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
   const std::string badDescriptor = std::string(d88test::kCannotOpenLine) +
                                     "d88music: standard input: " + std::strerror(EBADF) + "\n";
   const std::string lostOutput = "d88music: standard output: cannot write the progress lines\n";
+  const std::string lostListing = "d88music: standard output: cannot write the listing\n";
   const struct {
     const char* command;
     int status;
@@ -766,7 +784,7 @@ TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
   } cases[] = {
       {"cat game.d88 | \"$D88MUSIC\" -d out - >&-", 1, lostOutput, true},
       {"cat game.d88 | \"$D88MUSIC\" -d out - 2>&-", 0, "", true},
-      {"cat game.d88 | \"$D88MUSIC\" -l - >&-", 1, lostOutput, false},
+      {"cat game.d88 | \"$D88MUSIC\" -l - >&-", 1, lostListing, false},
       {"\"$D88MUSIC\" -d out - <&-", 1, badDescriptor, false},
       // Warnings to give and no standard error, and no -d folder to take descriptor 2 first:
       // the copy of the input must not take it either.

@@ -83,6 +83,8 @@ TEST(Diagnostics, JsonErrorNamesEachFailureInEnglish) {
        "damaged archive: its packed data does not unpack", "damagedArchive"},
       {"check value", Member(FailureKind::kDamagedArchive, archive::Damage::kCrc),
        "damaged archive: its check value does not match its bytes", "damagedArchive"},
+      {"check values", Member(FailureKind::kDamagedArchive, archive::Damage::kCheckValues),
+       "damaged archive: its two headers give two different check values", "damagedArchive"},
       {"encrypted", Member(FailureKind::kEncryptedMember, archive::Damage::kNone, "deflated"),
        "is encrypted (deflated): extract it with its password, then give the disk image",
        "encryptedMember"},

@@ -6,7 +6,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "archive_writer.h"
 #include "listing_fixture.h"
 #include "tool_runner.h"
 
@@ -307,6 +309,43 @@ TEST(JsonListing, PathsOfFourByteCharactersAndPastUnicode) {
   EXPECT_EQ(shown.find('\xF4'), std::string::npos);
   EXPECT_EQ(shown.substr(shown.size() - 4), ".d88");
   EXPECT_EQ(second.at("pathBytes"), "f49080802e643838");
+}
+
+// A member's name that is shown as its bytes are stores no bytes beside it; one that is not (a
+// NUL in it, bytes that are no character, Shift_JIS decoded) gives them, so that two members
+// shown alike are told apart.
+TEST(JsonListing, AMemberNameNotShownByteForByteGivesItsBytes) {
+  constexpr uint16_t kUtf8 = 0x0800;
+  const d88test::Bytes game = d88test::BuildImage(d88test::SampleDisk());
+  const struct {
+    std::string raw;
+    uint16_t flags;
+    std::string member;
+    std::string bytes;  // "" for null
+  } members[] = {
+      {"game.d88", kUtf8, "game.d88", ""},
+      {"plain.d88", 0, "plain.d88", ""},
+      {std::string("a\0one.d88", 9), kUtf8, "a", "61006f6e652e643838"},
+      {std::string("a\0two.d88", 9), kUtf8, "a", "610074776f2e643838"},
+      {"\xFF.d88", kUtf8, "\xEF\xBF\xBD.d88", "ff2e643838"},
+      {"\x83\x51.d88", 0, "\xE3\x82\xB2.d88", "83512e643838"},
+  };
+  std::vector<d88test::ZipMember> zipped;
+  for (const auto& member : members) zipped.emplace_back(member.raw, game, 8, member.flags);
+  ScratchDir dir;
+  dir.Write("games.zip", d88test::BuildZip(zipped));
+  const json document = Parse(RunTool(dir, {"--json", "games.zip"}));
+  ASSERT_EQ(document.at("disks").size(), std::size(members));
+  for (size_t i = 0; i < std::size(members); ++i) {
+    SCOPED_TRACE(members[i].bytes);
+    const json& archive = document.at("disks").at(i).at("archive");
+    EXPECT_EQ(archive.at("member"), members[i].member);
+    if (members[i].bytes.empty()) {
+      EXPECT_TRUE(archive.at("memberBytes").is_null());
+    } else {
+      EXPECT_EQ(archive.at("memberBytes"), members[i].bytes);
+    }
+  }
 }
 
 // Bytes of a disk name that start no Shift_JIS character (0x80 among them, which Windows' code

@@ -247,8 +247,8 @@ TEST(DiskOutcome, WhatBecameOfTheDisk) {
   EXPECT_EQ(OutcomeOf(ReadDisk(0), Action::kCut), DiskOutcome::kNoGameDisk);
   EXPECT_EQ(OutcomeOf(ReadDisk(1), Action::kList), DiskOutcome::kListed);
   EXPECT_EQ(OutcomeOf(ReadDisk(1), Action::kCut), DiskOutcome::kNothingWritten);
-  for (FolderState state :
-       {FolderState::kFailed, FolderState::kNoFreeName, FolderState::kNoOutputFolder}) {
+  for (FolderState state : {FolderState::kFailed, FolderState::kNoFreeName, FolderState::kNoName,
+                            FolderState::kNoOutputFolder}) {
     DiskReport noFolder = ReadDisk(1);
     noFolder.folder.state = state;
     EXPECT_EQ(OutcomeOf(noFolder, Action::kCut), DiskOutcome::kNoFolder);

@@ -80,8 +80,7 @@ void Inflater::Run(Source& source, int64_t offset, int64_t length, Framing frami
     }
     const int status = inflate(&stream, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-      SetDamaged(status == Z_DATA_ERROR ? Damage::kStream : Damage::kLayout, Doing::kExtracting,
-                  result);
+      SetDamaged(Damage::kStream, Doing::kExtracting, result);
       result.written = sink.Written();
       return;
     }

@@ -36,6 +36,7 @@ enum class Damage {
   kSizes,   // sizes that disagree with each other or with the data
   kStream,  // compressed data that does not decode
   kCrc,     // the data decodes, but its check value differs
+  kCheckValues,  // two headers of the member give two check values (zip's local and central)
 };
 
 // How reading the archive or extracting a member ended: no failure for a member written whole

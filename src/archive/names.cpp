@@ -74,6 +74,12 @@ int32_t DecodeCp932At(const unsigned char* text, int32_t left, uint32_t& code) {
 
 }  // namespace
 
+bool ShowsNameWhole(const Member& member) {
+  const auto length = static_cast<size_t>(member.rawNameLength);
+  return !member.nameCut && std::strlen(member.name) == length &&
+         std::memcmp(member.name, member.rawName, length) == 0;
+}
+
 bool IsUtf8(const unsigned char* text, int32_t length) {
   for (int32_t i = 0; i < length;) {
     const int32_t step = Utf8SequenceLength(text + i, length - i);

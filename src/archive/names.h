@@ -17,6 +17,11 @@ enum class NameEncoding { kUtf8, kCp932 };
 // platform::PrepareCp932Decoder; without it every byte above 0x7F becomes U+FFFD.
 void SetMemberName(const unsigned char* raw, int32_t length, NameEncoding encoding, Member& member);
 
+// True when the member's `name` is its `rawName` byte for byte: a UTF-8 name read whole, with no
+// NUL in it, no byte replaced and nothing cut. A name decoded from code page 932, or replaced,
+// cut or shortened in part, does not show the bytes that tell it from another.
+bool ShowsNameWhole(const Member& member);
+
 // True when `length` bytes at `text` are well-formed UTF-8 (shortest forms, no surrogates).
 bool IsUtf8(const unsigned char* text, int32_t length);
 

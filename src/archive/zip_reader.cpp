@@ -343,7 +343,11 @@ bool ZipReader::CheckLocalHeader(const Member& member, int64_t& dataAt, Result& 
     const uint32_t localSize = ReadLeU32(local + kLocalSizeField);
     const bool sizesAgree = (localPacked == kZip64Mark || localPacked == packed) &&
                             (localSize == kZip64Mark || localSize == size);
-    if (ReadLeU32(local + kLocalCrc) != crc || !sizesAgree) {
+    if (ReadLeU32(local + kLocalCrc) != crc) {
+      SetDamaged(Damage::kCheckValues, Doing::kExtracting, result);
+      return false;
+    }
+    if (!sizesAgree) {
       SetDamaged(Damage::kSizes, Doing::kExtracting, result);
       return false;
     }

@@ -164,7 +164,7 @@ int Cut(Tool& tool, const d88music::Options& options, const Started& started) {
   const d88music::RunTotals totals = RunWorded(tool.reader, options, settings, drop);
   folder.EndRun();
   if (!d88music::FlushConsole()) {
-    d88music::PrintStandardOutputFailure();
+    d88music::PrintStandardOutputFailure(options.list);
     return kExitFailure;
   }
   bool passed = options.list ? d88music::ListingPasses(totals) : totals.allClean;

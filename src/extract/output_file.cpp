@@ -311,6 +311,11 @@ void FolderSink::JoinFolderPath(const char* base, const char* name) {
 // run of many disks of one name costs one try each.
 bool FolderSink::EnterFreeFolder(const char* base) {
   char name[kMaxFolderName + 1];
+  if (!IsStandardInput(disk) && *FileNameOf(disk) == '\0') {
+    JoinFolderPath(base, "");
+    folder.state = FolderState::kNoName;
+    return false;
+  }
   if (!DiskFolderName(disk, 1, name, sizeof name)) {
     JoinFolderPath(base, "");
     platform::DescribeErrno(ENAMETOOLONG, folder.error);

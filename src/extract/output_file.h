@@ -57,6 +57,7 @@ enum class FolderState {
   kEntered,     // made (or found) and written into
   kFailed,      // could not be made (`error` says why): the disk writes nothing
   kNoFreeName,  // every name tried led to a folder an earlier disk took: nothing written
+  kNoName,      // the disk's path ends in its folder (a member "dir/"): nothing to name it by
   // The output folder was missing and could not be made (`error` says why; `path` is the
   // output folder): no disk of the run writes anything from then on.
   kNoOutputFolder,

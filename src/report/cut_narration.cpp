@@ -161,6 +161,7 @@ void CutNarration::TellFolder(const FolderReport& folder, const char* disk) {
       return;
     case FolderState::kFailed:
     case FolderState::kNoFreeName:
+    case FolderState::kNoName:
     case FolderState::kNoOutputFolder:
       PrintFolderFailure(folder, disk);
       folderTold = true;

@@ -143,6 +143,8 @@ Say DamageWords(archive::Damage damage) {
       return Say::kDamageStream;
     case archive::Damage::kCrc:
       return Say::kDamageCrc;
+    case archive::Damage::kCheckValues:
+      return Say::kDamageCheckValues;
     case archive::Damage::kNone:
     case archive::Damage::kLayout:
       break;
@@ -398,6 +400,9 @@ void PrintFolderFailure(const FolderReport& folder, const char* disk) {
     case FolderState::kNoFreeName:
       Report(folder.path, Text(Say::kTooManyFolders), name);
       return;
+    case FolderState::kNoName:
+      Report(folder.path, Text(Say::kNoNameAfterFolder), name);
+      return;
     case FolderState::kFailed:
       Report(folder.path, Text(Say::kFolderCannotHold), name, folder.error.text);
       return;
@@ -528,8 +533,9 @@ void PrintDatWarning(const dat::Error& warning) {
   }
 }
 
-void PrintStandardOutputFailure() {
-  Report(Text(Say::kStandardOutput), "%s", Text(Say::kCannotWriteProgress));
+void PrintStandardOutputFailure(bool listing) {
+  Report(Text(Say::kStandardOutput), "%s",
+         Text(listing ? Say::kCannotWriteListing : Say::kCannotWriteProgress));
 }
 
 }  // namespace d88music

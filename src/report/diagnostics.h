@@ -71,7 +71,8 @@ void PrintFixDatTooLong(const char* path);
 void PrintFixDatNotWritten(const char* path, const platform::WriteFailure& failure,
                            const char* folder);
 
-// Standard output could not be written.
-void PrintStandardOutputFailure();
+// Standard output could not be written: the listing (-l, --json, --json-lines) or, for a cut,
+// its progress lines.
+void PrintStandardOutputFailure(bool listing);
 
 }  // namespace d88music

@@ -426,6 +426,14 @@ void JsonListing::BeginDisk(const DiskReport& disk) {
     json.String(disk.archive);
     json.Key("member");
     json.String(disk.member);
+    // Two names shown alike (a NUL, bytes that are no character, a name shortened) are told
+    // apart by their bytes.
+    json.Key("memberBytes");
+    if (disk.memberBytes != nullptr) {
+      json.HexString(disk.memberBytes, static_cast<size_t>(disk.memberBytesLength));
+    } else {
+      json.Null();
+    }
     json.EndObject();
   } else {
     json.Null();

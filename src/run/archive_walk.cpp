@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "archive/names.h"
 #include "run/disk_read.h"
 
 namespace d88music {
@@ -71,6 +72,10 @@ bool RunMember(RunState& run, const char* path, const platform::FileIdentity& fr
   const archive::Member& member = Archives(run).Current();
   StartMember(run, path, MemberName(member, path));
   DiskReport& disk = run.member;
+  if (!archive::ShowsNameWhole(member)) {
+    disk.memberBytes = member.rawName;
+    disk.memberBytesLength = member.rawNameLength;
+  }
   archive::Result result;
   std::FILE* copy = CopyMember(run, result);
   if (copy == nullptr) {

@@ -88,6 +88,10 @@ struct DiskReport {
   // kMember: the archive's path as given and the member's name (UTF-8); null otherwise.
   const char* archive = nullptr;
   const char* member = nullptr;
+  // kMember: the name's bytes as the archive stores them, where `member` does not show them
+  // byte for byte (see archive::ShowsNameWhole); null otherwise.
+  const unsigned char* memberBytes = nullptr;
+  int32_t memberBytesLength = 0;
   int64_t fileSize = 0;  // the bytes read (copied, for a stream)
   // A listing's facts of the whole file, once the disk is finished: the bytes after its last
   // image (from `trailingOffset`, -1 for none), and further below whether they are all zeros,

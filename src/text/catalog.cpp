@@ -206,6 +206,8 @@ constexpr CatalogEntry kEntries[] = {
      "cannot hold the files of %s: every name tried leads to a folder an earlier disk took",
      u8"%s の保存先フォルダーを作成できません: どの名前も、先に読み込んだディスクのフォルダーと"
      u8"重なります"},
+    {Say::kNoNameAfterFolder, "cannot hold the files of %s: its name is empty after its folder",
+     u8"%s の保存先フォルダーを作成できません: フォルダーの後に名前がありません"},
     {Say::kFixDatNamesFolder, "names a folder, not a file",
      u8"ファイルではなくフォルダーを指しています"},
     {Say::kFixDatNoFolder, "its folder cannot be used: %s", u8"フォルダーを使えません: %s"},
@@ -236,6 +238,7 @@ constexpr CatalogEntry kEntries[] = {
      u8"d88music: ディスク名を変換できません: %s\n"},
     {Say::kStandardOutput, "standard output", u8"標準出力"},
     {Say::kCannotWriteProgress, "cannot write the progress lines", u8"進行状況を書き出せません"},
+    {Say::kCannotWriteListing, "cannot write the listing", u8"一覧を書き出せません"},
     {Say::kDamagedArchive, "damaged archive: %s", u8"壊れたアーカイブです: %s"},
     {Say::kDamageLayout, "a header or its directory is cut short or wrong",
      u8"ヘッダーかディレクトリーが途中で切れているか、正しくありません"},
@@ -243,6 +246,8 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kDamageStream, "its packed data does not unpack", u8"圧縮データを展開できません"},
     {Say::kDamageCrc, "its check value does not match its bytes",
      u8"チェック値がデータと一致しません"},
+    {Say::kDamageCheckValues, "its two headers give two different check values",
+     u8"2 つのヘッダーのチェック値が異なります"},
     {Say::kEncryptedMember,
      "is encrypted (%s): extract it with its password, then give the disk image",
      u8"暗号化されています (%s)。パスワードを指定して展開してから、ディスクイメージを"

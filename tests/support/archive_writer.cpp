@@ -115,7 +115,7 @@ Bytes BuildZip(const std::vector<ZipMember>& members, const ZipOptions& options)
     Put16(central, flags);
     Put16(central, m.method);
     Put32(central, 0x21000000);
-    Put32(central, crc);
+    Put32(central, crc ^ m.centralCrcFlip);
     Put32(central, m.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size()));
     Put32(central, m.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(size));
     Put16(central, static_cast<uint32_t>(m.name.size()));

@@ -19,13 +19,14 @@ struct ZipMember {
 
   std::string name;  // the raw bytes of the name
   Bytes data;
-  uint16_t method = 8;      // 0 and 8 are written as such; any other stores `data` as it is
-  uint16_t flags = 0;       // 0x0800: the name is UTF-8; 0x0001: encrypted
-  bool descriptor = false;  // CRC and sizes in a data descriptor after the data (flag 0x0008)
-  bool zip64 = false;       // sizes and offset in zip64 extra fields
-  int64_t sizeLie = 0;      // added to the central directory's uncompressed size
-  uint32_t crcFlip = 0;     // xored into both CRC fields
-  std::string localName;    // when not empty, the local header's name instead
+  uint16_t method = 8;          // 0 and 8 are written as such; any other stores `data` as it is
+  uint16_t flags = 0;           // 0x0800: the name is UTF-8; 0x0001: encrypted
+  bool descriptor = false;      // CRC and sizes in a data descriptor after the data (flag 0x0008)
+  bool zip64 = false;           // sizes and offset in zip64 extra fields
+  int64_t sizeLie = 0;          // added to the central directory's uncompressed size
+  uint32_t crcFlip = 0;         // xored into both CRC fields
+  uint32_t centralCrcFlip = 0;  // xored into the central directory's CRC field alone
+  std::string localName;        // when not empty, the local header's name instead
 };
 
 struct ZipOptions {
