@@ -144,19 +144,25 @@ bool D88Reader::ReadImageHeader(int64_t offset, unsigned char* header) {
 }
 
 const SectorIndex::Record& D88Reader::LoadHeader(int64_t position, int32_t& node) {
-  node = sectorIndex.Find(position);
+  // A header the file holds in memory costs less to read again than to look up: the index is
+  // for those a read of the file would bring.
+  const unsigned char* held = file.HeldAt(position, kSectorHeaderSize);
+  node = held != nullptr ? SectorIndex::kNone : sectorIndex.Find(position);
   if (node != SectorIndex::kNone) return sectorIndex.At(node);
   // Zeros where the file ends inside the header: such a record ends every walk that meets it.
-  unsigned char header[kSectorHeaderSize] = {};
+  unsigned char read[kSectorHeaderSize] = {};
+  const unsigned char* header = held != nullptr ? held : read;
   SectorIndex::Record& record = looseHeader;
   record.position = position;
   record.next = SectorIndex::kNone;
-  record.whole = file.ReadAt(position, header, kSectorHeaderSize) == kSectorHeaderSize;
+  record.whole =
+      held != nullptr || file.ReadAt(position, read, kSectorHeaderSize) == kSectorHeaderSize;
   std::memcpy(record.id, header + kSectorIdOffset, kSectorIdSize);
   record.count = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorCountOffset)) : 0;
   record.size = record.whole ? static_cast<uint16_t>(ReadLe16(header + kSectorDataSizeOffset)) : 0;
   record.deleted = header[kSectorDeletedOffset];
   record.status = header[kSectorStatusOffset];
+  if (held != nullptr) return looseHeader;
   node = sectorIndex.Add(record);
   return node != SectorIndex::kNone ? sectorIndex.At(node) : looseHeader;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace d88music {
 
@@ -327,17 +328,26 @@ int64_t ImageFile::ReadStream(int64_t start, unsigned char* into, int64_t count,
   return static_cast<int64_t>(got);
 }
 
+// Aligned to a page: the system copies the file's bytes into a page-aligned buffer several times
+// faster than into one that starts a few bytes past a page, as the allocator's blocks do.
+void ImageFile::TakeHeldMemory() {
+  heldMemory.reset(new unsigned char[kHeldBytes + kPageSize]);
+  void* start = heldMemory.get();
+  size_t room = kHeldBytes + kPageSize;
+  held = static_cast<unsigned char*>(std::align(kPageSize, kHeldBytes, start, room));
+}
+
 void ImageFile::Hold(int64_t offset, int64_t length) {
   if (!IsOpen() || HasReadFailed() || offset < 0 || offset >= size || length <= 0) return;
   const int64_t end = std::min(size - offset, length) + offset;
   const int64_t heldEnd = heldStart + heldLength;
   if (end - offset > kHeldBytes || (offset >= heldStart && end <= heldEnd)) return;
-  if (held == nullptr) held.reset(new unsigned char[kHeldBytes]);
+  if (held == nullptr) TakeHeldMemory();
   // Bytes held already at the front of the new stretch stay: a walk on reads only what follows.
   int64_t kept = 0;
   if (offset >= heldStart && offset < heldEnd) {
     kept = heldEnd - offset;
-    std::memmove(held.get(), held.get() + (offset - heldStart), static_cast<size_t>(kept));
+    std::memmove(held, held + (offset - heldStart), static_cast<size_t>(kept));
   }
   heldStart = offset;
   heldLength = kept;
@@ -346,7 +356,7 @@ void ImageFile::Hold(int64_t offset, int64_t length) {
 
 bool ImageFile::ExtendHeld(int64_t at, int64_t count) {
   if (!ChargeBytes(count)) return false;
-  unsigned char* into = held.get() + heldLength;
+  unsigned char* into = held + heldLength;
   int64_t got = count;
   bool failed = false;
   if (memory != nullptr) {
@@ -365,7 +375,7 @@ bool ImageFile::ExtendHeld(int64_t at, int64_t count) {
 
 int32_t ImageFile::Piece(int64_t at, int64_t count, const unsigned char*& bytes) {
   if (at >= heldStart && at < heldStart + heldLength) {
-    bytes = held.get() + (at - heldStart);
+    bytes = held + (at - heldStart);
     return static_cast<int32_t>(std::min(heldStart + heldLength - at, count));
   }
   const int64_t number = at / kBlockSize;

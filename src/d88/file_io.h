@@ -90,6 +90,13 @@ class ImageFile {
   // the next read, and gives how many: for a walk through the file in order (its hashes), which
   // moves the stretch held on rather than reading the file again. 0 where ReadAt would give 0.
   int32_t View(int64_t offset, int32_t count, const unsigned char*& bytes);
+  // The `length` bytes from `offset` on where they stand in the stretch held, until the next
+  // read; null when they are not all there.
+  const unsigned char* HeldAt(int64_t offset, int64_t length) const {
+    const bool there = !HasReadFailed() && offset >= heldStart && length >= 0 &&
+                       offset + length <= heldStart + heldLength;
+    return there ? held + (offset - heldStart) : nullptr;
+  }
   // Holds the `length` bytes from `offset` on in memory, when they fit the stretch, in one
   // system read of those not held already: the image about to be read.
   void Hold(int64_t offset, int64_t length);
@@ -117,6 +124,7 @@ class ImageFile {
   // bad spot ends the stretch at the block before it, which the blocks then meet as a read of
   // their own does. False when the read would pass the budget.
   bool ExtendHeld(int64_t at, int64_t count);
+  void TakeHeldMemory();
   // Up to `count` bytes from `at` on, from the stretch held or from a block: `bytes` points at
   // them. 0 when a read failed or the file ends there.
   int32_t Piece(int64_t at, int64_t count, const unsigned char*& bytes);
@@ -155,9 +163,12 @@ class ImageFile {
   int64_t fillBytes = 0;
   int64_t streamAt = -1;  // where the stream stands, from its start; -1: not known
 
-  // The stretch of the file held: `heldLength` bytes from `heldStart` on. Taken at the first
-  // file that needs it and kept for the run, so no file allocates.
-  std::unique_ptr<unsigned char[]> held;
+  // The stretch of the file held: `heldLength` bytes from `heldStart` on, at `held`, a page
+  // boundary within `heldMemory`. Taken at the first file that needs it and kept for the run,
+  // so no file allocates.
+  static constexpr size_t kPageSize = 4096;
+  std::unique_ptr<unsigned char[]> heldMemory;
+  unsigned char* held = nullptr;
   int64_t heldStart = 0;
   int64_t heldLength = 0;
 
