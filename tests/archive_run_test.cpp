@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "archive_writer.h"
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
+#include "game_layout.h"
 #include "listing_fixture.h"
 #include "run/disk_run.h"
 #include "run_told.h"
@@ -458,6 +461,38 @@ TEST(FolderRun, ATreeIsListedInNameOrderAndCutMirrored) {
   EXPECT_FALSE(dir.Exists("outside"));
   EXPECT_FALSE(dir.Exists("shelf/a/b/game"));
 }
+
+#ifndef _WIN32
+// A folder of 130 subfolders, a game disk in each, cut with -d under a limit of 64 open files:
+// each subfolder is let go as the walk leaves it, so all 130 are cut, each into its own folder.
+TEST(FolderRun, AFolderOfManySubfoldersIsCutWhole) {
+  ScratchDir dir;
+  // Only the tracks the game's files are read from, to keep 130 disks small.
+  d88test::Image game = d88test::SampleDisk();
+  const std::vector<int> needed = d88test::GameTracks();
+  for (auto at = game.tracks.begin(); at != game.tracks.end();) {
+    const bool keep = std::find(needed.begin(), needed.end(), at->first) != needed.end();
+    at = keep ? std::next(at) : game.tracks.erase(at);
+  }
+  const Bytes disk = d88test::BuildImage(game);
+  constexpr int kFolders = 130;
+  for (int i = 0; i < kFolders; ++i) {
+    char folder[16];
+    (void)std::snprintf(folder, sizeof folder, "s%03d", i);
+    std::filesystem::create_directories(dir.Path(std::string("shelf/") + folder));
+    dir.Write(std::string("shelf/") + folder + "/game.d88", disk);
+  }
+  const RunResult cut =
+      d88test::RunShell(dir, "ulimit -n 64 && \"$D88MUSIC\" -d out shelf >/dev/null");
+  EXPECT_EQ(cut.status, 0) << cut.err.substr(0, 500);
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path("out"))) {
+    folders += entry.is_directory() ? 1 : 0;
+  }
+  EXPECT_EQ(folders, kFolders);
+  EXPECT_EQ(dir.Read("out/s129/game/MUS11"), d88test::SampleRun(50, 1, 3072));
+}
+#endif
 
 TEST(FolderRun, AFolderThatHoldsNoDiskImageIsItsOwnVerdict) {
   ScratchDir dir;

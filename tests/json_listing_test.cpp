@@ -2,6 +2,8 @@
 // against the listing fixture's expectations, which the text listing is checked against too.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 
 #include "archive_writer.h"
 #include "listing_fixture.h"
+#include "platform/platform.h"
 #include "tool_runner.h"
 
 namespace {
@@ -26,6 +29,22 @@ constexpr char kNoCp932Modules[] =
     "module INTERNAL CP932// NOTHERE 1\n"
     "alias WINDOWS-31J// CP932//\n";
 #endif
+
+// The SHA-1 of `bytes` in lowercase hexadecimal digits.
+std::string Sha1Of(const d88test::Bytes& bytes) {
+  d88music::platform::Sha1 hash;
+  hash.Start();
+  hash.Update(bytes.data(), bytes.size());
+  uint8_t digest[d88music::platform::kSha1Size];
+  EXPECT_TRUE(hash.Finish(digest));
+  std::string hex;
+  char pair[3];
+  for (const uint8_t byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
 
 json Parse(const RunResult& result) {
   json document = json::parse(result.out, nullptr, false);
@@ -266,28 +285,43 @@ TEST(JsonListing, JsonLinesGiveOneDiskPerLine) {
 
 // Twenty disks make a document longer than the writer's 32 KiB buffer: it is written whole, as
 // one document that ends with one line end.
+// A document of 130 disks runs past the writer's 32 KiB buffer several times over: every value
+// is still its disk's own (each disk named apart, so no digest is another's), wherever a flush
+// of the buffer fell in it; a space in a string stays a space.
 TEST(JsonListing, ADocumentPastTheWritersBufferIsWholeAndEndsWithOneLineEnd) {
   ScratchDir dir;
-  const d88test::Bytes game = d88test::BuildFile({d88test::SampleDisk()});
+  constexpr int kDisks = 130;
   std::vector<std::string> arguments = {"--json"};
-  for (int i = 0; i < 20; ++i) {
-    const std::string name = "disk-" + std::to_string(i) + ".d88";
-    dir.Write(name, game);
+  std::vector<d88test::Bytes> files;
+  for (int i = 0; i < kDisks; ++i) {
+    d88test::Image image = d88test::SampleDisk();
+    image.name = "DISK " + std::to_string(i);
+    files.push_back(d88test::BuildFile({image}));
+    const std::string name = "disk " + std::to_string(i) + ".d88";
+    dir.Write(name, files.back());
     arguments.push_back(name);
   }
   const RunResult result = RunTool(dir, arguments);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_GT(result.out.size(), size_t{1} << 15);
+  EXPECT_GT(result.out.size(), size_t{4} << 15);
   ASSERT_GE(result.out.size(), 2u);
   EXPECT_EQ(result.out.back(), '\n');
   EXPECT_NE(result.out[result.out.size() - 2], '\n');
+  EXPECT_NE(result.out.find("\"disk 7.d88\""), std::string::npos);
+  EXPECT_EQ(result.out.find("\\u0020"), std::string::npos);
   const json document = Parse(result);
-  ASSERT_EQ(document.at("disks").size(), 20u);
-  for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(document.at("disks").at(static_cast<size_t>(i)).at("path"),
-              "disk-" + std::to_string(i) + ".d88");
+  ASSERT_EQ(document.at("disks").size(), static_cast<size_t>(kDisks));
+  for (int i = 0; i < kDisks; ++i) {
+    SCOPED_TRACE(i);
+    const json& disk = document.at("disks").at(static_cast<size_t>(i));
+    EXPECT_EQ(disk.at("path"), "disk " + std::to_string(i) + ".d88");
+    EXPECT_EQ(disk.at("crc32"), d88test::Crc32Of(files[static_cast<size_t>(i)]));
+    EXPECT_EQ(disk.at("sha1"), Sha1Of(files[static_cast<size_t>(i)]));
+    ASSERT_EQ(disk.at("images").size(), 1u);
+    EXPECT_EQ(disk.at("images").at(0).at("sha1"), disk.at("sha1"));
+    EXPECT_EQ(disk.at("images").at(0).at("name"), "DISK " + std::to_string(i));
   }
-  EXPECT_EQ(document.at("totals").at("goodDumps"), 20);
+  EXPECT_EQ(document.at("totals").at("goodDumps"), kDisks);
 }
 
 // A path with a character of four UTF-8 bytes is a string as it is; one of bytes past U+10FFFF

@@ -184,6 +184,28 @@ TEST(SeveralDisks, EachDiskIsCutIntoAFolderOfItsOwn) {
   }
 }
 
+// A file of two game disks, cut among several disks, says where its files go once: the second
+// game disk's files (DRIVER anew, MUS12 to MUS23) follow into the same folder.
+TEST(SeveralDisks, AFileOfTwoGameDisksSaysWhereItsFilesGoOnce) {
+  ScratchDir dir;
+  Image first = d88test::SampleDisk();
+  Image second = d88test::SampleDisk();
+  second.name = "SECOND";
+  dir.Write("two.d88", d88test::BuildFile({first, second}));
+  dir.Write("b.d88", MarkedGameDisk('b'));
+  const RunResult result = RunTool(dir, {"two.d88", "b.d88"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string secondLines = d88test::kRecognisedLine;
+  secondLines += "cutting ... DRIVER\n";
+  for (int i = 12; i < 24; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "MUS%02d", i);
+    secondLines += "cutting ... " + std::string(name) + "\n";
+  }
+  EXPECT_EQ(result.out, CutLines("two.d88", "two") + secondLines + CutLines("b.d88", "b"));
+  EXPECT_EQ(NamesIn(dir.Path("two")).size(), 25u);
+}
+
 // A folder that is there already is used, and its files are replaced whole; -d holds the disks'
 // folders.
 TEST(SeveralDisks, ExistingFoldersAreUsedInsideTheOutputFolder) {
