@@ -316,6 +316,10 @@ TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
   d88test::LzhMember wrongLzhCrc("game.d88", game, "-lh5-", 1);
   wrongLzhCrc.crcFlip = 0x0101;
   const std::string sjis = "\x83\x51\x81\x5B\x83\x80.d88";  // ゲーム.d88
+  // 1.7 KB that would unpack to 4 GiB, 256 bytes a code of no bits.
+  d88test::LzhMember bomb("zeros.d88", {}, "-lh5-", 1);
+  bomb.packed = d88test::OneSymbolTreesLzh(int64_t{0xFFFFFFFF});
+  bomb.sizeLie = int64_t{0xFFFFFFFF};
   const struct {
     const char* name;
     Bytes bytes;
@@ -357,6 +361,14 @@ TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
        "d88music: crc.lzh/game.d88: damaged archive: its check value does not match its bytes\n",
        "crc.lzh/game.d88: not read: damaged archive: its check value does not match its bytes\n",
        1},
+      {"shared.zip", d88test::WithCentralEntries(d88test::BuildZip({{"game.d88", game}}), {0, 0}),
+       "d88music: shared.zip/game.d88: damaged archive: its data lies over another member's, as "
+       "no archiver writes it\n",
+       "shared.zip/game.d88: not read: damaged archive: its data lies over another member's", 1},
+      {"bomb.lzh", d88test::BuildLzh({bomb}),
+       "d88music: bomb.lzh/zeros.d88: would unpack past what its archive may give (1032 times "
+       "the archive's size and 64 MiB more, all its members together); it is not read\n",
+       "bomb.lzh/zeros.d88: not read: would unpack past what its archive may give", 1},
       // A zip inside a zip is left alone: the outer one holds no disk image.
       {"nested.zip", d88test::BuildZip({{"inner.zip", d88test::BuildZip({{"game.d88", game}})}}),
        "d88music: nested.zip: is a zip archive holding no disk image (files in it: 1)\n",

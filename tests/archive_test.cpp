@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive_walk.h"
 #include "archive_writer.h"
@@ -19,6 +20,7 @@ namespace {
 using d88test::Bytes;
 using d88test::Walk;
 using d88test::WalkArchive;
+using d88test::WalkedMember;
 using d88test::ZipMember;
 
 class ArchiveTest : public ::testing::Test {
@@ -189,6 +191,49 @@ TEST_F(ArchiveTest, DamagedOrUnreadableZipMembersSayWhy) {
   const Walk walk = WalkArchive(zip, ForeignFormat::kZip);
   ASSERT_EQ(walk.members.size(), 1U);
   EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kDamagedArchive);
+}
+
+// Central entries that point into another member's bytes give one packed stream out again and
+// again: each after the first is refused as damage, unread; members listed out of their order
+// but each in its own bytes are read whole.
+TEST_F(ArchiveTest, ZipEntriesWhoseDataOverlapAreDamage) {
+  const Bytes game = d88test::SampleData(40000, 3);
+  const Bytes other = d88test::SampleData(30000, 4);
+  const Bytes zip = d88test::BuildZip({{"GAME.D88", game}, {"OTHER.D88", other, 0}});
+  // The second member's entry, its offset moved into the first member's data.
+  Bytes inside = d88test::WithCentralEntries(zip, {0, 1});
+  const size_t secondEntry = DirectoryAt(inside) + 46 + 8;
+  Patch32(inside, secondEntry + 42, 100);
+  const struct {
+    const char* what;
+    Bytes zip;
+    std::vector<const Bytes*> read;  // each entry's bytes, or null when refused as damage
+  } cases[] = {
+      {"three entries at one member",
+       d88test::WithCentralEntries(zip, {0, 0, 0}),
+       {&game, nullptr, nullptr}},
+      {"an entry inside the one before", inside, {&game, nullptr}},
+      {"listed out of order", d88test::WithCentralEntries(zip, {1, 0}), {&other, &game}},
+      {"out of order, then again",
+       d88test::WithCentralEntries(zip, {1, 0, 0, 1}),
+       {&other, &game, nullptr, nullptr}},
+  };
+  for (const auto& c : cases) {
+    const Walk walk = WalkArchive(c.zip, ForeignFormat::kZip);
+    EXPECT_EQ(walk.end, Step::kEnd) << c.what;
+    ASSERT_EQ(walk.members.size(), c.read.size()) << c.what;
+    for (size_t i = 0; i < c.read.size(); ++i) {
+      const WalkedMember& member = walk.members[i];
+      if (c.read[i] != nullptr) {
+        EXPECT_EQ(member.result.failure.kind, FailureKind::kNone) << c.what << " " << i;
+        EXPECT_EQ(member.data, *c.read[i]) << c.what << " " << i;
+        continue;
+      }
+      EXPECT_EQ(member.result.failure.kind, FailureKind::kDamagedArchive) << c.what << " " << i;
+      EXPECT_EQ(member.result.damage, Damage::kOverlap) << c.what << " " << i;
+      EXPECT_EQ(member.result.written, 0) << c.what << " " << i;
+    }
+  }
 }
 
 TEST_F(ArchiveTest, ABrokenZipLayoutGivesUpTheArchive) {

@@ -144,6 +144,43 @@ TEST_F(LzhTest, OtherMethodsAreNamedAndRefusedAndFoldersSkipped) {
   }
 }
 
+// A stream whose three trees each hold one symbol codes a 256-byte match in no bits: 1.7 KB
+// stating 4 GiB is refused by its stated size before a byte is written. Members each within the
+// bound are read whole until the ones before have taken it; one past it is refused, and a small
+// member after it is still read.
+TEST_F(LzhTest, WhatAnArchiveGivesIsBoundedByItsSize) {
+  constexpr int64_t kAnyLimit = int64_t{1} << 40;
+  LzhMember bomb{"ZEROS.D88", {}, "-lh5-", 1};
+  bomb.packed = d88test::OneSymbolTreesLzh(int64_t{0xFFFFFFFF});
+  bomb.sizeLie = int64_t{0xFFFFFFFF};
+  const Bytes small = d88test::BuildLzh({bomb, {"B", TextBytes("b")}});
+  ASSERT_LT(small.size(), 2000U);
+  const Walk refused = WalkArchive(small, ForeignFormat::kLzh, nullptr, kAnyLimit);
+  ASSERT_EQ(refused.members.size(), 2U);
+  EXPECT_EQ(refused.members[0].member.size, int64_t{0xFFFFFFFF});
+  EXPECT_EQ(refused.members[0].result.failure.kind, FailureKind::kPastArchiveBound);
+  EXPECT_EQ(refused.members[0].result.written, 0);
+  EXPECT_TRUE(refused.members[0].data.empty());
+  EXPECT_EQ(refused.members[1].data, TextBytes("b"));
+
+  // 30 MiB of zeros, each within the bound's 64 MiB more on its own: the third would pass it.
+  constexpr int64_t kZeros = int64_t{30} << 20;
+  LzhMember zeros{"Z.D88", Bytes(static_cast<size_t>(kZeros), 0), "-lh5-", 1};
+  zeros.packed = d88test::OneSymbolTreesLzh(kZeros);
+  const Bytes three = d88test::BuildLzh({zeros, zeros, zeros, {"B", TextBytes("b")}});
+  ASSERT_LT(static_cast<int64_t>(three.size()) * kBoundTimes + 2 * kZeros, kBoundExtra);
+  const Walk walk = WalkArchive(three, ForeignFormat::kLzh, nullptr, kAnyLimit);
+  ASSERT_EQ(walk.members.size(), 4U);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(walk.members[i].result.failure.kind, FailureKind::kNone) << i;
+    EXPECT_EQ(static_cast<int64_t>(walk.members[i].data.size()), kZeros) << i;
+  }
+  EXPECT_EQ(walk.members[2].result.failure.kind, FailureKind::kPastArchiveBound);
+  EXPECT_EQ(walk.members[2].result.written, 0);
+  EXPECT_EQ(walk.members[3].result.failure.kind, FailureKind::kNone);
+  EXPECT_EQ(walk.members[3].data, TextBytes("b"));
+}
+
 TEST_F(LzhTest, DamagedMembersSayWhy) {
   const Bytes data = d88test::SampleData(30000, 13);
   LzhMember badCrc{"A", data, "-lh6-", 2};

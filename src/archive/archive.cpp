@@ -6,6 +6,7 @@ namespace d88music::archive {
 
 Step ArchiveReader::Open(std::FILE* stream, ForeignFormat kind, const char* fileName) {
   atMember = false;
+  given = 0;
   member = Member{};
   failure = Result{};
   // An archive that cannot be opened has no member: the walk ends before it starts.
@@ -36,6 +37,8 @@ bool ArchiveReader::Refused(int64_t limit, Result& result) const {
     SetFailure(FailureKind::kUnreadMethod, Doing::kExtracting, result);
   } else if (member.size > limit) {
     SetFailure(FailureKind::kMemberTooLarge, Doing::kExtracting, result);
+  } else if (member.size > Left()) {
+    SetFailure(FailureKind::kPastArchiveBound, Doing::kExtracting, result);
   }
   return Failed(result.failure);
 }
@@ -57,8 +60,13 @@ Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
   }
   // A folder holds no bytes: nothing to extract, and nothing failed.
   if (member.folder || Refused(limit, result)) return result;
-  Sink sink(output, limit, reader->CheckKind());
+  // The tighter of the two stops the copy, and names why.
+  const bool bound = Left() < limit;
+  Sink sink(output, bound ? Left() : limit, reader->CheckKind());
   reader->Extract(member, sink, result);
+  given += sink.Written();
+  if (bound && result.failure.kind == FailureKind::kMemberTooLarge)
+    result.failure.kind = FailureKind::kPastArchiveBound;
   if (!Failed(result.failure)) Flush(output, result);
   result.crc32Known = !Failed(result.failure) && reader->CheckKind() == Check::kCrc32;
   if (result.crc32Known) result.crc32 = sink.CheckValue();
@@ -68,6 +76,7 @@ Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
 void ArchiveReader::Close() {
   reader = nullptr;
   atMember = false;
+  given = 0;
   member = Member{};
   failure = Result{};
 }

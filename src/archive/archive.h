@@ -41,8 +41,9 @@ class ArchiveReader {
   // Copies the current member's bytes to `output` from where it stands, at most `limit`
   // bytes. No failure only when every byte arrived and its CRC and size matched (or the
   // member is a folder, which writes none); a failure leaves bytes in `output` that the caller
-  // must not use. A member whose stated size passes `limit` is refused before a byte is
-  // written. The walk can go on after any failure but kCannotRead. A zip member written whole
+  // must not use. A member whose stated size passes `limit`, or what is left of the archive's
+  // bound, is refused before a byte is written; one that unpacks past either stops there. The
+  // walk can go on after any failure but kCannotRead. A zip member written whole
   // comes with the CRC-32 of its bytes.
   Result Extract(std::FILE* output, int64_t limit);
 
@@ -52,10 +53,13 @@ class ArchiveReader {
   // A member refused before its format's reader sees it: encrypted, packed by a method not
   // read, or larger than `limit` by its own account.
   bool Refused(int64_t limit, Result& result) const;
+  // What the archive's members may still give before its bound.
+  int64_t Left() const { return BoundOf(source.Size()) - given; }
   static void Flush(std::FILE* output, Result& result);
 
   FormatReader* reader = nullptr;  // the open archive's, null when none is open
   bool atMember = false;
+  int64_t given = 0;  // the bytes the open archive's members gave so far
   Source source;
   Member member;
   Result failure;

@@ -16,6 +16,19 @@ inline constexpr int32_t kMaxName = 3 * kMaxRawName + 1;
 // The longest method name written: "method 65535" and the like.
 inline constexpr int32_t kMaxMethodName = 16;
 
+// What one archive may give, all its members together: kBoundTimes its own size, and
+// kBoundExtra more. Deflate itself cannot pass 1032:1, so no zip or gzip an archiver made meets
+// it; the extra holds a large disk image of zeros in a small LZH archive, whose 256-byte
+// matches cost a bit or less. A member past it is refused before its copy grows past it.
+inline constexpr int64_t kBoundTimes = 1032;
+inline constexpr int64_t kBoundExtra = int64_t{64} << 20;
+
+// The bound of an archive of `size` bytes.
+constexpr int64_t BoundOf(int64_t size) {
+  return size > (INT64_MAX - kBoundExtra) / kBoundTimes ? INT64_MAX
+                                                        : size * kBoundTimes + kBoundExtra;
+}
+
 struct Member {
   char name[kMaxName] = "";  // UTF-8, terminated
   unsigned char rawName[kMaxRawName] = {};
@@ -37,6 +50,7 @@ enum class Damage {
   kStream,  // compressed data that does not decode
   kCrc,     // the data decodes, but its check value differs
   kCheckValues,  // two headers of the member give two check values (zip's local and central)
+  kOverlap,      // a member's data lies over another's: one packed stream given out again and again
 };
 
 // How reading the archive or extracting a member ended: no failure for a member written whole

@@ -208,6 +208,10 @@ bool ZipReader::FindEnd(Result& failure) {
     return false;
   }
   cursor = directoryAt;
+  lastStart = 0;
+  lastEnd = 0;
+  inOrder = true;
+  taken = 0;
   return true;
 }
 
@@ -299,6 +303,8 @@ Step ZipReader::Next(Member& member, Result& failure) {
     source->FailWith(Damage::kSizes, Doing::kWalking, failure);
     return Step::kFailed;
   }
+  overlapping = Overlaps(static_cast<int64_t>(localAt),
+                         kLocalSize + nameLength + static_cast<int64_t>(packed));
   unsigned char name[kMaxRawName];
   const int32_t kept = nameLength < kMaxRawName ? nameLength : kMaxRawName;
   if (!source->ReadExact(cursor + kCentralSize, name, kept)) {
@@ -360,7 +366,32 @@ bool ZipReader::CheckLocalHeader(const Member& member, int64_t& dataAt, Result& 
   return true;
 }
 
+// A member takes at least its local header and its packed bytes, from its offset on. An
+// archiver lays members one after another, each in its own bytes, and lists them in that
+// order: one that starts before the end of the member listed before it and ends past that
+// member's start lies over it. Listed out of order, members are held to the room before the
+// directory: together they cannot take more. So no entries can give one packed stream out
+// again and again.
+bool ZipReader::Overlaps(int64_t start, int64_t span) {
+  const int64_t end = start + span;
+  if (inOrder && start >= lastEnd) {
+    lastStart = start;
+    lastEnd = end;
+    taken += span;
+    return false;
+  }
+  if (inOrder && end > lastStart) return true;
+  inOrder = false;
+  if (span > directoryAt - taken) return true;
+  taken += span;
+  return false;
+}
+
 void ZipReader::Extract(const Member& member, Sink& sink, Result& result) {
+  if (overlapping) {
+    SetDamaged(Damage::kOverlap, Doing::kExtracting, result);
+    return;
+  }
   int64_t dataAt = 0;
   if (!CheckLocalHeader(member, dataAt, result)) return;
   if (method == kMethodStored) {

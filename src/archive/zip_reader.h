@@ -27,6 +27,7 @@ class ZipReader final : public FormatReader {
   bool ReadZip64End(int64_t locatorAt, Result& failure);
   bool ReadZip64Extra(int64_t at, int32_t length, bool wantSize, bool wantPacked, bool wantOffset);
   bool CheckLocalHeader(const Member& member, int64_t& dataAt, Result& result);
+  bool Overlaps(int64_t start, int64_t span);
 
   Source* source = nullptr;
   Inflater* inflater = nullptr;
@@ -43,6 +44,13 @@ class ZipReader final : public FormatReader {
   uint64_t packed = 0;
   uint64_t size = 0;
   uint64_t localAt = 0;
+  bool overlapping = false;  // its data lies over another member's
+  // Where the members before lie, as far as the directory went: the last one's extent while
+  // each began past the one before, and the bytes they take together.
+  int64_t lastStart = 0;
+  int64_t lastEnd = 0;
+  bool inOrder = true;
+  int64_t taken = 0;
   unsigned char tail[kZipEndSearch] = {};
 };
 

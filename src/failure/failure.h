@@ -12,19 +12,20 @@ struct SystemError {
 
 enum class FailureKind {
   kNone,
-  kCannotOpen,       // missing, unreadable, or a folder
-  kCannotBuffer,     // a stream or a member that could not be copied to a temporary file
-  kNoStandardInput,  // "-", and the process was started without standard input
-  kCannotRead,       // a read failed (as opposed to reaching the end): given up there
-  kNotD88,           // the file holds no disk image: another format's, or no D88 writer's
-  kNoDiskInFolder,   // a folder given holds no disk image beneath it
-  kTooCostly,        // reading on would cost more than the read budget: given up too
-  kDamagedArchive,   // an archive's layout, a member's data or its check value is broken
-  kEncryptedMember,  // a member that is encrypted
-  kUnreadMethod,     // a member packed by a method the tool does not read
-  kMemberTooLarge,   // a member that holds more than any image can reach
-  kCannotWrite,      // an output file could not be created, written or put in place
-  kChangedMidRun,    // a file found in a folder is no longer the regular file the walk listed
+  kCannotOpen,        // missing, unreadable, or a folder
+  kCannotBuffer,      // a stream or a member that could not be copied to a temporary file
+  kNoStandardInput,   // "-", and the process was started without standard input
+  kCannotRead,        // a read failed (as opposed to reaching the end): given up there
+  kNotD88,            // the file holds no disk image: another format's, or no D88 writer's
+  kNoDiskInFolder,    // a folder given holds no disk image beneath it
+  kTooCostly,         // reading on would cost more than the read budget: given up too
+  kDamagedArchive,    // an archive's layout, a member's data or its check value is broken
+  kEncryptedMember,   // a member that is encrypted
+  kUnreadMethod,      // a member packed by a method the tool does not read
+  kMemberTooLarge,    // a member that holds more than any image can reach
+  kPastArchiveBound,  // a member that would take its archive past what its size may give
+  kCannotWrite,       // an output file could not be created, written or put in place
+  kChangedMidRun,     // a file found in a folder is no longer the regular file the walk listed
 };
 
 // What was being done when the failure happened.

@@ -108,6 +108,7 @@ Say DropFailureWords(FailureKind kind) {
     case FailureKind::kEncryptedMember:
     case FailureKind::kUnreadMethod:
     case FailureKind::kMemberTooLarge:
+    case FailureKind::kPastArchiveBound:
     case FailureKind::kCannotWrite:
       break;
   }

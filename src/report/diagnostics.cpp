@@ -145,6 +145,8 @@ Say DamageWords(archive::Damage damage) {
       return Say::kDamageCrc;
     case archive::Damage::kCheckValues:
       return Say::kDamageCheckValues;
+    case archive::Damage::kOverlap:
+      return Say::kDamageOverlap;
     case archive::Damage::kNone:
     case archive::Damage::kLayout:
       break;
@@ -171,6 +173,11 @@ bool ArchiveFailureText(const DiskReport& disk, bool english, char* out, size_t 
     case FailureKind::kMemberTooLarge:
       (void)std::snprintf(out, outSize, InLanguage(Say::kMemberTooLarge, english),
                           static_cast<long long>(kReachableBytes));
+      return true;
+    case FailureKind::kPastArchiveBound:
+      (void)std::snprintf(out, outSize, InLanguage(Say::kPastArchiveBound, english),
+                          static_cast<long long>(archive::kBoundTimes),
+                          static_cast<long long>(archive::kBoundExtra >> 20));
       return true;
     default:
       return false;
@@ -232,6 +239,7 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
     case FailureKind::kEncryptedMember:
     case FailureKind::kUnreadMethod:
     case FailureKind::kMemberTooLarge:
+    case FailureKind::kPastArchiveBound:
       (void)ArchiveFailureText(disk, true, out, outSize);
       return;
     case FailureKind::kNotD88:
@@ -288,6 +296,8 @@ const char* DiskFailureKind(const DiskReport& disk) {
       return "unreadMethod";
     case FailureKind::kMemberTooLarge:
       return "memberTooLarge";
+    case FailureKind::kPastArchiveBound:
+      return "pastArchiveBound";
     case FailureKind::kChangedMidRun:
       return "changedDuringRun";
   }
@@ -324,7 +334,8 @@ void PrintOpenFailure(const DiskReport& disk) {
     case FailureKind::kDamagedArchive:
     case FailureKind::kEncryptedMember:
     case FailureKind::kUnreadMethod:
-    case FailureKind::kMemberTooLarge: {
+    case FailureKind::kMemberTooLarge:
+    case FailureKind::kPastArchiveBound: {
       char words[1024];
       (void)ArchiveFailureText(disk, false, words, sizeof words);
       Report(DiskName(disk.path), "%s", words);

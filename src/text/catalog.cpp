@@ -248,6 +248,8 @@ constexpr CatalogEntry kEntries[] = {
      u8"チェック値がデータと一致しません"},
     {Say::kDamageCheckValues, "its two headers give two different check values",
      u8"2 つのヘッダーのチェック値が異なります"},
+    {Say::kDamageOverlap, "its data lies over another member's, as no archiver writes it",
+     u8"データがほかのメンバーのデータと重なっています。アーカイバーはこう書きません"},
     {Say::kEncryptedMember,
      "is encrypted (%s): extract it with its password, then give the disk image",
      u8"暗号化されています (%s)。パスワードを指定して展開してから、ディスクイメージを"
@@ -257,6 +259,11 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kMemberTooLarge,
      "holds more than %lld bytes, past anything an image can reach; it is not read",
      u8"どのイメージも届かない %lld バイトを超えています。読み込みません"},
+    {Say::kPastArchiveBound,
+     "would unpack past what its archive may give (%lld times the archive's size and %lld MiB "
+     "more, all its members together); it is not read",
+     u8"アーカイブから取り出せる上限 (アーカイブの大きさの %lld 倍と %lld MiB、全メンバーの合計) "
+     u8"を超えます。読み込みません"},
     {Say::kArchiveHoldsNoDisk, "is %s holding no disk image (files in it: %d)",
      u8"%sで、ディスクイメージを含んでいません (中のファイル: %d 個)"},
     {Say::kFolderHoldsNoDisk, "is a folder holding no disk image (files in it: %d)",

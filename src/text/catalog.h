@@ -58,9 +58,11 @@ enum class Say {
   kDamageStream,
   kDamageCrc,
   kDamageCheckValues,
+  kDamageOverlap,
   kEncryptedMember,
   kUnreadMethod,
   kMemberTooLarge,
+  kPastArchiveBound,
   kArchiveHoldsNoDisk,
   kFolderHoldsNoDisk,
   // A software list or DAT file that cannot be used.

@@ -585,4 +585,66 @@ Bytes ReadFile(const std::string& path) {
   return bytes;
 }
 
+namespace {
+
+// A block of `codes` codes whose length, code and position trees each hold one symbol (a count
+// of 0 and the symbol), -lh5-'s 4-bit position count.
+void PutOneSymbolBlock(BitWriter& bits, uint32_t codes, uint32_t code) {
+  bits.Put(16, codes);
+  bits.Put(5, 0);
+  bits.Put(5, 0);
+  bits.Put(9, 0);
+  bits.Put(9, code);
+  bits.Put(4, 0);
+  bits.Put(4, 0);
+}
+
+}  // namespace
+
+Bytes OneSymbolTreesLzh(int64_t size) {
+  constexpr int64_t kMatch = 256;
+  constexpr uint32_t kMatchCode = 256 - 3 + kMatch;
+  constexpr int64_t kMostCodes = 65535;
+  BitWriter bits;
+  const int64_t lead = size < kMatch ? size : kMatch;
+  if (lead > 0) PutOneSymbolBlock(bits, static_cast<uint32_t>(lead), 0);
+  int64_t matches = (size - lead) / kMatch;
+  while (matches > 0) {
+    const int64_t codes = matches < kMostCodes ? matches : kMostCodes;
+    PutOneSymbolBlock(bits, static_cast<uint32_t>(codes), kMatchCode);
+    matches -= codes;
+  }
+  const int64_t tail = (size - lead) % kMatch;
+  if (tail > 0) PutOneSymbolBlock(bits, static_cast<uint32_t>(tail), 0);
+  return bits.Finish();
+}
+
+Bytes WithCentralEntries(const Bytes& zip, const std::vector<int>& entries) {
+  constexpr size_t kEnd = 22;
+  constexpr size_t kCentral = 46;
+  const size_t end = zip.size() - kEnd;
+  const auto le16 = [&zip](size_t at) { return size_t{zip[at]} | size_t{zip[at + 1]} << 8; };
+  const auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+  const size_t directoryAt = le32(end + 16);
+  std::vector<Bytes> listed;
+  for (size_t at = directoryAt; at < end;) {
+    const size_t length = kCentral + le16(at + 28) + le16(at + 30) + le16(at + 32);
+    listed.emplace_back(zip.begin() + static_cast<std::ptrdiff_t>(at),
+                        zip.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  }
+  Bytes out(zip.begin(), zip.begin() + static_cast<std::ptrdiff_t>(directoryAt));
+  for (const int entry : entries) Append(out, listed[static_cast<size_t>(entry)]);
+  const size_t directorySize = out.size() - directoryAt;
+  Put32(out, 0x06054B50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(entries.size()));
+  Put16(out, static_cast<uint32_t>(entries.size()));
+  Put32(out, static_cast<uint32_t>(directorySize));
+  Put32(out, static_cast<uint32_t>(directoryAt));
+  Put16(out, 0);
+  return out;
+}
+
 }  // namespace d88test

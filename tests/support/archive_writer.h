@@ -69,6 +69,16 @@ Bytes BuildLzh(const std::vector<LzhMember>& members);
 // `blockCodes` codes.
 Bytes EncodeLzh(const Bytes& data, int dictionaryBits, int blockCodes = 16384);
 
+// The -lh5- packed form of `size` zero bytes whose blocks' three trees each hold one symbol,
+// so that every code takes no bits: a block of literal zeros, then blocks of 65,535 matches of
+// 256 bytes at distance 1, then the literals left. About 6.5 bytes give 16 MiB.
+Bytes OneSymbolTreesLzh(int64_t size);
+
+// The zip `zip` (as BuildZip writes it, with no comment) with its central directory made of
+// its own entries in the order `entries` gives, repeats allowed: entries that all point at one
+// local member, or that list the members out of their order.
+Bytes WithCentralEntries(const Bytes& zip, const std::vector<int>& entries);
+
 // LHA's CRC-16, written out again here so the tests do not take it from the reader.
 uint16_t Crc16(const Bytes& data);
 
