@@ -332,6 +332,37 @@ TEST(ImageFile, ReopeningOrClosingFreesOnlyItsOwnStream) {
 #endif
 
 #ifndef _WIN32
+// Standard input on a file is read from where it stands, whole in one read when the rest fits,
+// and through the blocks when it does not: offset 0 is where it stood.
+TEST(ImageFile, StandardInputOnAFileIsReadFromWhereItStands) {
+  d88test::ScratchDir dir;
+  const Bytes content = Pattern(static_cast<size_t>(kPastHeld));
+  const std::string path = dir.Write("two.d88", content);
+  for (const int64_t at : {kPastHeld - 348848, int64_t{100}}) {
+    SCOPED_TRACE(at);
+    const int savedInput = dup(0);
+    const int input = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    ASSERT_EQ(lseek(input, static_cast<off_t>(at), SEEK_SET), at);
+    ASSERT_EQ(dup2(input, 0), 0);
+    (void)close(input);
+    ImageFile file;
+    const bool opened = file.Open(nullptr);
+    const int64_t size = file.GetSize();
+    const int64_t fills = file.GetFillCount();
+    Bytes back(static_cast<size_t>(kPastHeld - at));
+    const int32_t got = file.ReadAt(0, back.data(), static_cast<int32_t>(back.size()));
+    file.Close();
+    (void)dup2(savedInput, 0);
+    (void)close(savedInput);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(size, kPastHeld - at);
+    EXPECT_EQ(fills, size <= ImageFile::kHeldBytes ? 1 : 0);
+    ASSERT_EQ(got, size);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), content.begin() + at));
+  }
+}
+
 // A stream is copied only as far as its limit: what follows is never read, and the file says
 // that it went on.
 TEST(ImageFile, CopyOfAStreamStopsAtItsLimit) {

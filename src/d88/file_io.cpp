@@ -33,8 +33,10 @@ bool ImageFile::Adopt(std::FILE* opened, bool owned, int64_t copyLimit) {
   (void)std::setvbuf(opened, nullptr, _IONBF, 0);
 
   // The identity is the opened file's, also when its bytes are read from a copy.
-  identity = platform::IdentifyStream(opened);
-  switch (platform::KindOfStream(opened)) {
+  platform::StreamFacts facts;
+  const bool extentKnown = platform::ExamineStream(opened, facts);
+  identity = facts.identity;
+  switch (facts.kind) {
     case platform::StreamKind::kDirectory:
       platform::DescribeErrno(EISDIR, failure.error);
       return Fail(FailureKind::kCannotOpen, Doing::kOpening, opened);
@@ -49,12 +51,12 @@ bool ImageFile::Adopt(std::FILE* opened, bool owned, int64_t copyLimit) {
       break;
   }
   // Standard input is read from where it stands, as a pipe of the same bytes would be.
-  int64_t end = 0;
-  if (!platform::ExtentOfStream(opened, base, end)) {
+  if (!extentKnown) {
     platform::DescribeStreamError(failure.error);
     return Fail(FailureKind::kCannotOpen, Doing::kOpening, opened);
   }
-  size = end > base ? end - base : 0;
+  base = facts.start;
+  size = facts.end > base ? facts.end - base : 0;
   stream = opened;
   streamAt = 0;
   Hold(0, size);

@@ -75,6 +75,17 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 
 FileIdentity IdentifyStream(std::FILE* stream);
 
+// What an open stream is, in one look where the system gives it so: its identity and kind, and
+// for a stream read at any offset, where it stands and where it ends, as ExtentOfStream gives
+// them. False when that extent cannot be had.
+struct StreamFacts {
+  FileIdentity identity;
+  StreamKind kind = StreamKind::kSequential;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+bool ExamineStream(std::FILE* stream, StreamFacts& facts);
+
 // The identity of the file `path` (UTF-8) leads to, links followed; unknown when there is none.
 FileIdentity IdentifyPath(const char* path);
 

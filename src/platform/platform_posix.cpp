@@ -315,6 +315,23 @@ FileIdentity IdentifyStream(std::FILE* stream) {
   return IdentityOf(status);
 }
 
+bool ExamineStream(std::FILE* stream, StreamFacts& facts) {
+  facts = StreamFacts{};
+  struct stat status {};
+  if (fstat(fileno(stream), &status) != 0) return true;
+  facts.identity = IdentityOf(status);
+  if (S_ISDIR(status.st_mode)) facts.kind = StreamKind::kDirectory;
+  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) facts.kind = StreamKind::kSeekable;
+  if (facts.kind != StreamKind::kSeekable) return true;
+  // A file's size came with the look; a device's is found at its end.
+  if (!S_ISREG(status.st_mode)) return ExtentOfStream(stream, facts.start, facts.end);
+  const off_t here = ftello(stream);
+  if (here < 0) return false;
+  facts.start = static_cast<int64_t>(here);
+  facts.end = static_cast<int64_t>(status.st_size);
+  return true;
+}
+
 FileIdentity IdentifyPath(const char* path) {
   struct stat status {};
   if (stat(path, &status) != 0) return FileIdentity{};

@@ -394,6 +394,13 @@ bool SeekTo(std::FILE* stream, int64_t offset) { return _fseeki64(stream, offset
 
 FileIdentity IdentifyStream(std::FILE* stream) { return IdentityOf(HandleOf(stream)); }
 
+bool ExamineStream(std::FILE* stream, StreamFacts& facts) {
+  facts = StreamFacts{};
+  facts.identity = IdentifyStream(stream);
+  facts.kind = KindOfStream(stream);
+  return facts.kind != StreamKind::kSeekable || ExtentOfStream(stream, facts.start, facts.end);
+}
+
 FileIdentity IdentifyPath(const char* path) {
   SystemError ignored;
   if (!LongWidePath(path, 0, scratchWidePath, ignored)) return FileIdentity{};
