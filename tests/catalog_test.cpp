@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "columns.h"
+
 namespace d88music {
 namespace {
 
@@ -28,25 +30,8 @@ std::vector<std::string> Conversions(const std::string& format) {
   return found;
 }
 
-// Columns a line takes in a console: two for an East Asian wide character, one for any other.
-size_t Columns(const std::string& line) {
-  size_t columns = 0;
-  for (size_t i = 0; i < line.size();) {
-    const auto lead = static_cast<unsigned char>(line[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (size_t k = 1; k < length && i + k < line.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-    }
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6);
-    columns += wide ? 2 : 1;
-    i += length;
-  }
-  return columns;
-}
+using d88test::Columns;
+using d88test::Rows;
 
 TEST(Catalog, EveryEntryHasBothWordingsWithTheSameConversions) {
   for (int i = 0; i < static_cast<int>(Say::kCount); ++i) {
@@ -126,7 +111,8 @@ TEST(Catalog, TextsThatCountTakeTheirFormFromTheCount) {
 }
 
 TEST(Catalog, HelpFitsAnEightyColumnConsoleInBothLanguages) {
-  for (Say text : {Say::kHelp, Say::kHelpExplorer, Say::kAskForDisks}) {
+  for (Say text : {Say::kHelp, Say::kHelpSignals, Say::kHelpInterrupted, Say::kHelpShort,
+                   Say::kHelpExplorer, Say::kAskForDisks}) {
     const CatalogEntry& wording = EntryOf(text);
     for (const char* help : {wording.english, wording.japanese}) {
       std::string rest = help;
@@ -158,19 +144,6 @@ TEST(Catalog, HelpSaysAMissingFolderIsMade) {
   }
 }
 
-// The rows a text takes in a console of 80 columns, a line that fills them wrapping onto the
-// next.
-size_t Rows(const std::string& text) {
-  size_t rows = 0;
-  size_t start = 0;
-  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    const size_t columns = Columns(text.substr(start, end - start));
-    rows += columns == 0 ? 1 : (columns + 79) / 80;
-    start = end + 1;
-  }
-  return rows;
-}
-
 TEST(Catalog, RowsCountWrappedLines) {
   EXPECT_EQ(Rows("a\n\nb\n"), 3u);
   EXPECT_EQ(Rows(std::string(80, 'x') + "\n"), 1u);
@@ -190,6 +163,26 @@ TEST(Catalog, DoubleClickTextFitsTwentyFiveRowsInBothLanguages) {
     // It names what to do without the full help: the exe to drop on, and where /? is.
     EXPECT_NE(shown.find("d88music.exe"), std::string::npos) << shown;
     EXPECT_NE(shown.find("/?"), std::string::npos) << shown;
+  }
+}
+
+// "/?" on Windows: its usage line and what a dropper needs within one screen of 25 rows, with
+// the line typed after it, in both languages; the placeholders in the language of the text.
+TEST(Catalog, ShortHelpFitsOneScreenInBothLanguages) {
+  const CatalogEntry& usage = EntryOf(Say::kHelpUsage);
+  const CatalogEntry& help = EntryOf(Say::kHelpShort);
+  for (bool japanese : {false, true}) {
+    const std::string shown = std::string(japanese ? usage.japanese : usage.english) +
+                              (japanese ? help.japanese : help.english) + "C:\\>\n";
+    EXPECT_LE(Rows(shown), 25u) << shown;
+    EXPECT_NE(shown.find("--help"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("d88music.exe"), std::string::npos) << shown;
+  }
+  for (Say text : {Say::kHelp, Say::kHelpShort, Say::kHelpUsage}) {
+    const std::string japanese = EntryOf(text).japanese;
+    for (const char* placeholder : {"FILE", "DIR", "DISK", "FOLDER", "OPTION"}) {
+      EXPECT_EQ(japanese.find(placeholder), std::string::npos) << placeholder << "\n" << japanese;
+    }
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "captured.h"
+#include "columns.h"
 #include "report_fixture.h"
 
 namespace d88music {
@@ -102,7 +104,8 @@ TEST(CutNarration, NoGameDiskCountsItsImagesOneAndMany) {
   }
 }
 
-// A drop leaves out the cutting lines and ends each disk with what became of it.
+// A drop leaves out the recognition, folder and cutting lines: each disk that went well has one
+// line, with its path once, where its files went and how many.
 TEST(CutNarration, DropEndsEachDiskWithWhatBecameOfIt) {
   ImageReport one = d88test::GameImage(FileOutcome::kWritten);
   one.fileCount = 1;
@@ -111,23 +114,24 @@ TEST(CutNarration, DropEndsEachDiskWithWhatBecameOfIt) {
   partly.files[1].outcome = FileOutcome::kNotWritten;
   struct Case {
     const char* what;
+    const char* folder;
     ImageReport image;
     const char* closing;
   };
   const Case cases[] = {
-      {"one file", one, "game.d88: 1 file written into out/game\n"},
-      {"every file", d88test::GameImage(FileOutcome::kWritten),
-       "game.d88: 13 files written into out/game\n"},
-      {"some padded or not written", partly,
-       "game.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into "
-       "out/game\n"},
+      {"one file", "d/game", one, "d/game.d88: 1 file written into game/\n"},
+      {"every file", "d/game", d88test::GameImage(FileOutcome::kWritten),
+       "d/game.d88: 13 files written into game/\n"},
+      {"some padded or not written", "d/game", partly,
+       "d/game.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into "
+       "game/\n"},
+      {"a folder elsewhere", "out/game", d88test::GameImage(FileOutcome::kWritten),
+       "d/game.d88: 13 files written into out/game\n"},
   };
   for (const Case& c : cases) {
     const Printed printed =
-        Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("game.d88", "out/game"), c.image);
-    EXPECT_EQ(printed.out, u8"Game Disk を認識しました. \nwriting game.d88 into out/game\n" +
-                               std::string(c.closing))
-        << c.what;
+        Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("d/game.d88", c.folder), c.image);
+    EXPECT_EQ(printed.out, c.closing) << c.what;
   }
 }
 
@@ -155,54 +159,209 @@ TEST(CutNarration, DropOfAFileWithNoImageSaysItIsNoDiskImage) {
   }
 }
 
+// The run's closing lines count the disk images, with no count of none, and the files that are
+// no disk image apart; each within the 79 columns of a window, in both languages.
 TEST(CutNarration, DropOfSeveralCountsTheDisksAtTheEnd) {
   DiskReport gone = d88test::FailedDisk("gone.d88", FailureKind::kCannotOpen, Doing::kOpening,
                                         "No such file or directory");
   DiskReport none = d88test::ReadDisk("data.d88");
   none.outcome = DiskOutcome::kNoGameDisk;
-  DiskReport noFolder = CutDisk("game.d88", "out/game");
+  DiskReport picture = d88test::FailedDisk("shot.png", FailureKind::kNotD88, Doing::kOpening);
+  picture.foreign = ForeignFormat::kPng;
+  DiskReport noFolder = CutDisk("game.d88", "game");
   noFolder.outcome = DiskOutcome::kNoFolder;
   noFolder.folder.state = FolderState::kFailed;
   (void)std::snprintf(noFolder.folder.error.text, sizeof noFolder.folder.error.text, "%s",
                       "Permission denied");
-  const DiskReport written = CutDisk("good.d88", "out/good");
-  const Printed printed = Capture([&] {
+  const DiskReport written = CutDisk("good.d88", "good");
+  const auto run = [&] {
     CutNarration narration(Audience::kDropWindow, Disks::kSeveral);
     narration.Finished(gone);
     narration.Image(none, d88test::OtherImage(0));
     narration.Finished(none);
+    narration.Finished(picture);
     narration.Image(noFolder, d88test::GameImage(FileOutcome::kNoFolder));
     narration.Finished(noFolder);
     narration.Image(written, d88test::GameImage(FileOutcome::kWritten));
     narration.Finished(written);
     narration.End();
-  });
+  };
+  const Printed printed = Capture(run);
   EXPECT_EQ(printed.out,
             "gone.d88: nothing written: it cannot be opened\n"
-            "data.d88: nothing written: it holds no game disk\n" +
-                std::string(u8"Game Disk を認識しました. \n") +
-                "game.d88: nothing written: its folder out/game cannot be made\n" +
-                u8"Game Disk を認識しました. \n" +
-                "writing good.d88 into out/good\n"
-                "good.d88: 13 files written into out/good\n"
-                "4 disk images: 1 cut complete, 0 with files padded or not written, 3 with "
-                "nothing written\n");
+            "data.d88: nothing written: it holds no game disk\n"
+            "shot.png: nothing written: it is not a D88 disk image\n"
+            "game.d88: nothing written: its folder game cannot be made\n"
+            "good.d88: 13 files written into good/\n"
+            "4 disk images: 1 cut complete, 3 with nothing written\n"
+            "1 other file, not a disk image, left alone\n");
   EXPECT_EQ(printed.err,
             "ファイルをオープンできません.\n"
             "d88music: gone.d88: No such file or directory\n"
             "d88music: data.d88: no game disk found in 1 image\n"
-            "d88music: out/game: cannot hold the files of game.d88: Permission denied\n");
+            "d88music: shot.png: is a PNG picture, not a D88 disk image\n"
+            "d88music: game: cannot hold the files of game.d88: Permission denied\n");
+  const d88test::InJapanese japanese;
+  const std::string out = Capture(run).out;
+  EXPECT_NE(out.find(u8"ディスクイメージ 4 個: 取り出せた 1 個、取り出せず 3 個\n"
+                     u8"ディスクイメージではないファイル 1 個は読み込みませんでした\n"),
+            std::string::npos)
+      << out;
+}
+
+// The longest closing the run gives, every kind of disk counted in two digits: within 79
+// columns in both languages.
+TEST(CutNarration, DropSummaryFitsTheWindowsWidth) {
+  for (const bool inJapanese : {false, true}) {
+    ChooseLanguage(inJapanese);
+    const Printed printed = Capture([] {
+      CutNarration narration(Audience::kDropWindow, Disks::kSeveral);
+      const DiskReport written = CutDisk("good.d88", "good");
+      ImageReport partly = d88test::GameImage(FileOutcome::kWritten);
+      partly.files[1].outcome = FileOutcome::kNotWritten;
+      const DiskReport gone = d88test::FailedDisk("gone.d88", FailureKind::kCannotOpen,
+                                                  Doing::kOpening, "No such file or directory");
+      const DiskReport text = d88test::FailedDisk("a.txt", FailureKind::kNotD88, Doing::kOpening);
+      for (int k = 0; k < 10; ++k) {
+        narration.Image(written, d88test::GameImage(FileOutcome::kWritten));
+        narration.Finished(written);
+        narration.Image(written, partly);
+        narration.Finished(written);
+        narration.Finished(gone);
+        narration.Finished(text);
+      }
+      SourceReport folder;
+      folder.folder = true;
+      folder.path = "shelf";
+      folder.others = 2;
+      folder.links = 12;
+      narration.Source(folder);
+      narration.End();
+    });
+    ChooseLanguage(false);
+    const std::string& out = printed.out;
+    const size_t summary = out.find(inJapanese ? u8"ディスクイメージ 30 個" : "30 disk images");
+    ASSERT_NE(summary, std::string::npos) << out;
+    size_t lines = 0;
+    for (size_t start = summary; start < out.size(); ++lines) {
+      const size_t end = out.find('\n', start);
+      EXPECT_LE(d88test::Columns(out.substr(start, end - start)), 79u)
+          << out.substr(start, end - start);
+      start = end + 1;
+    }
+    // The disk images, the other files (10 given and the folder's 2), the links.
+    EXPECT_EQ(lines, 3u) << out.substr(summary);
+    EXPECT_NE(out.find(inJapanese ? u8"ファイル 12 個" : "12 other files"), std::string::npos);
+  }
+}
+
+// An archive's or a folder's disks stand under a heading that names it, before their lines,
+// each disk named within it; the closing lines stay the last, for a zip of one disk as for a
+// folder of one, and name a symbolic link only when one was passed over.
+TEST(CutNarration, DropNamesAnArchiveOrFolderBeforeItsDisks) {
+  struct Case {
+    const char* what;
+    const char* given;
+    const char* disk;
+    const char* archive;
+    const char* folder;
+    int32_t links;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a zip", "d/games.zip", "d/games.zip/member.d88", "d/games.zip", "d/member", 0,
+       "d/games.zip: the disk images in this archive:\n"
+       "  member.d88: 13 files written into member/\n"
+       "1 disk image: every file cut complete\n"},
+      {"a folder", "d/shelf", "d/shelf/a/inner.d88", nullptr, "d/shelf/a/inner", 0,
+       "d/shelf: the disk images in this folder:\n"
+       "  a/inner.d88: 13 files written into inner/\n"
+       "1 disk image: every file cut complete\n"},
+      {"a folder with a link", "d/shelf/", "d/shelf/inner.d88", nullptr, "d/shelf/inner", 1,
+       "d/shelf/: the disk images in this folder:\n"
+       "  inner.d88: 13 files written into inner/\n"
+       "1 disk image: every file cut complete\n"
+       "1 symbolic link not followed\n"},
+  };
+  for (const Case& c : cases) {
+    DiskReport disk = CutDisk(c.disk, c.folder);
+    disk.archive = c.archive;
+    SourceReport source;
+    source.path = c.given;
+    source.folder = c.archive == nullptr;
+    source.disks = 1;
+    source.links = c.links;
+    const Printed printed = Capture([&] {
+      CutNarration narration(Audience::kDropWindow, Disks::kOne);
+      const char* const given[] = {c.given};
+      narration.GivenPaths(given, 1);
+      narration.Image(disk, d88test::GameImage(FileOutcome::kWritten));
+      narration.Finished(disk);
+      narration.Source(source);
+      narration.End();
+    });
+    EXPECT_EQ(printed.out, c.shown) << c.what;
+    EXPECT_EQ(printed.err, "") << c.what;
+  }
+}
+
+// Files that replace earlier ones, and a folder that took a numbered name, are said, with why.
+TEST(CutNarration, DropSaysWhenFilesReplaceOthersOrGoToANumberedFolder) {
+  struct Case {
+    const char* what;
+    const char* folder;
+    NameTaken taken;
+    int32_t replaced;
+    const char* english;
+    const char* japanese;
+  };
+  const Case cases[] = {
+      {"dropped again", "d/game", NameTaken::kNone, 13,
+       "d/game.d88: game/ was there already: 13 files of the same name in it replaced\n",
+       u8"d/game.d88: フォルダー game/ が既にあったため、中の同じ名前のファイル 13 個を上書きしま"
+       u8"した\n"},
+      {"a file in the way", "d/game-2", NameTaken::kByFile, 0,
+       "d/game.d88: a file named game is in the way, so the files go into game-2/\n",
+       u8"d/game.d88: game という名前のファイルが既にあるため、game-2/ に書き出します\n"},
+      {"an earlier disk's folder", "d/game-2", NameTaken::kByEarlierDisk, 0,
+       "d/game.d88: an earlier disk image of this run took the folder game, so the files go "
+       "into game-2/\n",
+       u8"d/game.d88: フォルダー game は先に取り出したディスクイメージが使っているため、game-2/ "
+       u8"に書き出します\n"},
+  };
+  for (const Case& c : cases) {
+    DiskReport disk = CutDisk("d/game.d88", c.folder);
+    disk.folder.taken = c.taken;
+    disk.folder.replaced = c.replaced;
+    for (const bool inJapanese : {false, true}) {
+      ChooseLanguage(inJapanese);
+      const std::string out = Narrated(Audience::kDropWindow, Disks::kOne, disk,
+                                       d88test::GameImage(FileOutcome::kWritten))
+                                  .out;
+      ChooseLanguage(false);
+      // The note, then the disk's closing line.
+      EXPECT_EQ(out.find(inJapanese ? c.japanese : c.english), 0u) << c.what << "\n" << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << c.what << "\n" << out;
+    }
+  }
+  // A folder made new, under its own name, needs no note.
+  EXPECT_EQ(Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("d/game.d88", "d/game"),
+                     d88test::GameImage(FileOutcome::kWritten))
+                .out,
+            "d/game.d88: 13 files written into game/\n");
 }
 
 TEST(CutNarration, SpeaksJapaneseWhenAskedTo) {
   const d88test::InJapanese japanese;
   const Printed printed =
-      Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("game.d88", "out/game"),
+      Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("d/game.d88", "d/game"),
                d88test::GameImage(FileOutcome::kWritten));
-  EXPECT_EQ(printed.out,
-            u8"Game Disk を認識しました. \n"
-            u8"game.d88 を out/game に書き出します\n"
-            u8"game.d88: 13 個のファイルを out/game に書き出しました\n");
+  EXPECT_EQ(printed.out, u8"d/game.d88: 13 個のファイルを game/ に書き出しました\n");
+  const Printed console =
+      Narrated(Audience::kConsole, Disks::kSeveral, CutDisk("d/game.d88", "out/game"),
+               d88test::GameImage(FileOutcome::kWritten));
+  EXPECT_NE(console.out.find(u8"d/game.d88 の音楽を out/game に書き出します\n"), std::string::npos)
+      << console.out;
 }
 
 }  // namespace

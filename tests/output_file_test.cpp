@@ -146,5 +146,49 @@ TEST(FolderSink, BesideEachDiskAfterStandardInputAndAFolderThatCannotBeNamed) {
 }
 #endif
 
+#ifndef _WIN32
+// What a drop's note says comes from the sink: the files that took the place of others of their
+// name, and why a folder took a numbered name: a file in the way, or an earlier disk's folder.
+TEST(FolderSink, CountsReplacedFilesAndSaysWhyANameWasTaken) {
+  ScratchDir dir;
+  const d88test::WorkingDirectory here(dir);
+  std::filesystem::create_directories("again");
+  dir.Write("again/MUS00", Bytes(3, 1));
+  dir.Write("blocked", Bytes(1, 'x'));
+  std::filesystem::create_directories("x");
+  static FolderSink sink;
+  platform::SystemError error;
+  ASSERT_EQ(sink.Open(nullptr, FolderPlan::kBesideDisk, error), platform::FolderOpened::kOpened);
+  const Bytes data(100, 0x5A);
+  const struct {
+    const char* disk;
+    const char* folder;
+    NameTaken taken;
+    int32_t replaced;
+  } disks[] = {
+      {"again.d88", "again", NameTaken::kNone, 1},
+      {"blocked.d88", "blocked-2", NameTaken::kByFile, 0},
+      {"x/game.d88", "x/game", NameTaken::kNone, 0},
+      {"x/game.d77", "x/game-2", NameTaken::kByEarlierDisk, 0},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk.disk);
+    sink.StartDisk(disk.disk, platform::FileIdentity{});
+    WriteFailure failure;
+    for (const char* name : {"MUS00", "MUS01"}) {
+      EXPECT_EQ(sink.Write(name, data.data(), static_cast<int32_t>(data.size()), failure),
+                FileOutcome::kWritten)
+          << failure.cause.error.text;
+    }
+    EXPECT_STREQ(sink.Folder().path, disk.folder);
+    EXPECT_EQ(sink.Folder().taken, disk.taken);
+    EXPECT_EQ(sink.Folder().replaced, disk.replaced);
+  }
+  sink.EndRun();
+  EXPECT_EQ(dir.Read("again/MUS00"), data);
+  EXPECT_EQ(dir.Read("blocked"), Bytes(1, 'x'));
+}
+#endif
+
 }  // namespace
 }  // namespace d88music

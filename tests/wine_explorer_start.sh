@@ -25,39 +25,62 @@ flat() { shown | tr -d '\n'; }
 case ${LC_ALL:-${LANG:-}} in
   ja_JP*)
     enter_line='Enter キーを押すとこのウィンドウを閉じます。'
-    writing_into='game\.d88 を Z:.*\\game に書き出します'
-    written='13 個のファイルを Z:[^ ]*\\game に書き出しました'
+    written='13 個のファイルを game\\ に書き出しました'
     no_disk_image='\\notes\.txt: D88 ディスクイメージではないため、何も書き出しませんでした'
     cannot_hold='locked\\game: .*game\.d88 の保存先フォルダーを作成できません: .'
     no_folder='\\game\.d88: フォルダー Z:[^ ]*\\game を作成できないため、何も書き出しませんでした'
-    damaged='\\damaged\.d88: 完全なファイル 11 個、0 で埋めたファイル 1 個を書き出し、1 個は書き出せませんでした (保存先: Z:[^ ]*\\damaged)'
-    summary='ディスクイメージ 3 個: すべて取り出せたもの 2 個、一部のファイルに問題があるもの 0 個、何も書き出せなかったもの 1 個'
-    ask_line='ドロップして Enter キーを押してください (Enter キーだけで閉じます):'
+    damaged='\\damaged\.d88: 完全なファイル 11 個と 0 で埋めたファイル 1 個を書き出し、1 個は書き出せませんでした (保存先: damaged\\)'
+    summary='ディスクイメージ 2 個: すべて取り出せました'
+    others='ディスクイメージではないファイル 1 個は読み込みませんでした'
+    name_is_file='\\blocked\.d88: blocked という名前のファイルが既にあるため、blocked-2\\ に書き出します'
+    replaced='\\game\.d88: フォルダー game\\ が既にあったため、中の同じ名前のファイル 13 個を上書きしました'
+    zip_heading='games\.zip (圧縮ファイル) の中のディスクイメージ:'
+    member_line='^  member\.d88: 13 個のファイルを member\\ に書き出しました'
+    folder_heading='shelf (フォルダー) の中のディスクイメージ:'
+    ask_line='ディスクイメージをここにドロップして Enter キーを押してください'
     intro_word='d88music は、D88 ディスクイメージ'
     intro_drop='エクスプローラーでディスクイメージ'
-    cannot_open='\\missing\.d88: 開けないため、何も書き出しませんでした'
-    zip_cannot_open='\\gone\.zip: 開けないため、何も書き出しませんでした'
+    cannot_open='\\missing\.d88: ファイルを開けないため、何も書き出しませんでした'
+    zip_cannot_open='\\gone\.zip: ファイルを開けないため、何も書き出しませんでした'
     nothing_written='\\blank\.d88: どのファイルも読み込めないか書き出せなかったため、何も書き出しませんでした'
-    sub_writing='sub\\game\.d88 を Z:[^ ]*\\sub\\game に書き出します'
+    sub_written='sub\\game\.d88: 13 個のファイルを game\\ に書き出しました'
     ;;
   *)
     enter_line='Press Enter to close this window.'
-    writing_into='^writing Z:.*\\game\.d88 into Z:.*\\game$'
-    written='13 files written into Z:[^ ]*\\game'
+    written='13 files written into game\\'
     no_disk_image='\\notes\.txt: nothing written: it is not a D88 disk image'
     cannot_hold='locked\\game: cannot hold the files of .*game\.d88: .'
     no_folder='\\game\.d88: nothing written: its folder Z:[^ ]*\\game cannot be made'
-    damaged='\\damaged\.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into Z:[^ ]*\\damaged'
-    summary='3 disk images: 2 cut complete, 0 with files padded or not written, 1 with nothing written'
+    damaged='\\damaged\.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into damaged\\'
+    summary='2 disk images: every file cut complete'
+    others='1 other file, not a disk image, left alone'
+    name_is_file='\\blocked\.d88: a file named blocked is in the way, so the files go into blocked-2\\'
+    replaced='\\game\.d88: game\\ was there already: 13 files of the same name in it replaced'
+    zip_heading='games\.zip: the disk images in this archive:'
+    member_line='^  member\.d88: 13 files written into member\\'
+    folder_heading='shelf: the disk images in this folder:'
     ask_line='Drop disk images here and press Enter (Enter alone closes the window):'
     intro_word='d88music takes the music out of the game disk'
     intro_drop='Drop one or more disk images (or zip, gzip or LZH archives of them, or folders'
     cannot_open='\\missing\.d88: nothing written: it cannot be opened'
     zip_cannot_open='\\gone\.zip: nothing written: it cannot be opened'
     nothing_written='\\blank\.d88: nothing written: no file could be read or written whole'
-    sub_writing='writing Z:[^ ]*\\sub\\game\.d88 into Z:[^ ]*\\sub\\game'
+    sub_written='sub\\game\.d88: 13 files written into game\\'
     ;;
 esac
+# The rows the output takes in a window of 80 columns, up to the line that asks for Enter, a
+# wide character taking two columns.
+rows_to_enter() {
+  shown | python3 -c '
+import sys, unicodedata
+rows = 0
+for line in sys.stdin.buffer.read().decode("utf-8", "replace").split("\n"):
+    width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+    rows += max(1, (width + 79) // 80)
+    if sys.argv[1] in line:
+        break
+print(rows)' "$enter_line"
+}
 
 # Runs COMMAND on a terminal of its own, waits for the line that asks for Enter, checks that
 # the tool still waits a second later, then presses Enter: it must end with status STATUS
@@ -87,10 +110,14 @@ run_alone() {
 # Alone, given the disk image as Explorer gives it (a full path): the folder beside it.
 here="Z:$(echo "$dir" | tr / '\\\\')"
 run_alone "\"$wine\" \"$tool\" '$here\\game.d88'" "a drop"
-shown | grep -q "$writing_into" || fail "no line saying where the files go"
-flat | grep -q "\\\\game\\.d88: $written" || fail "no closing line"
+flat | grep -q "\\\\game\\.d88: $written" || fail "no closing line saying where the files went"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
+# One line for the disk that went well, then the one that asks for Enter.
+[ "$(shown | grep -c .)" -eq 2 ] || fail "a drop: more than one line for a disk that went well"
+# Dropped again: the files replace those of the first cut, and the window says so.
+run_alone "\"$wine\" \"$tool\" '$here\\game.d88'" "a drop again"
+flat | grep -q "$replaced" || fail "again: no note that the files replace the earlier ones"
 
 # Several dropped at once: a game disk, a file too short to be a disk image, and a game disk
 # where a file holds its folder's name, which takes the next one. Each gets its line; no folder
@@ -105,10 +132,12 @@ run_alone "\"$wine\" \"$tool\" '$here\\game.d88' '$here\\notes.txt' '$here\\bloc
 [ ! -e notes ] || fail "three: a folder was made for the file that is no disk image"
 [ "$(cat blocked)" = x ] || fail "three: the file in the folder's place was touched"
 [ -s blocked-2/MUS11 ] || fail "three: the disk whose name a file holds was not cut into blocked-2"
+flat | grep -q "$name_is_file" || fail "three: no note on why the files go to blocked-2"
 flat | grep -q "$no_disk_image" ||
   fail "three: no closing line for the file that is no disk image"
 [ "$(shown | grep -c 'Enter')" -eq 1 ] || fail "three: asked for Enter more than once"
 flat | grep -qF "$summary" || fail "three: no closing line for the whole run"
+shown | grep -qF "$others" || fail "three: the file that is no disk image is not counted apart"
 # The cutting lines are folded into the closing lines: the errors stay in view.
 ! shown | grep -q '^cutting' || fail "three: cutting lines in a window of its own"
 rm -rf notes.txt blocked.d88 blocked blocked-2 game
@@ -121,10 +150,31 @@ if command -v zip >/dev/null 2>&1; then
   run_alone "\"$wine\" \"$tool\" '$here\\games.zip' '$here\\shelf'" "a drop of a zip and a folder"
   [ -s member/MUS11 ] || fail "zip: its disk was not cut beside it, after its member"
   [ -s shelf/a/inner/MUS11 ] || fail "folder: its disk was not cut beside its file"
-  flat | grep -q 'games\.zip/member\.d88' || fail "zip: its disk is not named ARCHIVE/MEMBER"
+  shown | grep -q "$zip_heading" || fail "zip: no heading naming the archive"
+  shown | grep -q "$member_line" || fail "zip: its disk's line does not stand under the heading"
+  shown | grep -q "$folder_heading" || fail "folder: no heading naming the folder"
+  [ "$(shown | grep -n "$zip_heading" | cut -d: -f1)" -lt "$(shown | grep -n "$member_line" | cut -d: -f1)" ] ||
+    fail "zip: the heading comes after its disk's line"
+  shown | tail -n 3 | grep -qF "$summary" || fail "zip and folder: the run's closing line is not the last"
   [ ! -e games ] || fail "zip: a folder was made after the archive"
   rm -rf games.zip member shelf
 fi
+
+# Four disks dropped from deep in a Japanese user's folders: their lines and the closing ones
+# fit a window of 25 rows, with the first still in view.
+long="ダウンロード/レトロゲーム集/お気に入りのゲーム音楽"
+mkdir -p "$long"
+drop=""
+for n in 1 2 3 4; do
+  cp game.d88 "$long/ゲーム (Disk $n).d88"
+  drop="$drop '$here\\$(echo "$long" | tr / '\\\\')\\ゲーム (Disk $n).d88'"
+done
+run_alone "\"$wine\" \"$tool\"$drop" "a drop of four disks with long paths"
+[ -s "$long/ゲーム (Disk 4)/MUS11" ] || fail "four: the last disk was not cut"
+rows=$(rows_to_enter)
+[ "$rows" -le 25 ] || fail "four: the window takes $rows rows: its first line scrolls out"
+shown | head -n 1 | grep -q 'ゲーム (Disk 1)\.d88' || fail "four: the first line is not the first disk's"
+rm -rf ダウンロード
 
 # Dropped: a file that is gone, a zip that is gone, a game disk in a folder below, and a game
 # disk of which no file can be read (the first sector of each is missing). The disk below is
@@ -136,7 +186,7 @@ for first in 889 769 577 609 625 641 657 673 689 705 737 753 801; do
 done
 run_alone "\"$wine\" \"$tool\" '$here\\missing.d88' '$here\\gone.zip' '$here\\sub\\game.d88' '$here\\blank.d88'" \
   "a drop of what is gone, a disk below and a blank one" 1
-flat | grep -q "$sub_writing" || fail "below: no line saying its files go beside it"
+flat | grep -q "$sub_written" || fail "below: no line saying its files went beside it"
 [ -s sub/game/MUS11 ] || fail "below: the disk was not cut beside itself"
 [ ! -e game ] && [ ! -e blank ] || fail "below: a folder made where nothing was written"
 flat | grep -q "$cannot_open" || fail "gone: no closing line for the missing disk"

@@ -121,6 +121,7 @@ d88music::RunTotals RunWorded(d88music::D88Reader& reader, const d88music::Optio
   }
   d88music::CutNarration narration(
       drop ? d88music::Audience::kDropWindow : d88music::Audience::kConsole, DisksOf(options));
+  narration.GivenPaths(options.disks.data(), static_cast<int32_t>(options.disks.size()));
   d88music::RunTotals totals = RunWith(reader, options, settings, narration);
   narration.End();
   return totals;
@@ -207,7 +208,11 @@ int RunCommandLine(Tool& tool, int argc, const char* const* argv, const Started&
   const d88music::ParsedCommandLine parsed = d88music::ParseCommandLine(argc, argv);
   switch (parsed.command) {
     case d88music::Command::kHelp:
-      d88music::PrintHelp(program);
+      if (parsed.systemsHelp) {
+        d88music::PrintShortHelp(program);
+      } else {
+        d88music::PrintHelp(program);
+      }
       return d88music::FlushConsole() ? kExitSuccess : kExitFailure;
     case d88music::Command::kVersion:
       d88music::PrintVersion();

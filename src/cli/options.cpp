@@ -257,6 +257,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       }
       if (platform::AsksForHelpTheSystemsWay(argument)) {
         parsed.command = Command::kHelp;
+        parsed.systemsHelp = true;
         return parsed;
       }
       // Options stand anywhere among the disks, as GNU tools take them.

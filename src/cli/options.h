@@ -43,6 +43,8 @@ struct ParsedCommandLine {
   const char* problem = "";
   int problemLength = 0;
   char problemLetter = '\0';
+  // kHelp asked for the system's way ("/?"): the short help a dropper needs.
+  bool systemsHelp = false;
 };
 
 // Reads argv[1] .. argv[argc - 1]; the first problem met ends the reading, and so does -h or -V.

@@ -33,6 +33,13 @@ void PrintUsage(const char* program) { PrintError(Text(Say::kHelpUsage), Shown(p
 void PrintHelp(const char* program) {
   PrintProgress(Text(Say::kHelpUsage), Shown(program).text);
   PrintProgress("%s", Text(Say::kHelp));
+  // Windows ends no process by a signal: only its status for Ctrl-C applies there.
+  PrintProgress("%s", Text(platform::UsesExplorer() ? Say::kHelpInterrupted : Say::kHelpSignals));
+}
+
+void PrintShortHelp(const char* program) {
+  PrintProgress(Text(Say::kHelpUsage), Shown(program).text);
+  PrintProgress("%s", Text(Say::kHelpShort));
 }
 
 void PrintVersion() { PrintProgress("d88music %s\n", D88MUSIC_VERSION); }

@@ -11,6 +11,8 @@ const char* ProgramName(int argc, const char* const* argv);
 
 void PrintUsage(const char* program);
 void PrintHelp(const char* program);
+// The help "/?" shows: what a user who drops disks on the exe needs, within one screen.
+void PrintShortHelp(const char* program);
 void PrintVersion();
 // What is wrong with the command line, after the usage line, and where the help is.
 void PrintCommandLineProblem(const ParsedCommandLine& parsed);

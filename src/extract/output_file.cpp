@@ -181,6 +181,7 @@ FileOutcome FolderSink::Write(const char* name, const unsigned char* data, int32
   if (IsRunDisk(existing)) return FileOutcome::kIsRunDisk;
   if (output.WriteFile(name, data, static_cast<size_t>(length), failure)) {
     written = true;
+    if (existing.known) ++folder.replaced;
     return FileOutcome::kWritten;
   }
   // Thirteen failures for one reason would say nothing more, and could each leave a file.
@@ -341,10 +342,14 @@ bool FolderSink::EnterFreeFolder(const char* base) {
     platform::FileIdentity identity;
     const platform::Entered entered = output.EnterSubfolder(name, identity, folder.error);
     if (entered == platform::Entered::kFailed) return false;
-    if (entered == platform::Entered::kLink || entered == platform::Entered::kNotFolder) continue;
+    if (entered == platform::Entered::kLink || entered == platform::Entered::kNotFolder) {
+      if (folder.taken == NameTaken::kNone) folder.taken = NameTaken::kByFile;
+      continue;
+    }
     ++foldersMet;
     if (!identity.known || taken.Insert(identity)) {
       if (entered == platform::Entered::kMade) KeepMadeFolder(name, bare, next, identity);
+      if (next > 1 && folder.taken == NameTaken::kNone) folder.taken = NameTaken::kByEarlierDisk;
       if (next > 1 || kept != nextSuffix.end()) nextSuffix[bare] = next + 1;
       return true;
     }

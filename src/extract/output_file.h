@@ -63,9 +63,19 @@ enum class FolderState {
   kNoOutputFolder,
 };
 
+// Why a disk's own folder took a numbered name ("NAME-2") rather than its own.
+enum class NameTaken {
+  kNone,           // it has its own name
+  kByFile,         // a file (or a symbolic link) holds the name, and is left as it is
+  kByEarlierDisk,  // an earlier disk of the run took the folder of that name
+};
+
 // Where a disk's files go, as the sink found it.
 struct FolderReport {
   FolderState state = FolderState::kNone;
+  NameTaken taken = NameTaken::kNone;
+  // The files written so far that took the place of a file of the same name already there.
+  int32_t replaced = 0;
   // The disk's own folder: the output folder's path as given joined with the folder's name;
   // empty until it has been tried.
   const char* path = "";

@@ -1,8 +1,12 @@
 // The cut's lines, disk by disk and image by image.
 #include "report/cut_narration.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "extract/output_file.h"
+#include "platform/platform.h"
 #include "report/diagnostics.h"
 #include "report/sector_words.h"
 #include "text/catalog.h"
@@ -91,11 +95,15 @@ void ReportCut(const char* disk, const FileReport& file, const char* folder, boo
 }
 
 // What a drop's closing line says of a disk that gave nothing.
-Say DropFailureWords(FailureKind kind) {
-  switch (kind) {
+Say DropFailureWords(const DiskReport& disk) {
+  if (disk.source == DiskSource::kArchive || disk.source == DiskSource::kFolder) {
+    return Say::kDropHoldsNoDisk;
+  }
+  switch (disk.failure.kind) {
     case FailureKind::kNotD88:
-    case FailureKind::kNoDiskInFolder:
       return Say::kDropNotDiskImage;
+    case FailureKind::kNoDiskInFolder:
+      return Say::kDropHoldsNoDisk;
     case FailureKind::kNone:
     case FailureKind::kCannotOpen:
     case FailureKind::kCannotBuffer:
@@ -115,49 +123,157 @@ Say DropFailureWords(FailureKind kind) {
   return Say::kDropCannotRead;
 }
 
+// A drop's disk that is no disk image at all: another format's file, nothing but zeros or too
+// short for a header, or an archive or a folder with no disk image in it.
+bool IsNoDiskImage(const DiskReport& disk) {
+  if (disk.outcome == DiskOutcome::kNoGameDisk) return IsBlank(disk);
+  return disk.outcome == DiskOutcome::kFailed && DropFailureWords(disk) != Say::kDropCannotOpen &&
+         DropFailureWords(disk) != Say::kDropCannotRead;
+}
+
+// A path or a name as a drop's line shows it, after `indent` (the lines of an archive's or a
+// folder's disks stand under its heading).
+struct DropName {
+  ShownText shown;
+  const char* indent = "";
+};
+
+// The disk's own folder as a drop's line shows it: its name alone ("game\") when it lies beside
+// the disk (or the disk's archive), as a drop makes it; its path otherwise.
+ShownText FolderShown(const DiskReport& disk) {
+  const char* beside = disk.archive != nullptr ? disk.archive : disk.path;
+  const char* folder = disk.folder.path;
+  ShownText parent;
+  const bool known = DiskParentFolder(beside, parent.text, sizeof parent.text);
+  const size_t length = known ? std::strlen(parent.text) : 0;
+  if (!known || std::strncmp(folder, parent.text, length) != 0 || folder[length] == '\0') {
+    return Shown(folder);
+  }
+  for (const char* at = folder + length; *at != '\0'; ++at) {
+    if (platform::IsPathSeparator(*at)) return Shown(folder);
+  }
+  ShownText name;
+  (void)std::snprintf(name.text, sizeof name.text, "%s%c", folder + length,
+                      platform::PathSeparator());
+  return Shown(name.text);
+}
+
+// Why the disk's files went where they did, when it is not plain: files of the same name were
+// replaced, or the folder took a numbered name.
+void PrintFolderNote(const DiskReport& disk, const DropName& name, const char* folder) {
+  const FolderReport& report = disk.folder;
+  if (report.state != FolderState::kEntered) return;
+  if (report.taken != NameTaken::kNone) {
+    char own[kMaxFolderName + 1];
+    if (!DiskFolderName(disk.path, 1, own, sizeof own)) return;
+    const Say words =
+        report.taken == NameTaken::kByFile ? Say::kDropNameIsFile : Say::kDropNameIsTaken;
+    PrintProgress(Text(words), name.indent, name.shown.text, Shown(own).text, folder);
+  }
+  if (report.replaced > 0) {
+    PrintProgress(Text(Say::kDropReplaced, report.replaced), name.indent, name.shown.text, folder,
+                  static_cast<int>(report.replaced));
+  }
+}
+
 // `complete`, `padded`, `notWritten`: the disk's files, written whole, written padded with zeros,
 // not written.
-void PrintDropOutcome(const DiskReport& disk, int complete, int padded, int notWritten) {
-  const ShownText shown = Shown(disk.path);
-  const char* path = shown.text;
+void PrintDropOutcome(const DiskReport& disk, const DropName& name, int complete, int padded,
+                      int notWritten) {
+  const char* indent = name.indent;
+  const char* path = name.shown.text;
   switch (disk.outcome) {
-    case DiskOutcome::kWritten:
+    case DiskOutcome::kWritten: {
+      const ShownText folder = FolderShown(disk);
+      PrintFolderNote(disk, name, folder.text);
       if (padded == 0 && notWritten == 0) {
-        PrintProgress(Text(Say::kDropWritten, complete), path, complete,
-                      Shown(disk.folder.path).text);
+        PrintProgress(Text(Say::kDropWritten, complete), indent, path, complete, folder.text);
       } else {
-        PrintProgress(Text(Say::kDropWrittenPartly), path, complete, padded, notWritten,
-                      Shown(disk.folder.path).text);
+        PrintProgress(Text(Say::kDropWrittenPartly), indent, path, complete, padded, notWritten,
+                      folder.text);
       }
       return;
+    }
     case DiskOutcome::kNoGameDisk:
       // A file with no image in it is no disk image, as a cut of it says.
-      PrintProgress(Text(IsBlank(disk) ? Say::kDropNotDiskImage : Say::kDropNoGameDisk), path);
+      PrintProgress(Text(IsBlank(disk) ? Say::kDropNotDiskImage : Say::kDropNoGameDisk), indent,
+                    path);
       return;
     case DiskOutcome::kFailed:
-      PrintProgress(Text(DropFailureWords(disk.failure.kind)), path);
+      PrintProgress(Text(DropFailureWords(disk)), indent, path);
       return;
     case DiskOutcome::kNoFolder:
-      PrintProgress(Text(Say::kDropNoFolder), path, Shown(disk.folder.path).text);
+      PrintProgress(Text(Say::kDropNoFolder), indent, path, Shown(disk.folder.path).text);
       return;
     case DiskOutcome::kListed:
     case DiskOutcome::kNothingWritten:
-      PrintProgress(Text(Say::kDropNothingWritten), path);
+      PrintProgress(Text(Say::kDropNothingWritten), indent, path);
       return;
   }
 }
 
+// True when `path` lies within `root` (a member of the archive, a file beneath the folder);
+// `rest` is then what follows the separator.
+bool LiesWithin(const char* path, const char* root, const char*& rest) {
+  const size_t length = std::strlen(root);
+  if (length == 0 || std::strncmp(path, root, length) != 0) return false;
+  if (platform::IsPathSeparator(root[length - 1])) {
+    rest = path + length;
+    return rest[0] != '\0';
+  }
+  if (!platform::IsPathSeparator(path[length])) return false;
+  rest = path + length + 1;
+  return true;
+}
+
+// The run's closing lines in a drop: what became of the disk images, with no count of none, and
+// what else was met.
+void PrintDropSummary(int disks, int complete, int partly, int nothing, int others, int links) {
+  if (disks > 0 && complete == disks) {
+    PrintProgress(Text(Say::kDropSummaryAll, disks), disks);
+  } else if (disks > 0) {
+    const struct {
+      Say words;
+      int count;
+    } counted[] = {{Say::kDropSummaryComplete, complete},
+                   {Say::kDropSummaryPartly, partly},
+                   {Say::kDropSummaryNothing, nothing}};
+    char parts[512] = "";
+    size_t used = 0;
+    for (const auto& part : counted) {
+      if (part.count == 0) continue;
+      const char* separator = used > 0 ? Text(Say::kDropSummaryAnd) : "";
+      char one[160];
+      (void)std::snprintf(one, sizeof one, Text(part.words, part.count), part.count);
+      const int wrote = std::snprintf(parts + used, sizeof parts - used, "%s%s", separator, one);
+      if (wrote > 0) used = std::min(sizeof parts - 1, used + static_cast<size_t>(wrote));
+    }
+    PrintProgress(Text(Say::kDropSummary, disks), disks, parts);
+  }
+  if (others > 0) PrintProgress(Text(Say::kDropSummaryOthers, others), others);
+  if (links > 0) PrintProgress(Text(Say::kDropSummaryLinks, links), links);
+}
+
 }  // namespace
 
-void CutNarration::Source(const SourceReport& source) { TellSource(source); }
+void CutNarration::Source(const SourceReport& source) {
+  // A drop's heading named the archive or folder before its disks: what else it held is
+  // counted with the run's closing lines, which stay the last.
+  if (drop) {
+    otherFiles += source.others;
+    links += source.links;
+    return;
+  }
+  TellSource(source);
+}
 
 // The disk's own folder, once the first file was written into it or it could not be made; or
-// the output folder that could not be made.
+// the output folder that could not be made. A drop names the folder in the disk's closing line.
 void CutNarration::TellFolder(const FolderReport& folder, const char* disk) {
   if (folderTold) return;
   switch (folder.state) {
     case FolderState::kEntered:
-      PrintWritingInto(folder.path, disk);
+      if (!drop) PrintWritingInto(folder.path, disk);
       folderTold = true;
       return;
     case FolderState::kFailed:
@@ -173,17 +289,44 @@ void CutNarration::TellFolder(const FolderReport& folder, const char* disk) {
   }
 }
 
+const char* CutNarration::Within(const DiskReport& disk) {
+  for (int32_t k = givenAt; k < givenCount; ++k) {
+    const char* rest = nullptr;
+    if (std::strcmp(disk.path, given[k]) == 0) {
+      givenAt = k;
+      return disk.path;
+    }
+    if (!LiesWithin(disk.path, given[k], rest)) continue;
+    givenAt = k;
+    sourceMet = true;
+    if (headed != k) {
+      headed = k;
+      const bool archive = disk.archive != nullptr && std::strcmp(disk.archive, given[k]) == 0;
+      PrintProgress(Text(archive ? Say::kDropArchiveHeading : Say::kDropFolderHeading),
+                    Shown(given[k]).text);
+    }
+    return rest;
+  }
+  return disk.path;
+}
+
+void CutNarration::StartDisk(const DiskReport& disk) {
+  folderTold = false;
+  complete = 0;
+  padded = 0;
+  notWritten = 0;
+  shownAs = drop ? Within(disk) : disk.path;
+}
+
 void CutNarration::Image(const DiskReport& disk, const ImageReport& image) {
   if (image.index == 0) {
-    folderTold = false;
-    complete = 0;
-    padded = 0;
-    notWritten = 0;
+    StartDisk(disk);
     TellDiskOpening(disk);
   }
   TellImageNotices(disk, image);
   if (!image.gameDisk) return;
-  PrintRecognised();
+  // A drop's window keeps a line for each disk: its closing line says what the cut found.
+  if (!drop) PrintRecognised();
   TellFolder(disk.folder, disk.path);
   const char* folder = disk.folder.writing != nullptr ? disk.folder.writing : ".";
   // A disk out of an archive or a folder is one of several.
@@ -201,31 +344,37 @@ void CutNarration::Image(const DiskReport& disk, const ImageReport& image) {
   }
 }
 
-void CutNarration::Finished(const DiskReport& disk) {
-  if (!HadImages(disk)) TellDiskOpening(disk);
-  TellReadFailure(disk);
-  TellNoGameDisk(disk);
-  if (!HadImages(disk)) {
-    complete = 0;
-    padded = 0;
-    notWritten = 0;
-  }
-  if (disk.outcome != DiskOutcome::kWritten) {
+void CutNarration::CountDropped(const DiskReport& disk) {
+  if (IsNoDiskImage(disk)) {
+    ++otherFiles;
+  } else if (disk.outcome != DiskOutcome::kWritten) {
     ++disksNothing;
   } else if (padded == 0 && notWritten == 0) {
     ++disksComplete;
   } else {
     ++disksPartly;
   }
-  if (drop) {
-    PrintDropOutcome(disk, complete, padded, notWritten);
+}
+
+void CutNarration::Finished(const DiskReport& disk) {
+  if (!HadImages(disk)) {
+    StartDisk(disk);
+    TellDiskOpening(disk);
   }
+  TellReadFailure(disk);
+  TellNoGameDisk(disk);
+  if (!drop) return;
+  CountDropped(disk);
+  DropName name;
+  name.shown = Shown(shownAs);
+  name.indent = shownAs != disk.path ? "  " : "";
+  PrintDropOutcome(disk, name, complete, padded, notWritten);
 }
 
 void CutNarration::End() const {
-  if (!drop || !several) return;
-  PrintProgress(Text(Say::kDropSummary), disksComplete + disksPartly + disksNothing, disksComplete,
-                disksPartly, disksNothing);
+  if (!drop || !(several || sourceMet)) return;
+  PrintDropSummary(disksComplete + disksPartly + disksNothing, disksComplete, disksPartly,
+                   disksNothing, otherFiles, links);
 }
 
 }  // namespace d88music

@@ -23,7 +23,8 @@ const char* MemberName(const archive::Member& member, const char* path) {
 // The member's report, before its bytes are taken out.
 void StartMember(RunState& run, const char* path, const char* name) {
   run.memberPath = path;
-  run.memberPath += '/';
+  // Joined as the system joins a path, so that messages show "games.zip\member.d88" on Windows.
+  run.memberPath += platform::PathSeparator();
   run.memberPath += name;
   DiskReport& disk = run.member;
   disk = DiskReport{};

@@ -76,11 +76,9 @@ constexpr CatalogEntry kEntries[] = {
      "  is cut short or holds bytes after its images that are not all zeros or images\n"
      "  past the 64th, or no game disk at all; with --dat instead, a disk that\n"
      "  matches no entry of good status; with --fixdat, a fixdat that cannot be\n"
-     "  written.\n"
-     "  128 + N: ended by signal N; on Windows, Ctrl-C or Ctrl-Break ends it with\n"
-     "  0xC000013A.\n",
+     "  written.\n",
      u8"指定した D88 ディスクイメージごとに、ゲームディスクから音楽ドライバー DRIVER と\n"
-     u8"音楽ファイル MUS00、MUS01、... を取り出し、現在のフォルダーに保存します。複数の\n"
+     u8"音楽ファイル MUS00～MUS11 を取り出し、現在のフォルダーに保存します。複数の\n"
      u8"ディスクイメージを指定すると、それぞれのファイルは拡張子を除いた名前の\n"
      u8"フォルダーに保存します (最初のファイルを書き出すときに作成します)。オプションは\n"
      u8"ディスクイメージの前後どこにでも指定できます。-- より後はすべてディスク\n"
@@ -100,12 +98,13 @@ constexpr CatalogEntry kEntries[] = {
      u8"      --json           一覧を 1 つの JSON 文書で出力します\n"
      u8"      --json-lines     一覧を JSON Lines で出力します (ディスクごとに 1 行、\n"
      u8"                       最後に合計)\n"
-     u8"      --dat=FILE       一覧を表示し、各ディスクとイメージをソフトウェアリストや\n"
-     u8"                       DAT ファイル FILE と照合します (複数指定できます)\n"
+     u8"      --dat=ファイル   一覧を表示し、各ディスクとイメージをソフトウェアリストや\n"
+     u8"                       DAT ファイルと照合します (複数指定できます)\n"
      u8"      --missing        --dat と一緒に使うと、合計の後に、どのディスクとも\n"
      u8"                       一致しなかったリストの項目を示します\n"
-     u8"      --fixdat=FILE    --dat と一緒に使うと、どのディスクとも一致しなかった\n"
-     u8"                       項目を Logiqx XML DAT として FILE に書き出します\n"
+     u8"      --fixdat=ファイル\n"
+     u8"                       --dat と一緒に使うと、どのディスクとも一致しなかった\n"
+     u8"                       項目を Logiqx XML DAT としてこのファイルに書き出します\n"
      u8"  -h, --help           このヘルプを表示して終了します\n"
      u8"  -V, --version        バージョンを表示して終了します\n"
      u8"\n"
@@ -114,8 +113,8 @@ constexpr CatalogEntry kEntries[] = {
      u8"zip、gzip、LZH のアーカイブを指定すると、中のディスクイメージをすべて読み込み\n"
      u8"ます (アーカイブ/メンバーの名前で示します)。フォルダーを指定すると、その下の\n"
      u8"ファイルをすべて名前順に読み込みます (シンボリックリンクはたどりません)。切り\n"
-     u8"出しでは出力先にフォルダーの構成をそのまま作ります。ほかのファイルは数える\n"
-     u8"だけです。7z、RAR、bzip2、xz は読めないため、先に展開してください。\n"
+     u8"出しでは出力先にフォルダーの構成をそのまま作ります。ほかのファイルは無視します\n"
+     u8"(数だけ表示します)。7z、RAR、bzip2、xz は読めないため、先に解凍してください。\n"
      u8"\n"
      u8"一覧の判定: 正常なダンプ (ゲームディスクで、どのファイルも完全、エラーが記録\n"
      u8"されたセクターも途中で切れたイメージもない)、正常なダンプではない (理由つき)、\n"
@@ -140,9 +139,42 @@ constexpr CatalogEntry kEntries[] = {
      u8"  ゼロ以外のバイトがある・イメージが 64 個を超える、ゲームディスクでない\n"
      u8"  ディスクがあるとき、またはゲームディスクが 1 つもないとき。--dat では、\n"
      u8"  リストの正常な項目と一致しないディスクがあるとき。--fixdat のファイルを\n"
-     u8"  書き出せないとき。\n"
+     u8"  書き出せないとき。\n"},
+    {Say::kHelpSignals,
+     "  128 + N: ended by signal N; on Windows, Ctrl-C or Ctrl-Break ends it with\n"
+     "  0xC000013A.\n",
      u8"  128 + N: シグナル N で終了したとき (Linux など)。Windows では、Ctrl-C または\n"
      u8"  Ctrl-Break で終了したときに 0xC000013A になります。\n"},
+    {Say::kHelpInterrupted, "  0xC000013A: ended by Ctrl-C or Ctrl-Break.\n",
+     u8"  0xC000013A: Ctrl-C または Ctrl-Break で終了したとき。\n"},
+    {Say::kHelpShort,
+     "\n"
+     "Cuts the music driver DRIVER and the music files MUS00 .. MUS11 out of the game\n"
+     "disk in each D88 disk image. Drop disk images (or zip, gzip or LZH archives of\n"
+     "them, or folders of them) on d88music.exe in Explorer: the files of each go\n"
+     "into a new folder beside it, named after it.\n"
+     "\n"
+     "  -d FOLDER      write the files into FOLDER, made when it is missing\n"
+     "  -l             write no file; list what each disk holds and its verdict\n"
+     "  --help         every option, for scripts (also in d88music.txt)\n"
+     "  -V             show the version\n"
+     "\n"
+     "Exit status: 0 when every file was cut complete, 1 otherwise (see --help).\n"
+     "The manual is README.txt in the folder of d88music.exe.\n",
+     u8"\n"
+     u8"D88 ディスクイメージのゲームディスクから、音楽ドライバー DRIVER と音楽ファイル\n"
+     u8"MUS00～MUS11 を取り出します。エクスプローラーでディスクイメージ (zip・gzip・LZH\n"
+     u8"の圧縮ファイルや、ディスクイメージを入れたフォルダーでもかまいません) を\n"
+     u8"d88music.exe のアイコンにドラッグ＆ドロップすると、ディスクイメージと同じ場所に\n"
+     u8"同じ名前のフォルダーを作成し、その中に保存します。\n"
+     u8"\n"
+     u8"  -d フォルダー  ファイルをこのフォルダーに保存します (ないときは作成します)\n"
+     u8"  -l             ファイルを書き出さず、中身と判定を一覧表示します (英語)\n"
+     u8"  --help         すべてのオプション (スクリプト向け。d88music-ja.txt にも説明)\n"
+     u8"  -V             バージョンを表示します\n"
+     u8"\n"
+     u8"終了ステータス: すべて完全に取り出せたら 0、それ以外は 1 (詳しくは --help)。\n"
+     u8"説明書は d88music.exe と同じフォルダーの README-ja.txt です。\n"},
     {Say::kHelpExplorer,
      "d88music takes the music out of the game disk in a D88 disk image (the format\n"
      "of Japanese retro-PC emulators): the music driver DRIVER and the music files\n"
@@ -152,21 +184,22 @@ constexpr CatalogEntry kEntries[] = {
      "of them) on d88music.exe in Explorer, or drop them into this window and press\n"
      "Enter. The files of each disk image go into a new folder beside it (or beside\n"
      "its archive), named after it (D:\\games\\game.d88 into D:\\games\\game\\).\n"
-     "Each disk ends with a line saying which files were written and which were not.\n"
+     "Each disk gets one line saying what was written; more only for what went wrong.\n"
      "\n"
      "For the options, run \"d88music /?\" in Command Prompt. The manual is README.txt\n"
      "in the folder of d88music.exe.\n"
      "\n",
-     u8"d88music は、D88 ディスクイメージ (日本のレトロ PC エミュレーターの形式) の\n"
-     u8"ゲームディスクから、音楽ドライバー DRIVER と音楽ファイル MUS00、MUS01、... を\n"
-     u8"取り出します。取り出したファイルは、その音楽形式のプレーヤーで再生できます。\n"
+     u8"d88music は、D88 ディスクイメージ (国産レトロ PC のエミュレーターで広く使われて\n"
+     u8"いる形式) のゲームディスクから、音楽ドライバー DRIVER と音楽ファイル\n"
+     u8"MUS00～MUS11 を取り出します。取り出したファイルは、このゲームの音楽形式に対応\n"
+     u8"したプレーヤーで再生できます。\n"
      u8"\n"
-     u8"エクスプローラーでディスクイメージ (その zip、gzip、LZH アーカイブや、それを\n"
-     u8"入れたフォルダーでもかまいません) を d88music.exe にドロップするか、この\n"
-     u8"ウィンドウにドロップして Enter キーを押してください。ディスクイメージと同じ\n"
-     u8"場所に同じ名前のフォルダーを作成し、その中に保存します (D:\\games\\game.d88\n"
-     u8"なら D:\\games\\game\\)。ディスクごとに、書き出せたファイルと書き出せなかった\n"
-     u8"ファイルを最後の行に示します。\n"
+     u8"エクスプローラーでディスクイメージ (zip・gzip・LZH の圧縮ファイルや、\n"
+     u8"ディスクイメージを入れたフォルダーでもかまいません) を d88music.exe の\n"
+     u8"アイコンにドラッグ＆ドロップするか、このウィンドウにドロップして Enter キーを\n"
+     u8"押してください。ディスクイメージと同じ場所に同じ名前のフォルダーを作成し、\n"
+     u8"その中に保存します (D:\\games\\game.d88 なら D:\\games\\game\\)。ディスクごとに\n"
+     u8"結果を 1 行で示し、問題があったときはその内容も示します。\n"
      u8"\n"
      u8"オプションは、コマンド プロンプトで「d88music /?」を実行すると表示されます。\n"
      u8"説明書は d88music.exe と同じフォルダーの README-ja.txt です。\n"
@@ -194,12 +227,13 @@ constexpr CatalogEntry kEntries[] = {
      u8"d88music: オプション「%s」はリストと照合するときに使います。--dat FILE と一緒に"
      u8"指定してください\n"},
     {Say::kAskForDisks, "Drop disk images here and press Enter (Enter alone closes the window):\n",
-     u8"ドロップして Enter キーを押してください (Enter キーだけで閉じます):\n"},
+     u8"ディスクイメージをここにドロップして Enter キーを押してください\n"
+     u8"(何も入力せずに Enter で終了):\n"},
     {Say::kDirectoryTooLong, "its path is too long for the files to be written",
      u8"パスが長すぎるため、ファイルを書き込めません"},
     {Say::kNotOutputFolder, "cannot be used as the output folder: %s",
      u8"出力先のフォルダーとして使えません: %s"},
-    {Say::kWritingInto, "writing %s into %s\n", u8"%s を %s に書き出します\n"},
+    {Say::kWritingInto, "writing %s into %s\n", u8"%s の音楽を %s に書き出します\n"},
     {Say::kFolderCannotHold, "cannot hold the files of %s: %s",
      u8"%s の保存先フォルダーを作成できません: %s"},
     {Say::kTooManyFolders,
@@ -232,7 +266,7 @@ constexpr CatalogEntry kEntries[] = {
      u8"展開せずに取り出すには: %s%s%s"},
     {Say::kUnpackInExplorer,
      "to cut from it, extract it with an archiver, then drop the disk image on d88music.exe",
-     u8"取り出すには、アーカイブ展開ソフトで展開してから、中のディスクイメージを "
+     u8"取り出すには、解凍ソフトで解凍してから、中のディスクイメージを "
      u8"d88music.exe にドロップしてください"},
     {Say::kNoDecoder, "d88music: cannot decode disk names: %s\n",
      u8"d88music: ディスク名を変換できません: %s\n"},
@@ -249,7 +283,7 @@ constexpr CatalogEntry kEntries[] = {
     {Say::kDamageCheckValues, "its two headers give two different check values",
      u8"2 つのヘッダーのチェック値が異なります"},
     {Say::kDamageOverlap, "its data lies over another member's, as no archiver writes it",
-     u8"データがほかのメンバーのデータと重なっています。アーカイバーはこう書きません"},
+     u8"データがほかのメンバーのデータと重なっています (圧縮ソフトはこのように書き込みません)"},
     {Say::kEncryptedMember,
      "is encrypted (%s): extract it with its password, then give the disk image",
      u8"暗号化されています (%s)。パスワードを指定して展開してから、ディスクイメージを"
@@ -258,12 +292,12 @@ constexpr CatalogEntry kEntries[] = {
      u8"d88music が読めない圧縮方式 %s で格納されています"},
     {Say::kMemberTooLarge,
      "holds more than %lld bytes, past anything an image can reach; it is not read",
-     u8"どのイメージも届かない %lld バイトを超えています。読み込みません"},
+     u8"%lld バイトを超えていて、ディスクイメージとしては大きすぎるため読み込みません"},
     {Say::kPastArchiveBound,
      "would unpack past what its archive may give (%lld times the archive's size and %lld MiB "
      "more, all its members together); it is not read",
-     u8"アーカイブから取り出せる上限 (アーカイブの大きさの %lld 倍と %lld MiB、全メンバーの合計) "
-     u8"を超えます。読み込みません"},
+     u8"全メンバーの合計が、アーカイブから取り出せる上限 (アーカイブの大きさの %lld 倍と "
+     u8"%lld MiB) を超えるため、読み込みません"},
     {Say::kArchiveHoldsNoDisk, "is %s holding no disk image (files in it: %d)",
      u8"%sで、ディスクイメージを含んでいません (中のファイル: %d 個)"},
     {Say::kFolderHoldsNoDisk, "is a folder holding no disk image (files in it: %d)",
@@ -349,10 +383,10 @@ constexpr CatalogEntry kEntries[] = {
      u8"読み込んだディスクイメージ: %d 個、読み込まなかったほかのファイル: %d 個、"
      u8"たどらなかったシンボリックリンク: %d 個"},
     {Say::kFirstSector, "its first sector (track %d, C %d, H %d, R %d) %s; not written",
-     u8"最初のセクター (トラック %d, C %d, H %d, R %d) %s。書き出しません"},
-    {Say::kCannotBeRead, "cannot be read", u8"を読み込めません"},
+     u8"先頭のセクター (トラック %d (C %d, H %d, R %d)) %sため、書き出しませんでした"},
+    {Say::kCannotBeRead, "cannot be read", u8"を読み込めない"},
     {Say::kStopMissing, "%s is missing", u8"%s のセクターがありません"},
-    {Say::kHoldsOnly, "holds only %d of %d bytes", u8"には %d / %d バイトしかありません"},
+    {Say::kHoldsOnly, "holds only %d of %d bytes", u8"に %d / %d バイトしかない"},
     {Say::kOnlyRead, "only %d of %d bytes could be read (%s); the rest is written as zeros",
      u8"%d / %d バイトしか読み込めませんでした (%s)。残りは 0 で埋めて書き出します"},
     {Say::kMarked, "marked in the dump: %s; written as the dump holds them",
@@ -371,38 +405,61 @@ constexpr CatalogEntry kEntries[] = {
      u8"。このフォルダーにはこれ以上書き込みません"},
     {Say::kFolderRefuses, "cannot create files in it: %s",
      u8"このフォルダーにファイルを作成できません: %s"},
-    {Say::kSectorAt, "track %d C%d H%d R%d", u8"トラック %d (C%d H%d R%d)"},
+    {Say::kSectorAt, "track %d C%d H%d R%d", u8"トラック %d (C %d, H %d, R %d)"},
     {Say::kDeletedData, "deleted data", u8"削除データ"},
     {Say::kIdCrcError, "ID CRC error", u8"ID CRC エラー"},
     {Say::kDataCrcError, "data CRC error", u8"データ CRC エラー"},
     {Say::kNoAddressMark, "no address mark", u8"アドレスマークなし"},
     {Say::kNoDataMark, "no data mark", u8"データマークなし"},
     {Say::kOtherStatus, "status 0x%02x", u8"ステータス 0x%02x"},
-    {Say::kDropWritten, "%s: %d file written into %s\n",
-     u8"%s: %d 個のファイルを %s に書き出しました\n", "%s: %d files written into %s\n"},
-    {Say::kDropNoGameDisk, "%s: nothing written: it holds no game disk\n",
-     u8"%s: ゲームディスクが含まれていないため、何も書き出しませんでした\n"},
-    {Say::kDropCannotOpen, "%s: nothing written: it cannot be opened\n",
-     u8"%s: 開けないため、何も書き出しませんでした\n"},
-    {Say::kDropCannotRead, "%s: nothing written: it cannot be read\n",
-     u8"%s: 読み込めないため、何も書き出しませんでした\n"},
-    {Say::kDropNotDiskImage, "%s: nothing written: it is not a D88 disk image\n",
-     u8"%s: D88 ディスクイメージではないため、何も書き出しませんでした\n"},
-    {Say::kDropNoFolder, "%s: nothing written: its folder %s cannot be made\n",
-     u8"%s: フォルダー %s を作成できないため、何も書き出しませんでした\n"},
-    {Say::kDropNothingWritten, "%s: nothing written: no file could be read or written whole\n",
-     u8"%s: どのファイルも読み込めないか書き出せなかったため、何も書き出しませんでした\n"},
+    {Say::kDropWritten, "%s%s: %d file written into %s\n",
+     u8"%s%s: %d 個のファイルを %s に書き出しました\n", "%s%s: %d files written into %s\n"},
+    {Say::kDropNoGameDisk, "%s%s: nothing written: it holds no game disk\n",
+     u8"%s%s: ゲームディスクが含まれていないため、何も書き出しませんでした\n"},
+    {Say::kDropCannotOpen, "%s%s: nothing written: it cannot be opened\n",
+     u8"%s%s: ファイルを開けないため、何も書き出しませんでした\n"},
+    {Say::kDropCannotRead, "%s%s: nothing written: it cannot be read\n",
+     u8"%s%s: 読み込めないため、何も書き出しませんでした\n"},
+    {Say::kDropNotDiskImage, "%s%s: nothing written: it is not a D88 disk image\n",
+     u8"%s%s: D88 ディスクイメージではないため、何も書き出しませんでした\n"},
+    {Say::kDropNoFolder, "%s%s: nothing written: its folder %s cannot be made\n",
+     u8"%s%s: フォルダー %s を作成できないため、何も書き出しませんでした\n"},
+    {Say::kDropNothingWritten, "%s%s: nothing written: no file could be read or written whole\n",
+     u8"%s%s: どのファイルも読み込めないか書き出せなかったため、何も書き出しませんでした\n"},
     {Say::kPressEnter, "Press Enter to close this window.\n",
      u8"Enter キーを押すとこのウィンドウを閉じます。\n"},
     {Say::kDropWrittenPartly,
-     "%s: %d files written complete, %d written padded with zeros, %d not written, into %s\n",
-     u8"%s: 完全なファイル %d 個、0 で埋めたファイル %d 個を書き出し、%d 個は書き出せません"
-     u8"でした (保存先: %s)\n"},
-    {Say::kDropSummary,
-     "%d disk images: %d cut complete, %d with files padded or not written, %d with nothing "
-     "written\n",
-     u8"ディスクイメージ %d 個: すべて取り出せたもの %d 個、一部のファイルに問題があるもの "
-     u8"%d 個、何も書き出せなかったもの %d 個\n"},
+     "%s%s: %d files written complete, %d written padded with zeros, %d not written, into %s\n",
+     u8"%s%s: 完全なファイル %d 個と 0 で埋めたファイル %d 個を書き出し、%d 個は書き出せ"
+     u8"ませんでした (保存先: %s)\n"},
+    {Say::kDropSummary, "%d disk image: %s\n", u8"ディスクイメージ %d 個: %s\n",
+     "%d disk images: %s\n"},
+    {Say::kDropHoldsNoDisk, "%s%s: nothing written: it holds no disk image\n",
+     u8"%s%s: ディスクイメージが入っていないため、何も書き出しませんでした\n"},
+    {Say::kDropSummaryAll, "%d disk image: every file cut complete\n",
+     u8"ディスクイメージ %d 個: すべて取り出せました\n",
+     "%d disk images: every file cut complete\n"},
+    {Say::kDropSummaryComplete, "%d cut complete", u8"取り出せた %d 個"},
+    {Say::kDropSummaryPartly, "%d cut in part", u8"一部だけ %d 個"},
+    {Say::kDropSummaryNothing, "%d with nothing written", u8"取り出せず %d 個"},
+    {Say::kDropSummaryAnd, ", ", u8"、"},
+    {Say::kDropSummaryOthers, "%d other file, not a disk image, left alone\n",
+     u8"ディスクイメージではないファイル %d 個は読み込みませんでした\n",
+     "%d other files, not disk images, left alone\n"},
+    {Say::kDropSummaryLinks, "%d symbolic link not followed\n",
+     u8"シンボリックリンク %d 個はたどりませんでした\n", "%d symbolic links not followed\n"},
+    {Say::kDropArchiveHeading, "%s: the disk images in this archive:\n",
+     u8"%s (圧縮ファイル) の中のディスクイメージ:\n"},
+    {Say::kDropFolderHeading, "%s: the disk images in this folder:\n",
+     u8"%s (フォルダー) の中のディスクイメージ:\n"},
+    {Say::kDropNameIsFile, "%s%s: a file named %s is in the way, so the files go into %s\n",
+     u8"%s%s: %s という名前のファイルが既にあるため、%s に書き出します\n"},
+    {Say::kDropNameIsTaken,
+     "%s%s: an earlier disk image of this run took the folder %s, so the files go into %s\n",
+     u8"%s%s: フォルダー %s は先に取り出したディスクイメージが使っているため、%s に書き出します\n"},
+    {Say::kDropReplaced, "%s%s: %s was there already: %d file of the same name in it replaced\n",
+     u8"%s%s: フォルダー %s が既にあったため、中の同じ名前のファイル %d 個を上書きしました\n",
+     "%s%s: %s was there already: %d files of the same name in it replaced\n"},
 };
 static_assert(sizeof kEntries / sizeof kEntries[0] == static_cast<size_t>(Say::kCount),
               "one entry for every text");
