@@ -61,6 +61,16 @@ std::string Native(std::string path) {
   return path;
 }
 
+// A path as the JSON writes it: Native, with each backslash escaped.
+std::string JsonNative(const std::string& path) {
+  std::string escaped;
+  for (const char c : Native(path)) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -109,8 +119,9 @@ TEST(ArchiveRun, TwoDisksAndATextFileAreListedAndCutIntoFoldersAfterTheMembers) 
     const RunResult listed = RunTool(dir, {"-l", name});
     EXPECT_EQ(listed.status, 0) << name << listed.err;
     for (const std::string& line :
-         {"disk: " + name + "/game.d88, 348848 bytes", name + "/game.d88: good dump\n",
-          name + "/other.d88: good dump\n",
+         {"disk: " + Native(name + "/game.d88") + ", 348848 bytes",
+          Native(name + "/game.d88") + ": good dump\n",
+          Native(name + "/other.d88") + ": good dump\n",
           name + ": " + archive.format + ": 2 disk images, 1 other file\n",
           std::string("disks: 2, good dumps: 2,")}) {
       EXPECT_TRUE(Contains(listed.out, line)) << name << ": " << line << "\n" << listed.out;
@@ -121,7 +132,7 @@ TEST(ArchiveRun, TwoDisksAndATextFileAreListedAndCutIntoFoldersAfterTheMembers) 
 
     const RunResult cut = RunTool(dir, {"-d", "out", name});
     EXPECT_EQ(cut.status, 0) << name << cut.err;
-    EXPECT_TRUE(Contains(cut.out, "writing " + name + "/game.d88 into " + Native("out/game\n")))
+    EXPECT_TRUE(Contains(cut.out, "writing " + Native(name + "/game.d88 into out/game\n")))
         << cut.out;
     EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072)) << name;
     const Bytes other = dir.Read("out/other/MUS11");
@@ -139,7 +150,7 @@ TEST(ArchiveRun, AGzipFileIsItsOneDiskAndACutOfItFillsTheOutputFolderItself) {
   dir.Write("game.d88.gz", d88test::Gzip(GameDisk(), "game.d88"));
   const RunResult listed = RunTool(dir, {"-l", "game.d88.gz"});
   EXPECT_EQ(listed.status, 0) << listed.err;
-  EXPECT_TRUE(Contains(listed.out, "game.d88.gz/game.d88: good dump\n")) << listed.out;
+  EXPECT_TRUE(Contains(listed.out, Native("game.d88.gz/game.d88") + ": good dump\n")) << listed.out;
   const RunResult cut = RunTool(dir, {"-d", "out", "game.d88.gz"});
   EXPECT_EQ(cut.status, 0) << cut.err;
   // One archive of one disk is one disk: its files go into the output folder itself.
@@ -153,7 +164,7 @@ TEST(ArchiveRun, StandardInputHoldingAZipIsReadAsTheArchive) {
       dir.Write("games.zip", d88test::BuildZip({{"game.d88", GameDisk()}, {"readme.txt", Text()}}));
   const RunResult listed = RunTool(dir, {"-l", "-"}, "", zip);
   EXPECT_EQ(listed.status, 0) << listed.err;
-  EXPECT_TRUE(Contains(listed.out, "-/game.d88: good dump\n")) << listed.out;
+  EXPECT_TRUE(Contains(listed.out, Native("-/game.d88") + ": good dump\n")) << listed.out;
   EXPECT_TRUE(Contains(listed.out, "-: a zip archive: 1 disk image, 1 other file\n")) << listed.out;
   // Read once, it cannot be counted first: its disk gets a folder after the member.
   const RunResult cut = RunTool(dir, {"-d", "out", "-"}, "", zip);
@@ -164,13 +175,13 @@ TEST(ArchiveRun, StandardInputHoldingAZipIsReadAsTheArchive) {
   const std::string gzip = dir.Write("nameless.gz", d88test::Gzip(GameDisk()));
   const RunResult nameless = RunTool(dir, {"-l", "-"}, "", gzip);
   EXPECT_EQ(nameless.status, 0) << nameless.err;
-  EXPECT_TRUE(Contains(nameless.out, "-/stdin: good dump\n")) << nameless.out;
+  EXPECT_TRUE(Contains(nameless.out, Native("-/stdin") + ": good dump\n")) << nameless.out;
   // A gzip stream of under 1 KiB (a raw 2D image of zeros) is named from the name it stores.
   const std::string zeros = dir.Write("zeros.gz", d88test::Gzip(Bytes(327680, 0), "zeros.2d"));
   ASSERT_LT(dir.Read("zeros.gz").size(), 1024U);
   const RunResult small = RunTool(dir, {"-l", "-"}, "", zeros);
-  EXPECT_TRUE(Contains(small.out, "\n-/zeros.2d: ")) << small.out;
-  EXPECT_FALSE(Contains(small.out, "-/stdin")) << small.out;
+  EXPECT_TRUE(Contains(small.out, "\n" + Native("-/zeros.2d") + ": ")) << small.out;
+  EXPECT_FALSE(Contains(small.out, Native("-/stdin"))) << small.out;
 }
 
 #ifndef _WIN32
@@ -195,9 +206,11 @@ TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers)
   dir.Write("games.zip", d88test::BuildZip({{"game.d88", GameDisk()}, {"readme.txt", Text()}}));
   const RunResult result = RunTool(dir, {"--json", "games.zip"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(Contains(result.out,
-                       "{\"path\":\"games.zip/game.d88\",\"pathBytes\":null,\"archive\":{\"path\":"
-                       "\"games.zip\",\"member\":\"game.d88\",\"memberBytes\":null},\"images\":[{"))
+  EXPECT_TRUE(
+      Contains(result.out, "{\"path\":\"" + JsonNative("games.zip/game.d88") +
+                               "\",\"pathBytes\":null,\"archive\":{\"path\":"
+                               "\"games.zip\",\"member\":\"game.d88\",\"memberBytes\":null},"
+                               "\"images\":[{"))
       << result.out;
   EXPECT_TRUE(Contains(result.out,
                        "\"sources\":[{\"path\":\"games.zip\",\"kind\":\"archive\",\"format\":"
@@ -211,7 +224,7 @@ TEST(ArchiveRun, TheJsonNamesEachDiskArchiveSlashMemberAndCountsTheOtherMembers)
 // The listing of "disk.zip" with its member named as the file beside it, "disk.d88", and the
 // archive's own line left out: what the listing of the file itself should read.
 std::string AsTheFile(std::string listing) {
-  const std::string member = "disk.zip/disk.d88";
+  const std::string member = Native("disk.zip/disk.d88");
   for (size_t at = listing.find(member); at != std::string::npos; at = listing.find(member, at)) {
     listing.replace(at, member.size(), "disk.d88");
   }
@@ -252,7 +265,7 @@ TEST(ArchiveRun, AZipMembersHashesAreThoseOfTheSameDiskAsAFile) {
         const RunResult member = RunTool(dir, {option, "disk.zip"});
         EXPECT_EQ(member.status, file.status) << shape.what << ", method " << method;
         EXPECT_EQ(AsTheFile(member.out), file.out) << shape.what << ", method " << method;
-        EXPECT_TRUE(Contains(member.out, "disk: disk.zip/disk.d88, " +
+        EXPECT_TRUE(Contains(member.out, "disk: " + Native("disk.zip/disk.d88") + ", " +
                                              std::to_string(shape.bytes.size()) + " bytes; crc32 " +
                                              d88test::Crc32Of(shape.bytes)))
             << shape.what << ", method " << method << "\n"
@@ -383,8 +396,9 @@ TEST(ArchiveRun, DamagedArchivesAreNamedAndTheRunGoesOn) {
     dir.Write("game.d88", game);
     const RunResult result = RunTool(dir, {"-l", c.name, "game.d88"});
     EXPECT_EQ(result.status, c.status) << c.name << result.err;
-    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << c.name << ": " << result.err;
-    EXPECT_TRUE(Contains(result.out, c.verdict)) << c.name << ": " << result.out;
+    // The member is joined to its archive as the system joins paths.
+    EXPECT_EQ(result.err.rfind(Native(c.err), 0), 0u) << c.name << ": " << result.err;
+    EXPECT_TRUE(Contains(result.out, Native(c.verdict))) << c.name << ": " << result.out;
     EXPECT_TRUE(Contains(result.out, "\ngame.d88: good dump\n")) << c.name << result.out;
     // A cut writes nothing of the damaged member, and still cuts the disk after it.
     const RunResult written = RunTool(dir, {"-d", "out", c.name, "game.d88"});
@@ -443,9 +457,9 @@ TEST(FolderRun, ATreeIsListedInNameOrderAndCutMirrored) {
   }
   EXPECT_EQ(verdicts, (std::vector<std::string>{
                           Native("shelf/a/b/game.d88") + ": good dump",
-                          Native("shelf/a/games.zip") + "/one.d88: good dump",
-                          Native("shelf/a/games.zip") + "/two.d88: good dump",
-                          Native("shelf/z.d88.gz") + "/z.d88: good dump",
+                          Native("shelf/a/games.zip/one.d88") + ": good dump",
+                          Native("shelf/a/games.zip/two.d88") + ": good dump",
+                          Native("shelf/z.d88.gz/z.d88") + ": good dump",
                           "shelf: folder: 4 disk images, 1 other file, " + std::to_string(links) +
                               " symbolic link" + (links == 1 ? "" : "s") + " not followed",
                       }))

@@ -11,6 +11,7 @@
 
 #include "captured.h"
 #include "columns.h"
+#include "platform/platform.h"
 #include "report_fixture.h"
 
 namespace d88music {
@@ -18,6 +19,9 @@ namespace {
 
 using d88test::Capture;
 using d88test::Printed;
+
+// What ends a folder's name in a drop's lines: "game/", "game\\" on Windows.
+const std::string kSep(1, platform::PathSeparator());
 
 // A disk whose one image is the game disk, cut into `folder` (its own, made for it).
 DiskReport CutDisk(const char* path, const char* folder) {
@@ -116,15 +120,16 @@ TEST(CutNarration, DropEndsEachDiskWithWhatBecameOfIt) {
     const char* what;
     const char* folder;
     ImageReport image;
-    const char* closing;
+    std::string closing;
   };
   const Case cases[] = {
-      {"one file", "d/game", one, "d/game.d88: 1 file written into game/\n"},
+      {"one file", "d/game", one, "d/game.d88: 1 file written into game" + kSep + "\n"},
       {"every file", "d/game", d88test::GameImage(FileOutcome::kWritten),
-       "d/game.d88: 13 files written into game/\n"},
+       "d/game.d88: 13 files written into game" + kSep + "\n"},
       {"some padded or not written", "d/game", partly,
        "d/game.d88: 11 files written complete, 1 written padded with zeros, 1 not written, into "
-       "game/\n"},
+       "game" +
+           kSep + "\n"},
       {"a folder elsewhere", "out/game", d88test::GameImage(FileOutcome::kWritten),
        "d/game.d88: 13 files written into out/game\n"},
   };
@@ -192,9 +197,11 @@ TEST(CutNarration, DropOfSeveralCountsTheDisksAtTheEnd) {
             "data.d88: nothing written: it holds no game disk\n"
             "shot.png: nothing written: it is not a D88 disk image\n"
             "game.d88: nothing written: its folder game cannot be made\n"
-            "good.d88: 13 files written into good/\n"
-            "4 disk images: 1 cut complete, 3 with nothing written\n"
-            "1 other file, not a disk image, left alone\n");
+            "good.d88: 13 files written into good" +
+                kSep +
+                "\n"
+                "4 disk images: 1 cut complete, 3 with nothing written\n"
+                "1 other file, not a disk image, left alone\n");
   EXPECT_EQ(printed.err,
             "ファイルをオープンできません.\n"
             "d88music: gone.d88: No such file or directory\n"
@@ -266,22 +273,28 @@ TEST(CutNarration, DropNamesAnArchiveOrFolderBeforeItsDisks) {
     const char* archive;
     const char* folder;
     int32_t links;
-    const char* shown;
+    std::string shown;
   };
   const Case cases[] = {
       {"a zip", "d/games.zip", "d/games.zip/member.d88", "d/games.zip", "d/member", 0,
        "d/games.zip: the disk images in this archive:\n"
-       "  member.d88: 13 files written into member/\n"
-       "1 disk image: every file cut complete\n"},
+       "  member.d88: 13 files written into member" +
+           kSep +
+           "\n"
+           "1 disk image: every file cut complete\n"},
       {"a folder", "d/shelf", "d/shelf/a/inner.d88", nullptr, "d/shelf/a/inner", 0,
        "d/shelf: the disk images in this folder:\n"
-       "  a/inner.d88: 13 files written into inner/\n"
-       "1 disk image: every file cut complete\n"},
+       "  a/inner.d88: 13 files written into inner" +
+           kSep +
+           "\n"
+           "1 disk image: every file cut complete\n"},
       {"a folder with a link", "d/shelf/", "d/shelf/inner.d88", nullptr, "d/shelf/inner", 1,
        "d/shelf/: the disk images in this folder:\n"
-       "  inner.d88: 13 files written into inner/\n"
-       "1 disk image: every file cut complete\n"
-       "1 symbolic link not followed\n"},
+       "  inner.d88: 13 files written into inner" +
+           kSep +
+           "\n"
+           "1 disk image: every file cut complete\n"
+           "1 symbolic link not followed\n"},
   };
   for (const Case& c : cases) {
     DiskReport disk = CutDisk(c.disk, c.folder);
@@ -312,22 +325,27 @@ TEST(CutNarration, DropSaysWhenFilesReplaceOthersOrGoToANumberedFolder) {
     const char* folder;
     NameTaken taken;
     int32_t replaced;
-    const char* english;
-    const char* japanese;
+    std::string english;
+    std::string japanese;
   };
   const Case cases[] = {
       {"dropped again", "d/game", NameTaken::kNone, 13,
-       "d/game.d88: game/ was there already: 13 files of the same name in it replaced\n",
-       u8"d/game.d88: フォルダー game/ が既にあったため、中の同じ名前のファイル 13 個を上書きしま"
-       u8"した\n"},
+       "d/game.d88: game" + kSep + " was there already: 13 files of the same name in it replaced\n",
+       u8"d/game.d88: フォルダー game" + kSep +
+           " が既にあったため、中の同じ名前のファイル 13 個を上書きしま"
+           u8"した\n"},
       {"a file in the way", "d/game-2", NameTaken::kByFile, 0,
-       "d/game.d88: a file named game is in the way, so the files go into game-2/\n",
-       u8"d/game.d88: game という名前のファイルが既にあるため、game-2/ に書き出します\n"},
+       "d/game.d88: a file named game is in the way, so the files go into game-2" + kSep + "\n",
+       u8"d/game.d88: game という名前のファイルが既にあるため、game-2" + kSep +
+           " に書き出します\n"},
       {"an earlier disk's folder", "d/game-2", NameTaken::kByEarlierDisk, 0,
        "d/game.d88: an earlier disk image of this run took the folder game, so the files go "
-       "into game-2/\n",
-       u8"d/game.d88: フォルダー game は先に取り出したディスクイメージが使っているため、game-2/ "
-       u8"に書き出します\n"},
+       "into game-2" +
+           kSep + "\n",
+       u8"d/game.d88: フォルダー game は先に取り出したディスクイメージが使っているため、game-2" +
+           kSep +
+           " "
+           u8"に書き出します\n"},
   };
   for (const Case& c : cases) {
     DiskReport disk = CutDisk("d/game.d88", c.folder);
@@ -348,7 +366,7 @@ TEST(CutNarration, DropSaysWhenFilesReplaceOthersOrGoToANumberedFolder) {
   EXPECT_EQ(Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("d/game.d88", "d/game"),
                      d88test::GameImage(FileOutcome::kWritten))
                 .out,
-            "d/game.d88: 13 files written into game/\n");
+            "d/game.d88: 13 files written into game" + kSep + "\n");
 }
 
 TEST(CutNarration, SpeaksJapaneseWhenAskedTo) {
@@ -356,7 +374,7 @@ TEST(CutNarration, SpeaksJapaneseWhenAskedTo) {
   const Printed printed =
       Narrated(Audience::kDropWindow, Disks::kOne, CutDisk("d/game.d88", "d/game"),
                d88test::GameImage(FileOutcome::kWritten));
-  EXPECT_EQ(printed.out, u8"d/game.d88: 13 個のファイルを game/ に書き出しました\n");
+  EXPECT_EQ(printed.out, u8"d/game.d88: 13 個のファイルを game" + kSep + " に書き出しました\n");
   const Printed console =
       Narrated(Audience::kConsole, Disks::kSeveral, CutDisk("d/game.d88", "out/game"),
                d88test::GameImage(FileOutcome::kWritten));

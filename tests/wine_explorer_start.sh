@@ -18,8 +18,10 @@ cd "$dir" || exit 1
 "$wine" "$make_disk" game.d88 >/dev/null || { echo "cannot make the disk"; exit 1; }
 fail() { echo "$1"; echo "--- output:"; cat out 2>/dev/null; exit 1; }
 # The output as the terminal got it, without its line ends' CR and the console's escapes.
-esc=$(printf '\033')
-shown() { tr -d '\r' <out | sed "s/$esc\[[0-9;?]*[A-Za-z]//g"; }
+esc=$(printf '\033') bel=$(printf '\007')
+shown() { tr -d '\r' <out | sed "s/$esc][^$bel]*$bel//g; s/$esc\[[0-9;?]*[A-Za-z]//g"; }
+# The window's title, as the console sets it on the terminal.
+titled() { grep -q "$esc]0;d88music" out; }
 # The same as one line: the terminal wraps long lines, and lines that name paths are long.
 flat() { shown | tr -d '\n'; }
 case ${LC_ALL:-${LANG:-}} in
@@ -113,6 +115,7 @@ run_alone "\"$wine\" \"$tool\" '$here\\game.d88'" "a drop"
 flat | grep -q "\\\\game\\.d88: $written" || fail "no closing line saying where the files went"
 [ -s game/DRIVER ] && [ -s game/MUS11 ] || fail "the files are not in the folder beside the disk"
 [ ! -e DRIVER ] || fail "a file was cut into the current folder"
+titled || fail "a drop: the window's title does not name the tool"
 # One line for the disk that went well, then the one that asks for Enter.
 [ "$(shown | grep -c .)" -eq 2 ] || fail "a drop: more than one line for a disk that went well"
 # Dropped again: the files replace those of the first cut, and the window says so.
@@ -286,6 +289,19 @@ fffd=$(printf '\357\277\275')
 grep -qF "\"name\":\"${fffd}A${fffd}${fffd}\",\"nameBytes\":\"8041a0fd\"" names.json ||
   fail "json: the name's bytes that start no character are not U+FFFD: $(cat names.json)"
 rm -f names.d88 names.json
+
+# "/?" from Command Prompt: what a dropper needs within one screen, the full help for scripts
+# behind --help, and neither speaks of signals, which Windows has none of.
+"$wine" "$tool" '/?' 2>&1 | tr -d '\r' >help
+[ "$(wc -l <help)" -le 24 ] || fail "/?: the help takes $(wc -l <help) rows"
+[ "$(wc -L <help)" -le 79 ] || fail "/?: a line of $(wc -L <help) columns"
+grep -q -- '--help' help || fail "/?: no word of --help"
+"$wine" "$tool" --help 2>&1 | tr -d '\r' >help
+[ "$(wc -L <help)" -le 79 ] || fail "--help: a line of $(wc -L <help) columns"
+grep -q -- '--fixdat' help || fail "--help: not the full option list"
+! grep -qi 'signal\|シグナル' help || fail "--help: speaks of signals on Windows"
+grep -q '0xC000013A' help || fail "--help: no status for Ctrl-C"
+rm -f help
 
 # Shared with cmd, or with a handle redirected: no wait, the current folder.
 rm -rf game

@@ -258,6 +258,9 @@ int Run(int argc, const char* const* argv) {
   started.windowOfItsOwn = d88music::platform::StartedAlone();
   started.inputClosed = closed.input;
   bool waitsForEnter = started.windowOfItsOwn;
+  // Explorer's window would show the exe's path: it names the tool instead.
+  if (started.windowOfItsOwn)
+    d88music::platform::TitleWindow(d88music::Text(d88music::Say::kWindowTitle));
   // Process exit destroys it, which closes the image file.
   static Tool tool;
   const int status = RunCommandLine(tool, argc, argv, started, waitsForEnter);

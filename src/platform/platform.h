@@ -304,6 +304,10 @@ void InstallInterruptHandlers();
 // that console. Never on POSIX.
 bool StartedAlone();
 
+// Names the console window of the tool's own (see StartedAlone) in its title bar, `title` in
+// UTF-8; a title too long for the room, or not UTF-8, leaves the title as it is.
+void TitleWindow(const char* title);
+
 // Waits until Enter is pressed on the console, or its input ends. Keys pressed before the call
 // do not count.
 void WaitForEnter();

@@ -748,6 +748,9 @@ bool ConsoleIsJapanese() { return japaneseConsole; }
 
 bool StartedAlone() { return false; }
 
+// A terminal's title belongs to its shell: the tool has no window of its own to name.
+void TitleWindow(const char* /*title*/) {}
+
 void WaitForEnter() {
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }

@@ -962,6 +962,12 @@ bool StartedAlone() {
   return true;
 }
 
+void TitleWindow(const char* title) {
+  wchar_t wide[256];
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, title, -1, wide, 256) == 0) return;
+  (void)SetConsoleTitleW(wide);
+}
+
 void WaitForEnter() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   // Keys pressed while the tool ran must not close the window before it is read.

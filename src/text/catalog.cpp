@@ -428,6 +428,8 @@ constexpr CatalogEntry kEntries[] = {
      u8"%s%s: どのファイルも読み込めないか書き出せなかったため、何も書き出しませんでした\n"},
     {Say::kPressEnter, "Press Enter to close this window.\n",
      u8"Enter キーを押すとこのウィンドウを閉じます。\n"},
+    {Say::kWindowTitle, "d88music: music out of D88 disk images",
+     u8"d88music - D88 ディスクイメージの音楽取り出しツール"},
     {Say::kDropWrittenPartly,
      "%s%s: %d files written complete, %d written padded with zeros, %d not written, into %s\n",
      u8"%s%s: 完全なファイル %d 個と 0 で埋めたファイル %d 個を書き出し、%d 個は書き出せ"

@@ -147,6 +147,7 @@ enum class Say {
   kDropNoFolder,
   kDropNothingWritten,
   kPressEnter,
+  kWindowTitle,
   kDropWrittenPartly,
   kDropSummary,
   kDropHoldsNoDisk,
