@@ -415,11 +415,13 @@ TEST(ArchiveRun, AMemberWithNoNameAfterItsFolderSaysSoWhenItsFolderIsNamed) {
   dir.Write("game.d88", GameDisk());
   const RunResult listed = RunTool(dir, {"-l", "games.lzh"});
   EXPECT_EQ(listed.status, 0) << listed.err;
-  EXPECT_TRUE(Contains(listed.out, "games.lzh/dir/: good dump\n")) << listed.out;
+  // The member is joined to its archive as the system joins paths; its own name is as stored.
+  EXPECT_TRUE(Contains(listed.out, Native("games.lzh/") + "dir/: good dump\n")) << listed.out;
   const RunResult cut = RunTool(dir, {"-d", "out", "games.lzh", "game.d88"});
   EXPECT_EQ(cut.status, 1);
-  EXPECT_TRUE(Contains(cut.err, "d88music: " + Native("out/") +
-                                    ": cannot hold the files of games.lzh/dir/: its name is "
+  EXPECT_TRUE(Contains(cut.err, "d88music: " + Native("out/") + ": cannot hold the files of " +
+                                    Native("games.lzh/") +
+                                    "dir/: its name is "
                                     "empty after its folder\n"))
       << cut.err;
   EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072));
