@@ -101,6 +101,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
                                           unsigned int seed) {
   if (seed % 4 != 0 && size <= d88fuzz::kMaxMutatedSize) {
     const size_t mutated = d88fuzz::MutateD88(data, size, maxSize, seed / 4);
+    Check(mutated <= d88fuzz::kMaxMutatedSize && mutated <= maxSize);
     if (mutated != 0) return mutated;
   }
   return LLVMFuzzerMutate(data, size, maxSize);
