@@ -427,6 +427,19 @@ TEST(ArchiveRun, AMemberWithNoNameAfterItsFolderSaysSoWhenItsFolderIsNamed) {
   EXPECT_EQ(dir.Read("out/game/MUS11"), d88test::SampleRun(50, 1, 3072));
 }
 
+// A member's name longer than is kept keeps its extension: its folder is its name without it,
+// shortened to the longest name a folder takes, as a long file's is.
+TEST(ArchiveRun, AMemberOfALongNameIsCutIntoAFolderWithoutItsExtension) {
+  ScratchDir dir;
+  dir.Write("games.zip", d88test::BuildZip({{std::string(1996, 'a') + ".d88", GameDisk()}}));
+  dir.Write("game.d88", GameDisk());
+  const RunResult cut = RunTool(dir, {"-d", "out", "games.zip", "game.d88"});
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  const std::string folder(255, 'a');
+  EXPECT_TRUE(Contains(cut.out, ".d88 into " + Native("out/" + folder + "\n"))) << cut.out;
+  EXPECT_EQ(dir.Read("out/" + folder + "/MUS11"), d88test::SampleRun(50, 1, 3072));
+}
+
 // shelf/ holds a disk two folders down, a zip of two disks and a text, a text, a gzip of a
 // disk, an empty folder and (where links can be made) a link to a disk outside: walked in
 // name order, the link not followed.

@@ -321,14 +321,56 @@ TEST_F(ArchiveTest, ZipNamesAreUtf8WhenFlaggedAndShiftJisOtherwise) {
   }
 }
 
-TEST_F(ArchiveTest, ALongNameIsCutAndSaysSo) {
-  const std::string name(3000, 'a');
+// A name past kMaxRawName bytes is shortened on a whole character of its encoding, keeping its
+// extension, says so, and its member is read all the same.
+TEST_F(ArchiveTest, ALongNameIsShortenedKeepingItsExtensionAndSaysSo) {
+  std::string sjis = "x";
+  std::string sjisKept = "x";
+  std::string utf8 = "x";
+  std::string utf8Kept = "x";
+  for (int i = 0; i < 1000; ++i) {
+    sjis += "\x83\x51";  // ゲ
+    utf8 += "\xE3\x82\xB2";
+  }
+  // What fits before the extension's four bytes: 509 characters of two bytes, 339 of three.
+  for (int i = 0; i < 509; ++i) sjisKept += "\x83\x51";
+  for (int i = 0; i < 339; ++i) utf8Kept += "\xE3\x82\xB2";
+  const struct {
+    const char* what;
+    std::string raw;
+    uint16_t flags;
+    std::string kept;  // the raw bytes kept
+  } cases[] = {
+      {"3,000 bytes and no extension", std::string(3000, 'a'), 0, std::string(kMaxRawName, 'a')},
+      {"2,000 bytes and .d88", std::string(1996, 'a') + ".d88", 0,
+       std::string(kMaxRawName - 4, 'a') + ".d88"},
+      {"Shift_JIS", sjis + ".d88", 0, sjisKept + ".d88"},
+      {"UTF-8", utf8 + ".d88", 0x0800, utf8Kept + ".d88"},
+      {"a dot in its folder alone", "dir.d88/" + std::string(2000, 'a'), 0,
+       "dir.d88/" + std::string(kMaxRawName - 8, 'a')},
+      {"an extension longer than is kept", std::string(1500, 'a') + "." + std::string(40, 'b'), 0,
+       std::string(kMaxRawName, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Walk walk =
+        WalkArchive(d88test::BuildZip({{c.raw, TextBytes("x"), 0, c.flags}}), ForeignFormat::kZip);
+    ASSERT_EQ(walk.members.size(), 1U);
+    const Member& m = walk.members[0].member;
+    EXPECT_TRUE(m.nameCut);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(m.rawName), static_cast<size_t>(m.rawNameLength)),
+        c.kept);
+    EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone);
+    EXPECT_EQ(walk.members[0].data, TextBytes("x"));
+  }
+  // The decoded name ends as the bytes kept do.
   const Walk walk =
-      WalkArchive(d88test::BuildZip({{name, TextBytes("x"), 0}}), ForeignFormat::kZip);
+      WalkArchive(d88test::BuildZip({{sjis + ".d88", TextBytes("x"), 0}}), ForeignFormat::kZip);
   ASSERT_EQ(walk.members.size(), 1U);
-  EXPECT_TRUE(walk.members[0].member.nameCut);
-  EXPECT_EQ(std::strlen(walk.members[0].member.name), static_cast<size_t>(kMaxRawName));
-  EXPECT_EQ(walk.members[0].result.failure.kind, FailureKind::kNone);
+  std::string shown = "x";
+  for (int i = 0; i < 509; ++i) shown += "\xE3\x82\xB2";
+  EXPECT_STREQ(walk.members[0].member.name, (shown + ".d88").c_str());
 }
 
 void Patch16(Bytes& bytes, size_t at, uint16_t value) {

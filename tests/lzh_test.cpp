@@ -98,7 +98,7 @@ TEST_F(LzhTest, NamesAreShiftJisWithTheirFolders) {
   const struct {
     const char* what;
     LzhMember member;
-    const char* name;
+    std::string name;
   } cases[] = {
       {"level 0",
        {"\x83\x51\x81\x5B\x83\x80.D88", {}, "-lh0-", 0},
@@ -110,13 +110,20 @@ TEST_F(LzhTest, NamesAreShiftJisWithTheirFolders) {
        {"\x83\x5C.D88", {}, "-lh5-", 2, "GAMES/"},
        "GAMES/\xE3\x82\xBD.D88"},
       {"a byte no character starts", {"A\xA0.D88", {}, "-lh0-", 2}, "A\xEF\xBF\xBD.D88"},
+      // Names past kMaxRawName bytes keep their extension: a long name, and a long folder.
+      {"a name of 2,000 bytes",
+       {std::string(1996, 'a') + ".D88", {}, "-lh5-", 2},
+       std::string(kMaxRawName - 4, 'a') + ".D88"},
+      {"a folder of 1,000 bytes",
+       {std::string(200, 'a') + ".D88", {}, "-lh5-", 2, std::string(1000, 'f')},
+       std::string(1000, 'f') + "/" + std::string(kMaxRawName - 1005, 'a') + ".D88"},
   };
   for (const auto& c : cases) {
     LzhMember member = c.member;
     member.data = TextBytes("data");
     const Walk walk = WalkArchive(d88test::BuildLzh({member}), ForeignFormat::kLzh);
     ASSERT_EQ(walk.members.size(), 1U) << c.what;
-    EXPECT_STREQ(walk.members[0].member.name, c.name) << c.what;
+    EXPECT_EQ(walk.members[0].member.name, c.name) << c.what;
     EXPECT_EQ(walk.members[0].data, TextBytes("data")) << c.what;
   }
 }

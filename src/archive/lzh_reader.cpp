@@ -98,6 +98,14 @@ bool LzhReader::ReadExtensions(int64_t at, int64_t limit, uint32_t firstSize, in
       (type == kExtensionName ? nameLength : folderLength) = kept;
       cut = cut || kept < length;
     }
+    // A longer name is read at its end too, for the extension it keeps.
+    if (type == kExtensionName) {
+      nameEndLength = kept < length ? kMaxKeptExtension : 0;
+      nameWhole = length;
+      if (!source->ReadExact(start + 1 + length - nameEndLength, nameEnd, nameEndLength)) {
+        return false;
+      }
+    }
     total += extension;
     extension = ReadLe16(next);
   }
@@ -128,6 +136,7 @@ bool LzhReader::ReadLevel0Or1(int32_t level, Result& failure) {
   crc = ReadLe16(header + crcAt);
   std::memcpy(name, header + kName, static_cast<size_t>(n));
   nameLength = n;
+  nameWhole = n;
   dataAt = cursor + length;
   if (level == 1) {
     int64_t extensions = 0;
@@ -174,8 +183,13 @@ void LzhReader::Describe(Member& member) {
   }
   if (folderLength > 0 && full[length - 1] != '/') full[length++] = '/';
   std::memcpy(full + length, name, static_cast<size_t>(nameLength));
-  length += nameLength;
-  SetMemberName(full, length, NameEncoding::kCp932, member);
+  RawName raw;
+  raw.bytes = full;
+  raw.held = length + nameLength;
+  raw.length = length + nameWhole;
+  raw.end = nameEnd;
+  raw.endLength = nameEndLength;
+  SetMemberName(raw, NameEncoding::kCp932, member);
   member.nameCut = member.nameCut || cut;
   std::memcpy(member.method, method, kMethodLength);
   member.method[kMethodLength] = '\0';
@@ -200,6 +214,8 @@ Step LzhReader::Next(Member& member, Result& failure) {
   }
   folderLength = 0;
   nameLength = 0;
+  nameWhole = 0;
+  nameEndLength = 0;
   cut = false;
   const int32_t level = start[kLevel];
   bool read = false;

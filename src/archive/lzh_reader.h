@@ -35,6 +35,9 @@ class LzhReader final : public FormatReader {
   int32_t folderLength = 0;
   unsigned char name[kMaxRawName] = {};
   int32_t nameLength = 0;
+  int32_t nameWhole = 0;  // the name's length as the header gives it, more when it was cut
+  unsigned char nameEnd[kMaxKeptExtension] = {};  // then its last bytes
+  int32_t nameEndLength = 0;
   bool cut = false;
   LzhDecoder decoder;
 };

@@ -8,9 +8,12 @@
 
 namespace d88music::archive {
 
-// Raw name bytes kept of a member: more than any system takes in a path. A longer name is cut
-// there (and `nameCut` says so), as its bytes are read only for messages and folder names.
+// Raw name bytes kept of a member: more than any system takes in a path. A longer name is
+// shortened to it (and `nameCut` says so), keeping its extension, as its bytes are read only for
+// messages and folder names.
 inline constexpr int32_t kMaxRawName = 1024;
+// The longest extension a shortened name keeps: its last dot and what follows it.
+inline constexpr int32_t kMaxKeptExtension = 32;
 // Every raw byte gives at most three UTF-8 bytes (a lone byte becomes U+FFFD), plus the end.
 inline constexpr int32_t kMaxName = 3 * kMaxRawName + 1;
 // The longest method name written: "method 65535" and the like.

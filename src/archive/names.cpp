@@ -72,6 +72,62 @@ int32_t DecodeCp932At(const unsigned char* text, int32_t left, uint32_t& code) {
   return 1;
 }
 
+// How many bytes the character at `text` (of `left` bytes) takes in `encoding`: a byte that
+// starts no character is one of its own.
+int32_t CharacterLength(const unsigned char* text, int32_t left, NameEncoding encoding) {
+  if (encoding == NameEncoding::kUtf8) {
+    const int32_t step = Utf8SequenceLength(text, left);
+    return step > 0 ? step : 1;
+  }
+  uint32_t code = 0;
+  return DecodeCp932At(text, left, code);
+}
+
+// The most of the first `held` bytes at `text` that fit `most` bytes and end on a whole
+// character.
+int32_t WholeCharactersWithin(const unsigned char* text, int32_t held, int32_t most,
+                              NameEncoding encoding) {
+  int32_t at = 0;
+  while (at < held) {
+    const int32_t step = CharacterLength(text + at, held - at, encoding);
+    if (at + step > most) break;
+    at += step;
+  }
+  return at;
+}
+
+// The length of the extension that ends `text`: from its last dot, with no '/' after it, within
+// kMaxKeptExtension bytes; 0 for none.
+int32_t ExtensionLength(const unsigned char* text, int32_t length) {
+  for (int32_t i = length - 1; i >= 0 && length - i <= kMaxKeptExtension; --i) {
+    if (text[i] == '/') return 0;
+    if (text[i] == '.') return length - i;
+  }
+  return 0;
+}
+
+// The name's bytes into the member's `rawName`: all of them, or, past kMaxRawName, its head on a
+// whole character and its extension.
+void KeepRawName(const RawName& raw, NameEncoding encoding, Member& member) {
+  const int32_t held = raw.held > 0 ? raw.held : 0;
+  const int32_t length = raw.length > held ? raw.length : held;
+  member.nameCut = length > kMaxRawName;
+  if (!member.nameCut) {
+    member.rawNameLength = held;
+    if (held > 0) std::memcpy(member.rawName, raw.bytes, static_cast<size_t>(held));
+    return;
+  }
+  const bool endHeld = raw.end != nullptr && held < length;
+  const unsigned char* end = endHeld ? raw.end : raw.bytes + held - kMaxKeptExtension;
+  const int32_t endLength = endHeld ? raw.endLength : kMaxKeptExtension;
+  const int32_t extension = ExtensionLength(end, endLength);
+  const int32_t head = WholeCharactersWithin(raw.bytes, held < kMaxRawName ? held : kMaxRawName,
+                                             kMaxRawName - extension, encoding);
+  std::memcpy(member.rawName, raw.bytes, static_cast<size_t>(head));
+  std::memcpy(member.rawName + head, end + endLength - extension, static_cast<size_t>(extension));
+  member.rawNameLength = head + extension;
+}
+
 }  // namespace
 
 bool ShowsNameWhole(const Member& member) {
@@ -91,9 +147,15 @@ bool IsUtf8(const unsigned char* text, int32_t length) {
 
 void SetMemberName(const unsigned char* raw, int32_t length, NameEncoding encoding,
                    Member& member) {
-  member.nameCut = length > kMaxRawName;
-  member.rawNameLength = member.nameCut ? kMaxRawName : (length > 0 ? length : 0);
-  if (member.rawNameLength > 0) std::memcpy(member.rawName, raw, member.rawNameLength);
+  RawName whole;
+  whole.bytes = raw;
+  whole.held = length;
+  whole.length = length;
+  SetMemberName(whole, encoding, member);
+}
+
+void SetMemberName(const RawName& raw, NameEncoding encoding, Member& member) {
+  KeepRawName(raw, encoding, member);
   const unsigned char* text = member.rawName;
   const int32_t count = member.rawNameLength;
   int32_t out = 0;

@@ -306,15 +306,24 @@ Step ZipReader::Next(Member& member, Result& failure) {
   overlapping = Overlaps(static_cast<int64_t>(localAt),
                          kLocalSize + nameLength + static_cast<int64_t>(packed));
   unsigned char name[kMaxRawName];
+  unsigned char end[kMaxKeptExtension];
+  nameAt = cursor + kCentralSize;
   const int32_t kept = nameLength < kMaxRawName ? nameLength : kMaxRawName;
-  if (!source->ReadExact(cursor + kCentralSize, name, kept)) {
+  // A longer name is read at its end too, for the extension it keeps.
+  const int32_t endKept = nameLength > kMaxRawName ? kMaxKeptExtension : 0;
+  if (!source->ReadExact(nameAt, name, kept) ||
+      !source->ReadExact(nameAt + nameLength - endKept, end, endKept)) {
     source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return Step::kFailed;
   }
   member = Member{};
-  SetMemberName(name, kept, (flags & kFlagUtf8) != 0 ? NameEncoding::kUtf8 : NameEncoding::kCp932,
-                member);
-  member.nameCut = nameLength > kMaxRawName;
+  RawName raw;
+  raw.bytes = name;
+  raw.held = kept;
+  raw.length = nameLength;
+  raw.end = end;
+  raw.endLength = endKept;
+  SetMemberName(raw, (flags & kFlagUtf8) != 0 ? NameEncoding::kUtf8 : NameEncoding::kCp932, member);
   NameZipMethod(method, member.method, kMaxMethodName);
   member.packedSize = static_cast<int64_t>(packed);
   member.size = size > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(size);
@@ -328,7 +337,7 @@ Step ZipReader::Next(Member& member, Result& failure) {
 
 // The local header must be the central directory's member: the same signature, method,
 // encryption and name, and (without a data descriptor) the same CRC and sizes.
-bool ZipReader::CheckLocalHeader(const Member& member, int64_t& dataAt, Result& result) {
+bool ZipReader::CheckLocalHeader(int64_t& dataAt, Result& result) {
   unsigned char local[kLocalSize];
   const auto at = static_cast<int64_t>(localAt);
   if (!source->ReadExact(at, local, kLocalSize) || ReadLeU32(local) != kLocalSignature ||
@@ -338,9 +347,13 @@ bool ZipReader::CheckLocalHeader(const Member& member, int64_t& dataAt, Result& 
     source->FailWith(Damage::kLayout, Doing::kExtracting, result);
     return false;
   }
+  // The names are held to each other as far as a name is read: the member's own may be shortened.
   unsigned char name[kMaxRawName];
-  if (!source->ReadExact(at + kLocalSize, name, member.rawNameLength) ||
-      std::memcmp(name, member.rawName, static_cast<size_t>(member.rawNameLength)) != 0) {
+  unsigned char central[kMaxRawName];
+  const int32_t kept = nameLength < kMaxRawName ? nameLength : kMaxRawName;
+  if (!source->ReadExact(at + kLocalSize, name, kept) ||
+      !source->ReadExact(nameAt, central, kept) ||
+      std::memcmp(name, central, static_cast<size_t>(kept)) != 0) {
     source->FailWith(Damage::kLayout, Doing::kExtracting, result);
     return false;
   }
@@ -387,13 +400,13 @@ bool ZipReader::Overlaps(int64_t start, int64_t span) {
   return false;
 }
 
-void ZipReader::Extract(const Member& member, Sink& sink, Result& result) {
+void ZipReader::Extract(const Member& /*member*/, Sink& sink, Result& result) {
   if (overlapping) {
     SetDamaged(Damage::kOverlap, Doing::kExtracting, result);
     return;
   }
   int64_t dataAt = 0;
-  if (!CheckLocalHeader(member, dataAt, result)) return;
+  if (!CheckLocalHeader(dataAt, result)) return;
   if (method == kMethodStored) {
     if (packed != size) {
       SetDamaged(Damage::kSizes, Doing::kExtracting, result);

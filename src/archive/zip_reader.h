@@ -26,7 +26,7 @@ class ZipReader final : public FormatReader {
   bool FindEnd(Result& failure);
   bool ReadZip64End(int64_t locatorAt, Result& failure);
   bool ReadZip64Extra(int64_t at, int32_t length, bool wantSize, bool wantPacked, bool wantOffset);
-  bool CheckLocalHeader(const Member& member, int64_t& dataAt, Result& result);
+  bool CheckLocalHeader(int64_t& dataAt, Result& result);
   bool Overlaps(int64_t start, int64_t span);
 
   Source* source = nullptr;
@@ -40,6 +40,7 @@ class ZipReader final : public FormatReader {
   uint16_t flags = 0;
   uint16_t method = 0;
   uint16_t nameLength = 0;
+  int64_t nameAt = 0;  // where its name stands in the central directory
   uint32_t crc = 0;
   uint64_t packed = 0;
   uint64_t size = 0;
