@@ -19,6 +19,7 @@
 #include "archive_writer.h"
 #include "d88/d88_reader.h"
 #include "d88_writer.h"
+#include "extract/output_file.h"
 #include "game_layout.h"
 #include "listing_fixture.h"
 #include "run/disk_run.h"
@@ -308,6 +309,69 @@ TEST(ArchiveRun, EachMembersCopyIsGoneBeforeTheNextOneIsMade) {
   EXPECT_EQ(totals.goodDumps, 3);
   if (held < 0) GTEST_SKIP() << "the system does not list the files a process holds open";
   EXPECT_EQ(held, 0);
+}
+#endif
+
+#ifndef _WIN32
+// Renames another archive over the one being cut once the cut has planned where its disks go.
+class ReplacedAtThePlan final : public d88music::RunObserver {
+ public:
+  ReplacedAtThePlan(std::string from, std::string to)
+      : replacement(std::move(from)), path(std::move(to)) {}
+  void ArchivePlanned(const d88music::DiskReport& /*archive*/) override {
+    std::filesystem::rename(replacement, path);
+    ++planned;
+  }
+  void Finished(const d88music::DiskReport& /*disk*/) override { ++finished; }
+
+  int planned = 0;
+  int finished = 0;
+
+ private:
+  std::string replacement;
+  std::string path;
+};
+
+// The one archive a cut is given is read through the one opening its plan came from: replaced
+// by an archive of one disk between the plan and the walk, it still gives its own three disks,
+// each into a folder after its member, never each over the last in the output folder itself.
+TEST(ArchiveRun, AnArchiveReplacedAfterThePlanIsCutAsThePlanSawIt) {
+  ScratchDir dir;
+  const std::string archive =
+      dir.Write("games.zip", d88test::BuildZip({{"game.d88", MarkedGameDisk(1)},
+                                                {"other.d88", MarkedGameDisk(2), 0},
+                                                {"third.d88", MarkedGameDisk(3)}}));
+  const std::string replacement =
+      dir.Write("late.zip", d88test::BuildZip({{"late.d88", MarkedGameDisk(9)}}));
+  const auto reader = std::make_unique<d88music::D88Reader>();
+  const auto sink = std::make_unique<d88music::FolderSink>();
+  const std::string out = dir.File("out");
+  d88music::platform::SystemError error;
+  ASSERT_NE(sink->Open(out.c_str(), d88music::FolderPlan::kOutputFolder, error),
+            d88music::platform::FolderOpened::kFailed)
+      << error.text;
+  d88music::RunSettings settings;
+  settings.extraction.action = d88music::Action::kCut;
+  settings.extraction.output = sink.get();
+  ReplacedAtThePlan observer(replacement, archive);
+  d88music::DiskInput input;
+  input.path = archive.c_str();
+  const d88music::RunTotals totals = d88music::RunDisks(*reader, &input, 1, settings, observer);
+  sink->EndRun();
+  EXPECT_EQ(observer.planned, 1);
+  EXPECT_EQ(observer.finished, 3);
+  EXPECT_TRUE(totals.allClean);
+  const struct {
+    const char* file;
+    uint8_t mark;
+  } cut[] = {{"out/game/MUS11", 1}, {"out/other/MUS11", 2}, {"out/third/MUS11", 3}};
+  for (const auto& c : cut) {
+    const Bytes written = dir.Read(c.file);
+    ASSERT_EQ(written.size(), 3072U) << c.file;
+    EXPECT_EQ(written.back(), c.mark) << c.file;
+  }
+  EXPECT_FALSE(dir.Exists("out/MUS11"));
+  EXPECT_FALSE(dir.Exists("out/late"));
 }
 #endif
 

@@ -73,6 +73,20 @@ Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
   return result;
 }
 
+int32_t ArchiveReader::Peek(unsigned char* head, int32_t capacity, int64_t limit, Result& result) {
+  result = Result{};
+  if (!atMember) {
+    SetDamaged(Damage::kLayout, Doing::kWalking, result);
+    return 0;
+  }
+  if (member.folder || Refused(limit, result)) return 0;
+  Sink sink(head, capacity, reader->CheckKind());
+  reader->Extract(member, sink, result);
+  // Stopped because the head was full: nothing failed.
+  if (sink.Filled()) result = Result{};
+  return static_cast<int32_t>(sink.Written());
+}
+
 void ArchiveReader::Close() {
   reader = nullptr;
   atMember = false;

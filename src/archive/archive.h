@@ -47,6 +47,12 @@ class ArchiveReader {
   // comes with the CRC-32 of its bytes.
   Result Extract(std::FILE* output, int64_t limit);
 
+  // Takes the current member's first bytes, at most `capacity` of them, into `head`, without
+  // its copy: what it starts with, for a plan made before the walk. Gives how many arrived; a
+  // member that cannot be taken out, or stops before `capacity` bytes with its check failed,
+  // gives its failure in `result`. The bytes do not count against the archive's bound.
+  int32_t Peek(unsigned char* head, int32_t capacity, int64_t limit, Result& result);
+
   void Close();
 
  private:

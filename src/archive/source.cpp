@@ -2,6 +2,7 @@
 #include "archive/source.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/crc32.h"
 
@@ -101,8 +102,30 @@ void Source::FailWith(Damage damage, Doing doing, Result& result) const {
 
 Sink::Sink(std::FILE* to, int64_t most, Check value) : output(to), limit(most), check(value) {}
 
+Sink::Sink(unsigned char* buffer, int64_t capacity, Check value)
+    : memory(buffer), limit(capacity), check(value) {}
+
+void Sink::Sum(const unsigned char* data, size_t length) {
+  if (check == Check::kCrc32) {
+    crc32 = platform::Crc32(crc32, data, length);
+  } else if (check == Check::kCrc16) {
+    crc16 = UpdateCrc16(crc16, data, length);
+  }
+}
+
+bool Sink::Keep(const unsigned char* data, size_t length) {
+  const int64_t room = limit - written;
+  const size_t kept = static_cast<int64_t>(length) < room ? length : static_cast<size_t>(room);
+  if (kept > 0) std::memcpy(memory + written, data, kept);
+  Sum(data, kept);
+  written += static_cast<int64_t>(kept);
+  filled = kept < length;
+  return !filled;
+}
+
 bool Sink::Put(const unsigned char* data, size_t length) {
-  if (tooLarge || writeFailed) return false;
+  if (tooLarge || writeFailed || filled) return false;
+  if (memory != nullptr) return Keep(data, length);
   if (static_cast<int64_t>(length) > limit - written) {
     tooLarge = true;
     return false;
@@ -115,11 +138,7 @@ bool Sink::Put(const unsigned char* data, size_t length) {
     return false;
   }
   written += static_cast<int64_t>(length);
-  if (check == Check::kCrc32) {
-    crc32 = platform::Crc32(crc32, data, length);
-  } else if (check == Check::kCrc16) {
-    crc16 = UpdateCrc16(crc16, data, length);
-  }
+  Sum(data, length);
   return true;
 }
 

@@ -44,6 +44,9 @@ class Sink {
  public:
   // Bytes go `to` the stream, `most` of them at the most, summed by the check `value`.
   Sink(std::FILE* to, int64_t most, Check value);
+  // Bytes go into `buffer`, `capacity` of them, summed by `value`; the rest is not wanted, and
+  // the first Put that does not fit whole fills it up and stops the member there (Filled()).
+  Sink(unsigned char* buffer, int64_t capacity, Check value);
 
   // Gives `length` bytes to the output. False when they would pass the limit (none of them is
   // written) or the write failed.
@@ -53,13 +56,19 @@ class Sink {
   int64_t Written() const { return written; }
   bool TooLarge() const { return tooLarge; }
   bool WriteFailed() const { return writeFailed; }
+  bool Filled() const { return filled; }
 
   // The result for a failed Put: too large for the limit while the member was decoded, or the
   // output's write error with its text.
   void Fail(Result& result) const;
 
  private:
-  std::FILE* output;
+  // Keeps what fits of `length` bytes in the buffer.
+  bool Keep(const unsigned char* data, size_t length);
+  void Sum(const unsigned char* data, size_t length);
+
+  std::FILE* output = nullptr;
+  unsigned char* memory = nullptr;
   int64_t limit;
   Check check;
   int64_t written = 0;
@@ -67,6 +76,7 @@ class Sink {
   uint32_t crc16 = 0;
   bool tooLarge = false;
   bool writeFailed = false;
+  bool filled = false;
   platform::SystemError error;
 };
 

@@ -1,12 +1,15 @@
 // The walk over an archive's members: each one's bytes copied out, at most as far as a reader
 // can reach, and the copy opened as any disk; a member that cannot be taken out is a disk of
-// the run named with why, and the walk goes on unless the archive itself cannot be read.
+// the run named with why, and the walk goes on unless the archive itself cannot be read. The
+// plan of a cut's folders is made first from the same open archive, by each member's first
+// bytes.
 #include "run/archive_walk.h"
 
 #include <cerrno>
 #include <cstdio>
 
 #include "archive/names.h"
+#include "d88/file_kind.h"
 #include "run/disk_read.h"
 
 namespace d88music {
@@ -35,11 +38,19 @@ void StartMember(RunState& run, const char* path, const char* name) {
   disk.number = run.number;
 }
 
-// A member that holds a disk image (or could not be taken out, and may): one of the archive's
-// disks, read unless only counted.
-void CountedAsDisk(RunState& run, MemberUse use, Walked& walked) {
+// One more of the archive's disks. A plan that found one disk when the walk finds another
+// (its first bytes gave no disk image, its damage showed only past them) gives this one and
+// each after it a folder of its own: no disk's files go over another's.
+void OneMoreDisk(RunState& run, ArchivePlan plan, Walked& walked) {
+  if (plan == ArchivePlan::kByItsDisks && walked.source.disks > 0)
+    OutputOf(run)->ExpectSeveralDisks();
   ++walked.source.disks;
-  if (use == MemberUse::kRead) FinishUnread(run, run.member);
+}
+
+// A member that could not be taken out, and may hold a disk image: one of the archive's disks.
+void CountedAsDisk(RunState& run, ArchivePlan plan, Walked& walked) {
+  OneMoreDisk(run, plan, walked);
+  FinishUnread(run, run.member);
 }
 
 // The member's bytes, in a fresh anonymous copy; null, with the failure in the member's report
@@ -69,7 +80,7 @@ std::FILE* CopyMember(RunState& run, archive::Result& result) {
 // The current member of the archive at `path` (the file `from`). False when the archive cannot
 // be read on.
 bool RunMember(RunState& run, const char* path, const platform::FileIdentity& from,
-               const DiskPlace& place, MemberUse use, Walked& walked) {
+               const DiskPlace& place, ArchivePlan plan, Walked& walked) {
   const archive::Member& member = Archives(run).Current();
   StartMember(run, path, MemberName(member, path));
   DiskReport& disk = run.member;
@@ -86,12 +97,12 @@ bool RunMember(RunState& run, const char* path, const platform::FileIdentity& fr
       return false;
     }
     (void)std::snprintf(disk.method, sizeof disk.method, "%s", member.method);
-    CountedAsDisk(run, use, walked);
+    CountedAsDisk(run, plan, walked);
     return true;
   }
   if (!run.reader.OpenCopy(copy, from)) {
     disk.failure = run.reader.GetFailure();
-    CountedAsDisk(run, use, walked);
+    CountedAsDisk(run, plan, walked);
     return true;
   }
   // Another archive inside is left alone: it counts among the other members, as any member
@@ -101,19 +112,72 @@ bool RunMember(RunState& run, const char* path, const platform::FileIdentity& fr
     ++walked.source.others;
     return true;
   }
-  ++walked.source.disks;
-  if (use == MemberUse::kCount) {
-    run.reader.Close();
-    return true;
-  }
+  OneMoreDisk(run, plan, walked);
   ReadOpenDisk(run, place, disk);
   return true;
+}
+
+// A first header of zeros, which a file of zeros starts with: no disk image by the walk's
+// account when the rest is zeros too.
+bool HeadOfZeros(const unsigned char* head, int32_t length) {
+  for (int32_t i = 0; i < length; ++i) {
+    if (head[i] != 0) return false;
+  }
+  return true;
+}
+
+// Whether the current member counts among the archive's disks by its first bytes, as the walk
+// counts it: it cannot be taken out, or it starts as a disk image.
+bool StartsAsDisk(archive::ArchiveReader& archives) {
+  unsigned char head[kKindProbeBytes];
+  archive::Result result;
+  const int32_t got = archives.Peek(head, kKindProbeBytes, kReachableBytes, result);
+  if (Failed(result.failure)) return true;
+  const int64_t stated = archives.Current().size;
+  ForeignFormat foreign = ForeignFormat::kNone;
+  const FileKind kind = KindOfFile(head, got, stated >= 0 ? stated : got, false, foreign);
+  if (kind == FileKind::kRaw2D) return true;
+  return kind == FileKind::kD88 && got == kKindProbeBytes && !HeadOfZeros(head, got);
+}
+
+// The disks of the archive `stream` holds, counted by their first bytes as far as two: a full
+// reading of every member is left to the walk, which reads the same stream again from where it
+// stands now.
+int32_t PlannedDisks(RunState& run, std::FILE* stream, ForeignFormat format, const char* name) {
+  int64_t start = 0;
+  int64_t end = 0;
+  if (!platform::ExtentOfStream(stream, start, end)) return 0;
+  archive::ArchiveReader& archives = Archives(run);
+  int32_t disks = 0;
+  archive::Step step = archives.Open(stream, format, name);
+  if (step == archive::Step::kMember) step = archives.Next();
+  while (step == archive::Step::kMember && disks < 2) {
+    if (!archives.Current().folder && StartsAsDisk(archives)) ++disks;
+    step = archives.Next();
+  }
+  archives.Close();
+  (void)platform::SeekTo(stream, start);
+  return disks;
+}
+
+// Where the cut puts the archive's disks, before the first of them. A copy (of a pipe, of
+// standard input) is of input read once: each disk gets a folder of its own.
+void PlanFolders(RunState& run, std::FILE* stream, const platform::FileIdentity& from,
+                 ForeignFormat format, const char* name, ArchivePlan plan) {
+  if (plan == ArchivePlan::kAsGiven) return;
+  const bool copied = !platform::SameFile(platform::IdentifyStream(stream), from);
+  if (plan == ArchivePlan::kOwnFolders || copied) {
+    OutputOf(run)->ExpectSeveralDisks();
+    return;
+  }
+  if (PlannedDisks(run, stream, format, name) > 1) OutputOf(run)->ExpectSeveralDisks();
+  run.observer.ArchivePlanned(run.file);
 }
 
 }  // namespace
 
 Walked WalkArchive(RunState& run, const char* path, ForeignFormat format, const DiskPlace& place,
-                   MemberUse use) {
+                   ArchivePlan plan) {
   Walked walked;
   walked.source.path = path;
   walked.source.format = format;
@@ -125,13 +189,15 @@ Walked WalkArchive(RunState& run, const char* path, ForeignFormat format, const 
     platform::DescribeErrno(EIO, walked.failure.error);
     return walked;
   }
+  const char* const name = IsStandardInput(path) ? nullptr : path;
+  PlanFolders(run, stream, from, format, name, plan);
   archive::ArchiveReader& archives = Archives(run);
-  archive::Step step = archives.Open(stream, format, IsStandardInput(path) ? nullptr : path);
+  archive::Step step = archives.Open(stream, format, name);
   if (step == archive::Step::kMember) step = archives.Next();
   while (step == archive::Step::kMember) {
     if (!archives.Current().folder) {
       ++walked.members;
-      if (!RunMember(run, path, from, place, use, walked)) break;
+      if (!RunMember(run, path, from, place, plan, walked)) break;
     }
     step = archives.Next();
   }

@@ -1,5 +1,5 @@
 // The disks an archive stands for: each member in turn taken out to an anonymous copy and read
-// as a disk of the run when it is a disk image, or only counted.
+// as a disk of the run when it is a disk image, and where a cut puts them.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,14 @@
 
 namespace d88music {
 
-// What a walk does with each member that is a disk image.
-enum class MemberUse {
-  kRead,   // read it as a disk of the run
-  kCount,  // only count it
+// Where a cut puts the disks of an archive.
+enum class ArchivePlan {
+  kAsGiven,     // as the run's output already says: a listing, or a run of several files
+  kOwnFolders,  // each disk into a folder after its member
+  // The run's one file: its one disk into the output folder itself, several each into a folder
+  // of their own, as the opening the walk reads finds them. An archive copied from input that
+  // is read once (a pipe) gives each disk its own folder.
+  kByItsDisks,
 };
 
 // What an archive's walk met.
@@ -28,6 +32,6 @@ struct Walked {
 
 // Walks the archive the reader holds open (`path`, in `format`): every member in turn.
 Walked WalkArchive(RunState& run, const char* path, ForeignFormat format, const DiskPlace& place,
-                   MemberUse use);
+                   ArchivePlan plan);
 
 }  // namespace d88music

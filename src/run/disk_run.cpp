@@ -95,10 +95,9 @@ bool OpenDisk(RunState& run, const RunFile& input, ArchiveUse use, RefusedBytes 
 // own (or, in a folder, one of its other files).
 void RunArchive(RunState& run, const DiskPlace& place, SourceReport* folder) {
   DiskReport& file = run.file;
-  // Standard input and a pipe cannot be read twice to count their disks first: an archive
-  // there gives each of its disks a folder of its own, named after the member.
-  if (!run.counted && Cutting(run)) OutputOf(run)->ExpectSeveralDisks();
-  const Walked walked = WalkArchive(run, file.path, file.foreign, place, MemberUse::kRead);
+  ArchivePlan plan = ArchivePlan::kAsGiven;
+  if (Cutting(run)) plan = run.soleFile ? ArchivePlan::kByItsDisks : ArchivePlan::kOwnFolders;
+  const Walked walked = WalkArchive(run, file.path, file.foreign, place, plan);
   if (Failed(walked.failure)) {
     file.failure.kind = walked.failure.kind == FailureKind::kCannotRead
                             ? FailureKind::kCannotRead
@@ -183,28 +182,6 @@ void RunFileOf(RunState& run, const RunFile& given, SourceReport* folder) {
   FinishUnread(run, file);
 }
 
-// The disk images in the one archive a cut is given, read only to be counted: an archive of
-// one disk writes into the output folder itself, as one disk does.
-int32_t DisksInArchive(RunState& run, const DiskInput& input) {
-  // A pipe would be read up here: only a file that can be read again is counted.
-  platform::SystemError error;
-  std::FILE* stream = platform::OpenForReading(input.path, error);
-  if (stream == nullptr) return 1;
-  const bool again = platform::KindOfStream(stream) == platform::StreamKind::kSeekable;
-  (void)std::fclose(stream);
-  if (!again) return 1;
-  run.counted = true;
-  DiskReport probe;
-  RunFile given;
-  given.input = input;
-  if (OpenDisk(run, given, ArchiveUse::kKeep, RefusedBytes::kLeft, probe) ||
-      probe.failure.kind != FailureKind::kNotD88 || !IsArchive(probe.foreign)) {
-    run.reader.Close();
-    return 1;
-  }
-  return WalkArchive(run, input.path, probe.foreign, DiskPlace{}, MemberUse::kCount).source.disks;
-}
-
 // A path given that stands for every file beneath it.
 bool IsWalked(const DiskInput& disk) {
   return disk.bytes == nullptr && !IsStandardInput(disk.path) && platform::IsFolder(disk.path);
@@ -242,11 +219,10 @@ void PrepareCut(RunState& run, const DiskInput* disks, int32_t count, bool anyFo
   if (!Cutting(run)) return;
   KeepGivenFiles(disks, count, *OutputOf(run));
   if (anyFolder) OutputOf(run)->ExpectSeveralDisks();
-  // A cut of one archive of several disks gives each its own folder. (Standard input is read
-  // once, and cannot be counted first: see RunArchive.)
-  const bool oneFile =
+  // A cut of one archive of several disks gives each its own folder, as the walk of it plans.
+  // (Standard input is read once, and its archive gives each disk a folder: see WalkArchive.)
+  run.soleFile =
       count == 1 && !anyFolder && disks[0].bytes == nullptr && !IsStandardInput(disks[0].path);
-  if (oneFile && DisksInArchive(run, disks[0]) > 1) OutputOf(run)->ExpectSeveralDisks();
 }
 
 // Every file beneath the folder given, as the walk comes to it; the folder's source is told

@@ -175,6 +175,9 @@ class RunObserver {
   virtual void Image(const DiskReport& /*disk*/, const ImageReport& /*image*/) {}
   virtual void Finished(const DiskReport& /*disk*/) {}
   virtual void Source(const SourceReport& /*source*/) {}
+  // A cut has planned, from the one archive it was given (`archive`, as opened), where that
+  // archive's disks go; the walk that reads them follows.
+  virtual void ArchivePlanned(const DiskReport& /*archive*/) {}
 };
 
 struct RunSettings {

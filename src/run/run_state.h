@@ -20,11 +20,11 @@ struct RunState {
   const RunSettings& settings;
   RunObserver& observer;
   RunTotals totals{};
-  int32_t number = 0;    // the next disk's, from 0
-  bool counted = false;  // the disks of the run's one archive were counted before it was read
-  ImageReport image{};   // the image being looked at
-  DiskReport file{};     // the file given or found, while it is opened (and its archive walked)
-  DiskReport member{};   // the archive's member being read
+  int32_t number = 0;     // the next disk's, from 0
+  bool soleFile = false;  // a cut given one file, whose one disk fills the output folder itself
+  ImageReport image{};    // the image being looked at
+  DiskReport file{};      // the file given or found, while it is opened (and its archive walked)
+  DiskReport member{};    // the archive's member being read
   std::string memberPath{};
   FileFacts facts{};
   // The reader of archives, made at the first archive (see Archives).
