@@ -122,6 +122,26 @@ TEST(Diagnostics, JsonErrorNamesEachFailureInEnglish) {
   ChooseLanguage(false);
 }
 
+// A system's reason in the system's own language is quoted inside the fixed English, so that a
+// reader sees it is the system's; an English one stays as scripts have always read it.
+TEST(Diagnostics, ASystemsReasonInItsOwnLanguageIsQuoted) {
+  const struct {
+    FailureKind kind;
+    const char* reason;
+    const char* text;
+  } cases[] = {
+      {FailureKind::kCannotOpen, "No such file or directory",
+       "cannot open: No such file or directory"},
+      {FailureKind::kCannotOpen, u8"ファイルが見つかりません。",
+       u8"cannot open: \"ファイルが見つかりません。\""},
+      {FailureKind::kCannotRead, u8"デバイスの準備ができていません。",
+       u8"cannot read: \"デバイスの準備ができていません。\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorText(FailedDisk("x", c.kind, Doing::kOpening, c.reason)), c.text) << c.reason;
+  }
+}
+
 struct StderrCase {
   const char* what;
   DiskReport disk;

@@ -204,7 +204,30 @@ void PrintDirectoryTooLong(const char* directory) {
   Report(directory != nullptr ? directory : ".", "%s", Text(Say::kDirectoryTooLong));
 }
 
+namespace {
+
+// A system's reason inside the listing's fixed English. An English one (ASCII) stands as it
+// is, as it always has for scripts; one in the system's own language (Japanese on a Japanese
+// Windows) stands in double quotes, so that a reader sees whose words they are.
+struct SystemsWords {
+  char text[sizeof platform::SystemError{}.text + 2];
+};
+
+SystemsWords AsSystemsWords(const platform::SystemError& error) {
+  SystemsWords words;
+  bool ascii = true;
+  for (const char* at = error.text; *at != '\0'; ++at) {
+    ascii &= static_cast<unsigned char>(*at) < 0x80;
+  }
+  (void)std::snprintf(words.text, sizeof words.text, ascii ? "%s" : "\"%s\"", error.text);
+  return words;
+}
+
+}  // namespace
+
 void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
+  const SystemsWords words = AsSystemsWords(disk.failure.error);
+  const char* reason = words.text;
   switch (disk.failure.kind) {
     case FailureKind::kNone:
       if (IsBlank(disk)) {
@@ -219,14 +242,14 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
       if (disk.fileSize > 0) {
         (void)std::snprintf(out, outSize, English(Say::kCannotBufferAfter, disk.fileSize),
                             platform::AnonymousFileFolder(), static_cast<long long>(disk.fileSize),
-                            disk.failure.error.text);
+                            reason);
       } else {
         (void)std::snprintf(out, outSize, English(Say::kCannotBuffer),
-                            platform::AnonymousFileFolder(), disk.failure.error.text);
+                            platform::AnonymousFileFolder(), reason);
       }
       return;
     case FailureKind::kCannotRead:
-      (void)std::snprintf(out, outSize, English(Say::kCannotRead), disk.failure.error.text);
+      (void)std::snprintf(out, outSize, English(Say::kCannotRead), reason);
       return;
     case FailureKind::kTooCostly:
       (void)std::snprintf(out, outSize, English(Say::kTooCostly),
@@ -260,7 +283,7 @@ void DiskErrorText(const DiskReport& disk, char* out, size_t outSize) {
     }
     case FailureKind::kCannotOpen:
     case FailureKind::kNoStandardInput:
-      (void)std::snprintf(out, outSize, Listing(Listed::kCannotOpen), disk.failure.error.text);
+      (void)std::snprintf(out, outSize, Listing(Listed::kCannotOpen), reason);
       return;
   }
 }
