@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the icon of d88music.exe: a floppy disk with a note on its label, computed pixel by
-pixel (no image from elsewhere), and writes it as a Windows .ico with a 16, 32 and 48 pixel
-image in 32-bit colour. Usage: make_icon.py OUTPUT.ico"""
+pixel (no image from elsewhere), and writes it as a Windows .ico with a 16, 24, 32 and 48
+pixel image in 32-bit colour, and a 256 pixel one stored as PNG, as Windows keeps its large
+icons (Explorer's extra large icons and high-DPI screens). Usage: make_icon.py OUTPUT.ico"""
 import struct
 import sys
+import zlib
 
 NAVY = (0x1F, 0x3A, 0x6E)
 SHUTTER = (0xC8, 0xCD, 0xD4)
@@ -80,8 +82,27 @@ def bitmap(size):
     return header + pixels + bytes(mask)
 
 
+def png(size):
+    """The image at `size` pixels as a PNG: RGBA, each row after a filter byte of 0 (none),
+    written with zlib alone."""
+    raw = b"".join(b"\0" + bytes(channel for b, g, r, a in row for channel in (r, g, b, a))
+                   for row in image(size))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+# Past this size an image is stored as PNG: a bitmap of 256 pixels would take 256 KiB.
+PNG_FROM = 256
+
+
 def icon(sizes):
-    images = [bitmap(size) for size in sizes]
+    images = [png(size) if size >= PNG_FROM else bitmap(size) for size in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
     for size, data in zip(sizes, images):
@@ -94,4 +115,4 @@ if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit("Usage: make_icon.py OUTPUT.ico")
     with open(sys.argv[1], "wb") as out:
-        out.write(icon([16, 32, 48]))
+        out.write(icon([16, 24, 32, 48, 256]))

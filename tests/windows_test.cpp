@@ -51,12 +51,13 @@ TEST(WindowsExecutable, CarriesItsVersionInformationInJapaneseToo) {
   EXPECT_EQ(VersionString(L"ProductVersion", L"041104B0"), Wide(D88MUSIC_VERSION, CP_UTF8));
   EXPECT_EQ(VersionString(L"ProductName", L"041104B0"), L"d88music");
   const std::wstring description = VersionString(L"FileDescription", L"041104B0");
-  EXPECT_NE(description.find(Wide(u8"取り出します", CP_UTF8)), std::wstring::npos)
+  EXPECT_EQ(description, Wide(u8"D88 ディスクイメージの音楽取り出しツール", CP_UTF8))
       << description.size();
   EXPECT_NE(description, VersionString(L"FileDescription"));
 }
 
-// The icon Explorer shows: one group with the sizes it asks for, each a 32-bit image.
+// The icon Explorer shows: one group with the sizes it asks for, each a 32-bit image, the
+// largest a PNG as Windows stores it.
 TEST(WindowsExecutable, CarriesAnIconInTheSizesExplorerShows) {
   HMODULE module = LoadLibraryExW(ToolPath().c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -81,9 +82,15 @@ TEST(WindowsExecutable, CarriesAnIconInTheSizesExplorerShows) {
         static_cast<PBYTE>(LockResource(LoadResource(module, image))),
         SizeofResource(module, image), TRUE, 0x00030000, entry[0], entry[0], LR_DEFAULTCOLOR);
     EXPECT_NE(icon, nullptr) << "image " << k;
+    const auto* bytes =
+        static_cast<const unsigned char*>(LockResource(LoadResource(module, image)));
+    const bool isPng =
+        bytes != nullptr && std::string(reinterpret_cast<const char*>(bytes), 4) == "\x89PNG";
+    EXPECT_EQ(isPng, entry[0] == 0) << "image " << k;
     if (icon != nullptr) DestroyIcon(icon);
   }
-  EXPECT_EQ(widths, (std::vector<int>{16, 32, 48}));
+  // 0 stands for 256: Explorer's extra large icons and high-DPI screens.
+  EXPECT_EQ(widths, (std::vector<int>{16, 24, 32, 48, 0}));
   FreeLibrary(module);
 }
 
