@@ -53,6 +53,38 @@ def measure(name, command, runs, workdir, check=True):
     return median, max(peaks)
 
 
+def bytes_read(command, cwd):
+    """The bytes a run's read calls brought in, as the system counts them for the children this
+    process waited for (Linux: rchar in /proc/self/io), less what a run over one empty file reads
+    to start up; None where the system does not count them."""
+    def rchar():
+        with open("/proc/self/io") as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+        return None
+
+    if not os.path.exists("/proc/self/io"):
+        return None
+    empty = os.path.join(cwd, "empty-for-bytes-read")
+    open(empty, "wb").close()
+    before = rchar()
+    subprocess.run([command[0], "-lq", empty], cwd=cwd, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    start_up = rchar() - before
+    os.remove(empty)
+    before = rchar()
+    subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=False)
+    return rchar() - before - start_up
+
+
+def read_ratio(command, cwd, file_bytes):
+    """bytes_read of the run over the bytes of the files it was given, as text."""
+    read = bytes_read(command, cwd)
+    return "unknown" if read is None else f"{read / file_bytes:.3f}"
+
+
 def bench_many_disks(tool, baseline, sample, work, out, runs):
     """1,000 game disks (links to one sample disk) listed in one run."""
     disks = os.path.join(work, "disks")
@@ -210,6 +242,12 @@ def bench_shelf(tool, baseline, sample, work, runs):
           f"(sha1sum + md5sum): "
           f"{md5_dat_time / (sha_time + md5_time):.2f} (goal <= 1), peak memory "
           f"{md5_dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")
+    shelf_bytes = count * os.path.getsize(sample)
+    print(f"bytes read per disk, as a ratio to the file, over {count} disks: -l "
+          f"{read_ratio([tool, '-l'] + names, shelf, shelf_bytes)}, -lq "
+          f"{read_ratio([tool, '-lq'] + names, shelf, shelf_bytes)}, --json-lines "
+          f"{read_ratio([tool, '--json-lines'] + names, shelf, shelf_bytes)}, cut "
+          f"{read_ratio([tool, '-d', 'out'] + names, shelf, shelf_bytes)} (goal: 1.000)")
     print(f"peak memory -l {list_peak / 1024:.2f}, -lq {q_peak / 1024:.2f}, cut "
           f"{cut_peak / 1024:.2f}, --json-lines {jl_peak / 1024:.2f} MiB (goal < 4 MB), "
           f"with the DAT {dat_peak / 1024:.2f} MiB (goal < 4 MB and the entries)")
@@ -310,6 +348,14 @@ def main():
         # is held against sha1sum below, not against -l.
         print(f"time ratio d88music --json (with every SHA-1) / d88music -l over 64 images: "
               f"{json_time / list_time:.2f}")
+        piped = ["/bin/sh", "-c", 'cat "$1" | "$0" -l -', tool, sample]
+        print(f"bytes read per disk, as a ratio to the file: one disk -l "
+              f"{read_ratio([tool, '-l', sample], out, len(disk))}, cut "
+              f"{read_ratio([tool, sample], out, len(disk))} (goal: 1.000), from a pipe -l "
+              f"{read_ratio(piped, out, len(disk))} (cat's read of the file counted too: goal "
+              f"2.000); 64 images in one file -l "
+              f"{read_ratio([tool, '-l', many], out, 64 * len(disk))}, cut "
+              f"{read_ratio([tool, many], out, 64 * len(disk))}")
         print(f"peak memory 1 image vs 64 images: {one_peak / 1024:.2f} vs "
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
 

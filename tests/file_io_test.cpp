@@ -80,37 +80,54 @@ TEST(ImageFile, ReadsAnyRangeWhereverTheWindowStands) {
   }
 }
 
-// A file no larger than a disk may be is read whole at its opening, in one system read from
-// where it stands, and every read after costs none; one larger is read only as it is asked for.
-TEST(ImageFile, AFileThatFitsIsReadInOneSystemReadAtItsOpening) {
+// A file no larger than a disk may be is read whole: its first block at its opening, from where
+// it stands, and the rest in one system read at the first read past it, backward or forward,
+// and every read after costs none. One larger is read only as it is asked for.
+TEST(ImageFile, AFileThatFitsIsReadInTwoSystemReadsFromItsOpening) {
   struct Case {
     int64_t size;
     int64_t fillsAtOpening;
+    int64_t fills;  // once read whole
   };
-  const Case cases[] = {{0, 0}, {1, 1}, {348848, 1}, {ImageFile::kHeldBytes, 1}, {kPastHeld, 0}};
+  const Case cases[] = {{0, 0, 0},
+                        {1, 1, 1},
+                        {4096, 1, 1},
+                        {4097, 1, 2},
+                        {348848, 1, 2},
+                        {ImageFile::kHeldBytes, 1, 2},
+                        {kPastHeld, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     d88test::ScratchDir dir;
     const Bytes content = Pattern(static_cast<size_t>(c.size));
     const std::string path = dir.Write("disk.d88", content);
-    ImageFile file;
-    ASSERT_TRUE(file.Open(path.c_str()));
-    EXPECT_EQ(file.GetFillCount(), c.fillsAtOpening);
-    EXPECT_EQ(file.GetFillBytes(), c.fillsAtOpening * c.size);
-    if (c.fillsAtOpening == 0) continue;
-    // Backward and forward, across the whole file: nothing more is read.
-    Bytes back(static_cast<size_t>(c.size));
-    for (int64_t at = c.size; at > 0;) {
-      const int64_t from = std::max<int64_t>(at - 272, 0);
-      ASSERT_EQ(file.ReadAt(from, back.data() + from, static_cast<int32_t>(at - from)), at - from);
-      at = from;
+    for (const bool backward : {true, false}) {
+      ImageFile file;
+      ASSERT_TRUE(file.Open(path.c_str()));
+      EXPECT_EQ(file.GetFillCount(), c.fillsAtOpening);
+      EXPECT_EQ(file.GetFillBytes(), std::min<int64_t>(c.size, c.fillsAtOpening * 4096));
+      if (c.fills == 0) continue;
+      Bytes back(static_cast<size_t>(c.size));
+      if (backward) {
+        for (int64_t at = c.size; at > 0;) {
+          const int64_t from = std::max<int64_t>(at - 272, 0);
+          ASSERT_EQ(file.ReadAt(from, back.data() + from, static_cast<int32_t>(at - from)),
+                    at - from);
+          at = from;
+        }
+      } else {
+        for (int64_t at = 0; at < c.size; at += 16) {
+          const int32_t count = static_cast<int32_t>(std::min<int64_t>(16, c.size - at));
+          ASSERT_EQ(file.ReadAt(at, back.data() + at, count), count);
+        }
+      }
+      EXPECT_EQ(back, content);
+      const unsigned char* bytes = nullptr;
+      ASSERT_EQ(file.View(0, static_cast<int32_t>(c.size), bytes), c.size);
+      EXPECT_TRUE(std::equal(bytes, bytes + c.size, content.begin()));
+      EXPECT_EQ(file.GetFillCount(), c.fills);
+      EXPECT_EQ(file.GetFillBytes(), c.size);
     }
-    EXPECT_EQ(back, content);
-    const unsigned char* bytes = nullptr;
-    ASSERT_EQ(file.View(0, static_cast<int32_t>(c.size), bytes), c.size);
-    EXPECT_TRUE(std::equal(bytes, bytes + c.size, content.begin()));
-    EXPECT_EQ(file.GetFillCount(), 1);
-    EXPECT_EQ(file.GetFillBytes(), c.size);
   }
 }
 

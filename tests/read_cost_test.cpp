@@ -218,10 +218,11 @@ TEST(ReadCost, TheIndexStartsOverWhenItHasNoRoomForAnImagesWalks) {
   EXPECT_LE(second.fillBytes, aloneBytes + 2 * fillers);
 }
 
-// An ordinary disk, given by name, is read once in one system read, whatever the run does with
-// it: the cut, the listing with every hash, a file of two images, a raw image. Its bytes read
-// are exactly its size.
-TEST(ReadCost, AnOrdinaryDiskIsReadOnceInOneSystemRead) {
+// An ordinary disk, given by name, is read once, in two system reads (its first block as it is
+// opened, the rest as the first read passes it), whatever the run does with it: the cut, the
+// listing with every hash, a file of two images, a raw image. Its bytes read are exactly its
+// size.
+TEST(ReadCost, AnOrdinaryDiskIsReadOnceInTwoSystemReads) {
   const Bytes one = d88test::BuildImage(d88test::SampleDisk());
   const Bytes two = d88test::BuildFile({d88test::SampleDisk(false), d88test::SampleDisk()});
   const Bytes raw = d88test::RawImage(d88test::SampleDisk());
@@ -258,7 +259,7 @@ TEST(ReadCost, AnOrdinaryDiskIsReadOnceInOneSystemRead) {
     (void)RunDisks(reader, &input, 1, settings, told);
     EXPECT_EQ(told.disk.failure.kind, FailureKind::kNone);
     EXPECT_EQ(told.disk.filesComplete, kGameDiskFiles);
-    EXPECT_EQ(told.fillCount, 1);
+    EXPECT_EQ(told.fillCount, 2);
     EXPECT_EQ(told.fillBytes, static_cast<int64_t>(c.file->size()));
     EXPECT_EQ(told.disk.fileCrcKnown, c.action == Action::kList);
   }

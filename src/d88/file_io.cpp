@@ -45,7 +45,7 @@ bool ImageFile::Adopt(std::FILE* opened, bool owned, int64_t copyLimit) {
         return Fail(failure.kind, Doing::kCopying, opened);
       if (ownsStream) (void)std::fclose(opened);
       ownsStream = true;
-      Hold(0, size);
+      HoldFirstBlock();
       return true;
     case platform::StreamKind::kSeekable:
       break;
@@ -59,7 +59,7 @@ bool ImageFile::Adopt(std::FILE* opened, bool owned, int64_t copyLimit) {
   size = facts.end > base ? facts.end - base : 0;
   stream = opened;
   streamAt = 0;
-  Hold(0, size);
+  HoldFirstBlock();
   return true;
 }
 
@@ -79,7 +79,7 @@ bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
   size = end > base ? end - base : 0;
   stream = copy;
   streamAt = 0;
-  Hold(0, size);
+  HoldFirstBlock();
   return true;
 }
 
@@ -107,7 +107,7 @@ bool ImageFile::OpenMemory(const unsigned char* bytes, int64_t length) {
   static const unsigned char kNothing = 0;
   memory = bytes != nullptr ? bytes : &kNothing;
   size = bytes != nullptr ? length : 0;
-  Hold(0, size);
+  HoldFirstBlock();
   return true;
 }
 
@@ -183,6 +183,7 @@ void ImageFile::Close() {
   streamAt = -1;
   heldStart = 0;
   heldLength = 0;
+  wholeTried = false;
 }
 
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
@@ -339,11 +340,29 @@ void ImageFile::TakeHeldMemory() {
   held = static_cast<unsigned char*>(std::align(kPageSize, kHeldBytes, start, room));
 }
 
+// A file that fits is held whole, but only once a read passes its first block: what it is and
+// its first header are told from that block, so a file looked at only for that (an archive, a
+// file of a folder that is no disk) costs no more.
+void ImageFile::HoldFirstBlock() {
+  if (size > 0 && size <= kHeldBytes) HoldStretch(0, std::min<int64_t>(size, kBlockSize));
+}
+
 void ImageFile::Hold(int64_t offset, int64_t length) {
   if (!IsOpen() || HasReadFailed() || offset < 0 || offset >= size || length <= 0) return;
-  const int64_t end = std::min(size - offset, length) + offset;
+  // A file that fits is held whole, and that is tried once: a read that failed part way leaves
+  // the bytes past the bad spot to the blocks.
+  if (size <= kHeldBytes) {
+    if (!wholeTried) HoldStretch(0, size);
+    wholeTried = true;
+    return;
+  }
+  HoldStretch(offset, std::min(size - offset, length));
+}
+
+void ImageFile::HoldStretch(int64_t offset, int64_t length) {
+  const int64_t end = offset + length;
   const int64_t heldEnd = heldStart + heldLength;
-  if (end - offset > kHeldBytes || (offset >= heldStart && end <= heldEnd)) return;
+  if (length > kHeldBytes || (offset >= heldStart && end <= heldEnd)) return;
   if (held == nullptr) TakeHeldMemory();
   // Bytes held already at the front of the new stretch stay: a walk on reads only what follows.
   int64_t kept = 0;
@@ -376,6 +395,11 @@ bool ImageFile::ExtendHeld(int64_t at, int64_t count) {
 }
 
 int32_t ImageFile::Piece(int64_t at, int64_t count, const unsigned char*& bytes) {
+  // The rest of a file that fits comes in one read, after its first block.
+  if (!wholeTried && size <= kHeldBytes && at >= heldStart + heldLength) {
+    Hold(at, count);
+    if (HasReadFailed()) return 0;
+  }
   if (at >= heldStart && at < heldStart + heldLength) {
     bytes = held + (at - heldStart);
     return static_cast<int32_t>(std::min(heldStart + heldLength - at, count));

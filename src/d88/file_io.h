@@ -77,10 +77,11 @@ class ImageFile {
   // True when a copied stream went on past its limit.
   bool IsTruncated() const { return truncated; }
 
-  // The most bytes held in one stretch: a file up to this size is read whole, in one system
-  // read, when it is opened; a larger one is held an image (or, walked in order, a stretch) at a
-  // time. Room for the largest disk a D88 writer makes (a 2HD disk of 80 tracks of 18 sectors of
-  // 512 bytes, 1.5 MB); memory is taken as the bytes come, so a run of 2D disks uses 350 KB.
+  // The most bytes held in one stretch: a file up to this size is read whole, its first block as
+  // it is opened and the rest in one system read when a read first passes that block; a larger one
+  // is held an image (or, walked in order, a stretch) at a time. Room for the largest disk a D88
+  // writer makes (a 2HD disk of 80 tracks of 18 sectors of 512 bytes, 1.5 MB); memory is taken as
+  // the bytes come, so a run of 2D disks uses 350 KB.
   static constexpr int64_t kHeldBytes = int64_t{3} << 19;
 
   // Copies up to `count` bytes from `offset` on; gives the number that exist there (fewer at the
@@ -125,6 +126,10 @@ class ImageFile {
   // their own does. False when the read would pass the budget.
   bool ExtendHeld(int64_t at, int64_t count);
   void TakeHeldMemory();
+  void HoldFirstBlock();
+  // Holds the `length` bytes from `offset` on (no more than kHeldBytes), keeping those held
+  // already at their front.
+  void HoldStretch(int64_t offset, int64_t length);
   // Up to `count` bytes from `at` on, from the stretch held or from a block: `bytes` points at
   // them. 0 when a read failed or the file ends there.
   int32_t Piece(int64_t at, int64_t count, const unsigned char*& bytes);
@@ -171,6 +176,7 @@ class ImageFile {
   unsigned char* held = nullptr;
   int64_t heldStart = 0;
   int64_t heldLength = 0;
+  bool wholeTried = false;  // the file fits, and a read has passed its first block
 
   // Blocks aligned to 4 KiB: a track of 16 sectors of 256 bytes (4352 bytes) lies on two or
   // three of them, so a track walked in any order reads each once, and the 16 blocks hold the
