@@ -9,8 +9,9 @@ times the tool on the crafted files of make_crafted.py: walks that would never e
 header positions chosen to collide under a fixed hash key, and well-formed disks laid out last
 track first with their records from R16 down; each should take at most 1 s. Then lists a
 collection of 500 disks as zips of one disk each against `unzip -p` of the same members into
-/dev/null, and 200 of them as LZH archives against `lhasa pq`. Each ratio names its peer: the
-tool's time over the peer's.
+/dev/null, and 200 of them as LZH archives against `lhasa pq`. Then lists the archive bombs (LZH
+members whose trees hold one symbol each, a zip whose entries all point at one member) against
+plain archives of their sizes. Each ratio names its peer: the tool's time over the peer's.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS LZH_WRITER [RUNS]
 (the `bench` target passes these)
@@ -321,6 +322,69 @@ def bench_archives(tool, sample, lzh_writer, work, out, runs):
           f"{lzh_peak / 1024:.2f}, {plain_peak / 1024:.2f} MiB (goal: below 4 MB)")
 
 
+def shared_entries_zip(path, disk, count):
+    """A zip of one deflated member whose central directory lists it `count` times."""
+    import struct
+    import zipfile
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("game.d88", bytes(disk))
+    with open(path, "rb") as f:
+        data = f.read()
+    end = len(data) - 22
+    size, offset = struct.unpack_from("<II", data, end + 12)
+    entry = data[offset:offset + size]
+    directory = entry * count
+    record = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), offset, 0)
+    with open(path, "wb") as f:
+        f.write(data[:offset] + directory + record)
+
+
+def plain_archive_of(path, size, members):
+    """A plain zip of about `size` bytes holding `members` members of random bytes, which no
+    packing shrinks, or as many as fit in that size (each takes some 100 bytes of headers)."""
+    import zipfile
+    count = max(1, min(members, size // 100))
+    each = max(1, size // count - 100)
+    rng = random.Random(size)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
+        for i in range(count):
+            z.writestr(f"{i}.bin", rng.randbytes(each))
+    return count
+
+
+def bench_bombs(tool, sample, lzh_writer, work, out, runs):
+    """Archives whose cost is not their size's unless the bound holds: LZH members whose three
+    trees each hold one symbol (1.7 KB stating 4 GiB, one member and ten), and a zip whose 1,000
+    central entries all point at one game disk. Each listed against a plain archive of its size:
+    the bound refuses what it would unpack past, before a byte of it is copied."""
+    bombs = os.path.join(work, "bombs")
+    os.mkdir(bombs)
+    with open(sample, "rb") as f:
+        disk = f.read()
+    rows = []
+    for count in (1, 10):
+        path = os.path.join(bombs, f"one-symbol-{count}.lzh")
+        subprocess.run([lzh_writer, "--one-symbol-trees", path, str(count)], check=True)
+        rows.append((f"LZH of one-symbol trees, {count} member(s)", path, count))
+    shared = os.path.join(bombs, "shared.zip")
+    shared_entries_zip(shared, disk, 1000)
+    rows.append(("zip of 1,000 entries at one game disk", shared, 1000))
+    for name, path, members in rows:
+        size = os.path.getsize(path)
+        plain = os.path.join(bombs, "plain.zip")
+        held = plain_archive_of(plain, size, members)
+        listing = subprocess.run([tool, "-l", path], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True, check=False).stdout
+        refused = sum(listing.count(words) for words in (
+            "would unpack past what its archive may give", "lies over another member's"))
+        bomb_time, bomb_peak = measure("bomb -l", [tool, "-l", path], runs, out, check=False)
+        plain_time, _ = measure("plain -l", [tool, "-l", plain], runs, out, check=False)
+        print(f"{name}: {size} bytes, {refused} of {members} members refused; time ratio / a "
+              f"plain zip of {os.path.getsize(plain)} bytes and {held} members: "
+              f"{bomb_time / plain_time:.2f} (goal <= 1), peak memory {bomb_peak / 1024:.2f} MiB")
+        os.remove(plain)
+
+
 def main():
     global PEAK_RSS
     tool, baseline, writer, PEAK_RSS, lzh_writer = sys.argv[1:6]
@@ -360,6 +424,7 @@ def main():
               f"{tool_peak / 1024:.2f} MiB (goal: equal, below 3.5 MB)")
 
         bench_archives(tool, sample, lzh_writer, work, out, runs)
+        bench_bombs(tool, sample, lzh_writer, work, out, runs)
         bench_many_disks(tool, baseline, sample, work, out, runs)
         bench_shared_names(tool, sample, work, runs)
         bench_shelf(tool, baseline, sample, work, runs)

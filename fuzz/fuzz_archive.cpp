@@ -2,7 +2,9 @@
 // format, whether a gzip file has a name, and where reading the archive and writing its members
 // fail; the rest is the archive, read from a memory stream. Every member is walked and
 // extracted into a null sink of bounded size, so each reader's header walk and decoder meet
-// every input, and a read or a write that fails meets every step of the walk.
+// every input, and a read or a write that fails meets every step of the walk. Each member's
+// first bytes are taken first, as a cut's plan takes them, and a member refused before a byte
+// is read must be refused alike by the extraction after.
 //
 // Byte 0: bits 0-1 the format (zip, gzip, LZH, none); bits 2-4 K: reads, and seeks to an
 // offset, fail from K eighths of the archive on (0: never; 7: a medium that cannot seek at all);
@@ -98,6 +100,20 @@ ssize_t WriteCopy(void* cookie, const char* /*buffer*/, size_t size) {
 
 using d88fuzz::Check;
 
+// The current member as the plan and then the walk take it.
+void TakeMember(ArchiveReader& reader, std::FILE* sink) {
+  const d88music::archive::Result refusal = reader.Refusal(kLimit);
+  unsigned char head[d88music::kKindProbeBytes];
+  d88music::archive::Result peeked;
+  const int32_t got = reader.Peek(head, d88music::kKindProbeBytes, kLimit, peeked);
+  Check(got >= 0 && got <= d88music::kKindProbeBytes);
+  const d88music::archive::Result extracted = reader.Extract(sink, kLimit);
+  if (d88music::Failed(refusal.failure)) {
+    Check(got == 0 && extracted.written == 0);
+    Check(extracted.failure.kind == refusal.failure.kind && extracted.damage == refusal.damage);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -125,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = (control & 0x80) != 0 ? gzipName : nullptr;
   if (reader->Open(input, FormatOf(control), name) == Step::kMember) {
     for (int i = 0; i < kMostMembers && reader->Next() == Step::kMember; ++i) {
-      (void)reader->Extract(sink, kLimit);
+      TakeMember(*reader, sink);
     }
   } else {
     // An archive that cannot be opened has no member to move to or to copy.

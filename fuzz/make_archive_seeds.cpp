@@ -73,6 +73,17 @@ int main(int argc, char** argv) {
   Seed(dir + "/zip-read-fails", 4 << 2, zip);
   Seed(dir + "/zip-write-fails", 2 << 5, zip);
   Seed(dir + "/gzip-write-fails", 1 | 1 << 5, d88test::Gzip(small, "disk.d88"));
+  // Blocks whose three trees each hold one symbol: 4 GiB stated in 1.7 KB, past the bound, and
+  // 1 MiB within it.
+  d88test::LzhMember zeros("ZEROS.D88", {}, "-lh5-", 1);
+  zeros.packed = d88test::OneSymbolTreesLzh(int64_t{0xFFFFFFFF});
+  zeros.sizeLie = int64_t{0xFFFFFFFF};
+  d88test::LzhMember within("WITHIN.D88", Bytes(size_t{1} << 20, 0), "-lh5-", 1);
+  within.packed = d88test::OneSymbolTreesLzh(int64_t{1} << 20);
+  Seed(dir + "/lzh-one-symbol-trees", 2, d88test::BuildLzh({within, zeros, within}));
+  // Entries that all point at one member, and entries listed out of their members' order.
+  Seed(dir + "/zip-shared-entries", 0, d88test::WithCentralEntries(zip, {0, 0, 1, 0}));
+  Seed(dir + "/zip-out-of-order", 0, d88test::WithCentralEntries(zip, {1, 0, 1}));
   Seed(dir + "/lzh-read-fails", 2 | 4 << 2,
        d88test::BuildLzh({{"A.D88", small, "-lh5-", 1}, {"B.D88", small, "-lh0-", 0}}));
   return 0;

@@ -39,6 +39,8 @@ bool ArchiveReader::Refused(int64_t limit, Result& result) const {
     SetFailure(FailureKind::kMemberTooLarge, Doing::kExtracting, result);
   } else if (member.size > Left()) {
     SetFailure(FailureKind::kPastArchiveBound, Doing::kExtracting, result);
+  } else if (member.overlaps) {
+    SetDamaged(Damage::kOverlap, Doing::kExtracting, result);
   }
   return Failed(result.failure);
 }
@@ -70,6 +72,12 @@ Result ArchiveReader::Extract(std::FILE* output, int64_t limit) {
   if (!Failed(result.failure)) Flush(output, result);
   result.crc32Known = !Failed(result.failure) && reader->CheckKind() == Check::kCrc32;
   if (result.crc32Known) result.crc32 = sink.CheckValue();
+  return result;
+}
+
+Result ArchiveReader::Refusal(int64_t limit) const {
+  Result result;
+  if (atMember && !member.folder) (void)Refused(limit, result);
   return result;
 }
 

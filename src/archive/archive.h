@@ -47,6 +47,11 @@ class ArchiveReader {
   // comes with the CRC-32 of its bytes.
   Result Extract(std::FILE* output, int64_t limit);
 
+  // Whether the current member is refused before a byte of it is read (encrypted, packed by a
+  // method not read, larger than `limit` or what is left of the bound by its own account, its
+  // data over another member's): the result Extract would give, without an output.
+  Result Refusal(int64_t limit) const;
+
   // Takes the current member's first bytes, at most `capacity` of them, into `head`, without
   // its copy: what it starts with, for a plan made before the walk. Gives how many arrived; a
   // member that cannot be taken out, or stops before `capacity` bytes with its check failed,

@@ -43,6 +43,7 @@ struct Member {
   bool folder = false;
   bool encrypted = false;
   bool methodRead = false;  // the method is one this tool decodes
+  bool overlaps = false;    // its data lies over another member's (see ZipReader::Overlaps)
 };
 
 // Where a damaged archive is broken, for tests and for a finer message.

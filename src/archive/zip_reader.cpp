@@ -303,8 +303,8 @@ Step ZipReader::Next(Member& member, Result& failure) {
     source->FailWith(Damage::kSizes, Doing::kWalking, failure);
     return Step::kFailed;
   }
-  overlapping = Overlaps(static_cast<int64_t>(localAt),
-                         kLocalSize + nameLength + static_cast<int64_t>(packed));
+  const bool overlapping = Overlaps(static_cast<int64_t>(localAt),
+                                    kLocalSize + nameLength + static_cast<int64_t>(packed));
   unsigned char name[kMaxRawName];
   unsigned char end[kMaxKeptExtension];
   nameAt = cursor + kCentralSize;
@@ -330,6 +330,7 @@ Step ZipReader::Next(Member& member, Result& failure) {
   member.folder = nameLength > 0 && kept == nameLength && name[kept - 1] == '/';
   member.encrypted = (flags & kFlagEncrypted) != 0;
   member.methodRead = !member.encrypted && (method == kMethodStored || method == kMethodDeflated);
+  member.overlaps = overlapping;
   cursor = after;
   ++entriesRead;
   return Step::kMember;
@@ -401,10 +402,6 @@ bool ZipReader::Overlaps(int64_t start, int64_t span) {
 }
 
 void ZipReader::Extract(const Member& /*member*/, Sink& sink, Result& result) {
-  if (overlapping) {
-    SetDamaged(Damage::kOverlap, Doing::kExtracting, result);
-    return;
-  }
   int64_t dataAt = 0;
   if (!CheckLocalHeader(dataAt, result)) return;
   if (method == kMethodStored) {

@@ -45,7 +45,6 @@ class ZipReader final : public FormatReader {
   uint64_t packed = 0;
   uint64_t size = 0;
   uint64_t localAt = 0;
-  bool overlapping = false;  // its data lies over another member's
   // Where the members before lie, as far as the directory went: the last one's extent while
   // each began past the one before, and the bytes they take together.
   int64_t lastStart = 0;

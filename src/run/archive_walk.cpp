@@ -60,6 +60,13 @@ std::FILE* CopyMember(RunState& run, archive::Result& result) {
   // The member before is done with: its copy goes before this one grows, so that TMPDIR holds
   // one member at a time.
   run.reader.Close();
+  // A member refused before a byte of it is read needs no copy.
+  result = Archives(run).Refusal(kReachableBytes);
+  if (Failed(result.failure)) {
+    disk.failure = result.failure;
+    disk.damage = result.damage;
+    return nullptr;
+  }
   std::FILE* copy = platform::CreateAnonymousFile(disk.failure.error);
   if (copy == nullptr) {
     disk.failure.kind = FailureKind::kCannotBuffer;
