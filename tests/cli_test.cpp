@@ -665,8 +665,9 @@ TEST(CommandLine, APipeIsReadToItsEnd) {
 
 TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
   ScratchDir dir;
+  // Longer than the tool holds in memory: only such input is copied.
   const RunResult result = d88test::RunShell(
-      dir, "cat /dev/zero | head -c 10000 | TMPDIR=/nonexistent-d88music \"$D88MUSIC\" -");
+      dir, "cat /dev/zero | head -c 2000000 | TMPDIR=/nonexistent-d88music \"$D88MUSIC\" -");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
@@ -676,7 +677,7 @@ TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
   // reason for the stop, and how far the copy got.
   ScratchDir tmp;
   const RunResult limited = d88test::RunShell(
-      dir, "cat /dev/zero | head -c 100000 | (trap '' XFSZ; ulimit -f 16; TMPDIR='" +
+      dir, "cat /dev/zero | head -c 2000000 | (trap '' XFSZ; ulimit -f 16; TMPDIR='" +
                tmp.path().string() + "' \"$D88MUSIC\" -)");
   EXPECT_EQ(limited.status, 1);
   const std::string start =
@@ -688,7 +689,7 @@ TEST(CommandLine, InputThatCannotBeBufferedIsAnError) {
       << limited.err;
   const long long copied = std::stoll(limited.err.substr(start.size()));
   EXPECT_GT(copied, 0);
-  EXPECT_LT(copied, 100000);
+  EXPECT_LT(copied, 2000000);
 }
 #endif
 
@@ -810,14 +811,15 @@ TEST(CommandLine, ClosedStandardStreamsNeverTakeTheToolsFiles) {
 
 #ifdef __linux__
 // Without standard error, descriptor 2 is the null device before anything is opened: the copy
-// of the input, which a pipe makes the first file the tool opens, must never take it, or the
-// warnings would be written into the disk being read.
+// of the input, which a pipe longer than the tool holds in memory makes the first file the tool
+// opens, must never take it, or the warnings would be written into the disk being read.
 TEST(CommandLine, ClosedStandardErrorIsNeverTheInputsCopy) {
   ScratchDir dir;
   const RunResult result = d88test::RunShell(
       dir,
       // Waits until the copy, a deleted file, is open; then looks at descriptor 2.
       "mkfifo in && { \"$D88MUSIC\" -l - <in 2>&- & echo $! >pid; } && exec 3>in && "
+      "head -c 2000000 /dev/zero >&3 && "
       "until ls -l /proc/$(cat pid)/fd | grep -q deleted; do :; done; "
       "readlink /proc/$(cat pid)/fd/2; exec 3>&-; wait");
   EXPECT_EQ(result.out.rfind("/dev/null\n", 0), 0u) << result.out;

@@ -145,15 +145,17 @@ TEST(AnonymousFile, EachRefusalOfUnnamedFilesLeadsToTheNamedCopy) {
   for (int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
     SCOPED_TRACE(refusal);
     platform::UseNamedAnonymousFiles(true, refusal);
-    Bytes bytes(5000);
+    // Longer than the reader holds in memory: only such a stream is copied.
+    Bytes bytes(static_cast<size_t>(ImageFile::kHeldBytes) + 5000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i % 253);
     const PipeFeeder feeder(bytes);
     ImageFile file;
     ASSERT_TRUE(file.Open(feeder.Path().c_str())) << file.GetFailure().error.text;
-    EXPECT_EQ(file.GetSize(), 5000);
-    unsigned char back[5000];
-    ASSERT_EQ(file.ReadAt(0, back, 5000), 5000);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back));
+    EXPECT_EQ(file.GetSize(), static_cast<int64_t>(bytes.size()));
+    Bytes back(bytes.size());
+    const int32_t length = static_cast<int32_t>(back.size());
+    ASSERT_EQ(file.ReadAt(0, back.data(), length), length);
+    EXPECT_EQ(back, bytes);
     file.Close();
     EXPECT_TRUE(dir.Names().empty()) << "the named copy was unlinked at once";
   }

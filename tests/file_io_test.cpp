@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -89,12 +91,8 @@ TEST(ImageFile, AFileThatFitsIsReadInTwoSystemReadsFromItsOpening) {
     int64_t fillsAtOpening;
     int64_t fills;  // once read whole
   };
-  const Case cases[] = {{0, 0, 0},
-                        {1, 1, 1},
-                        {4096, 1, 1},
-                        {4097, 1, 2},
-                        {348848, 1, 2},
-                        {ImageFile::kHeldBytes, 1, 2},
+  const Case cases[] = {{0, 0, 0},        {1, 1, 1},      {4096, 1, 1},
+                        {4097, 1, 2},     {348848, 1, 2}, {ImageFile::kHeldBytes, 1, 2},
                         {kPastHeld, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -380,6 +378,66 @@ TEST(ImageFile, StandardInputOnAFileIsReadFromWhereItStands) {
   }
 }
 
+// The bytes of `content` through a FIFO, as the file opens them; gives whether it opened.
+bool OpenThroughFifo(const d88test::ScratchDir& dir, const Bytes& content, ImageFile& file,
+                     int64_t limit = INT64_MAX) {
+  const std::string fifo = dir.File("pipe");
+  (void)std::remove(fifo.c_str());
+  if (mkfifo(fifo.c_str(), 0600) != 0) return false;
+  // The writer may meet a reader that stops early: it must not die of SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    std::FILE* out = std::fopen(fifo.c_str(), "wb");
+    if (out == nullptr) return;
+    (void)std::fwrite(content.data(), 1, content.size(), out);
+    (void)std::fclose(out);
+  });
+  const bool opened = file.Open(fifo.c_str(), limit);
+  writer.join();
+  return opened;
+}
+
+// A pipe that ends within what the reader holds is read once as it comes, in one read, and
+// needs no temporary folder; an archive in it, walked from a stream, gets its bytes from an
+// anonymous copy made then, or no stream when none can be made.
+TEST(ImageFile, APipeThatFitsIsHeldWholeWithNoCopy) {
+  d88test::ScratchDir dir;
+  const Bytes content = Pattern(348848);
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  ASSERT_EQ(setenv("TMPDIR", dir.File("missing").c_str(), 1), 0);
+  ImageFile file;
+  const bool opened = OpenThroughFifo(dir, content, file);
+  Bytes back(content.size());
+  const int32_t got = file.ReadAt(0, back.data(), static_cast<int32_t>(back.size()));
+  const int64_t fills = file.GetFillCount();
+  const int64_t fillBytes = file.GetFillBytes();
+  bool owned = false;
+  std::FILE* none = file.TakeStream(owned);
+  ImageFile again;
+  const bool reopened = OpenThroughFifo(dir, content, again);
+  if (previous != nullptr) {
+    (void)setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    (void)unsetenv("TMPDIR");
+  }
+  ASSERT_TRUE(opened) << file.GetFailure().error.text;
+  EXPECT_EQ(got, static_cast<int32_t>(content.size()));
+  EXPECT_EQ(back, content);
+  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(fillBytes, static_cast<int64_t>(content.size()));
+  EXPECT_EQ(none, nullptr);
+  ASSERT_TRUE(reopened);
+  std::FILE* stream = again.TakeStream(owned);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(owned);
+  Bytes walked(content.size() + 10);
+  EXPECT_EQ(std::fread(walked.data(), 1, walked.size(), stream), content.size());
+  walked.resize(content.size());
+  EXPECT_EQ(walked, content);
+  (void)std::fclose(stream);
+}
+
 // A stream is copied only as far as its limit: what follows is never read, and the file says
 // that it went on.
 TEST(ImageFile, CopyOfAStreamStopsAtItsLimit) {
@@ -394,23 +452,16 @@ TEST(ImageFile, CopyOfAStreamStopsAtItsLimit) {
       {4096, 4096, 4096, false},
       {100, 4096, 100, false},
       {200000, 150000, 150000, true},  // the limit falls inside a window's worth
+      // Longer than the reader holds in memory: copied, what is held first.
+      {kPastHeld, kPastHeld - 100000, kPastHeld - 100000, true},
+      {kPastHeld, INT64_MAX, kPastHeld, false},
+      {ImageFile::kHeldBytes, INT64_MAX, ImageFile::kHeldBytes, false},
   };
   for (const Case& c : cases) {
     d88test::ScratchDir dir;
-    const std::string fifo = dir.File("pipe");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Bytes content = Pattern(c.written);
-    // The writer may meet a reader that stops early: it must not die of SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
-      std::FILE* out = std::fopen(fifo.c_str(), "wb");
-      if (out == nullptr) return;
-      (void)std::fwrite(content.data(), 1, content.size(), out);
-      (void)std::fclose(out);
-    });
     ImageFile file;
-    const bool opened = file.Open(fifo.c_str(), c.limit);
-    writer.join();
+    const bool opened = OpenThroughFifo(dir, content, file, c.limit);
     ASSERT_TRUE(opened) << c.written;
     EXPECT_EQ(file.GetSize(), c.size) << c.written;
     EXPECT_EQ(file.IsTruncated(), c.truncated) << c.written;

@@ -41,11 +41,9 @@ bool ImageFile::Adopt(std::FILE* opened, bool owned, int64_t copyLimit) {
       platform::DescribeErrno(EISDIR, failure.error);
       return Fail(FailureKind::kCannotOpen, Doing::kOpening, opened);
     case platform::StreamKind::kSequential:
-      if (!CopyToAnonymousFile(opened, copyLimit))
-        return Fail(failure.kind, Doing::kCopying, opened);
+      if (!ReadSequential(opened, copyLimit)) return Fail(failure.kind, Doing::kCopying, opened);
       if (ownsStream) (void)std::fclose(opened);
-      ownsStream = true;
-      HoldFirstBlock();
+      ownsStream = stream != nullptr;
       return true;
     case platform::StreamKind::kSeekable:
       break;
@@ -84,6 +82,7 @@ bool ImageFile::OpenCopy(std::FILE* copy, const platform::FileIdentity& from) {
 }
 
 std::FILE* ImageFile::TakeStream(bool& owned) {
+  if (heldOnly) CopyHeld();
   std::FILE* taken = stream;
   owned = ownsStream;
   if (taken != nullptr && !platform::SeekTo(taken, base)) {
@@ -119,18 +118,64 @@ bool ImageFile::Fail(FailureKind why, Doing doing, std::FILE* opened) {
   return false;
 }
 
-// A pipe can be read only once, from its start; the reader needs to go back and forth. The
-// blocks' memory serves as the copy's buffer, so memory stays the same whatever the input's size.
-// The copy ends at `limit`, past which no read can ever reach: endless input (a device of zeros,
-// `yes`) cannot fill the temporary folder.
+// A pipe can be read only once, from its start, as its bytes come; the reader needs to go back
+// and forth. A pipe that ends within the stretch is held whole, and read from memory as a file
+// that fits would be. One that goes on is copied to an anonymous file, what is held first.
+bool ImageFile::ReadSequential(std::FILE* input, int64_t limit) {
+  if (held == nullptr) TakeHeldMemory();
+  const int64_t first = std::min(limit, kHeldBytes);
+  platform::ClearStreamError();
+  const size_t got = std::fread(held, 1, static_cast<size_t>(first), input);
+  if (std::ferror(input) != 0) {
+    platform::DescribeStreamError(failure.error);
+    failure.kind = FailureKind::kCannotRead;
+    return false;
+  }
+  ++fillCount;
+  fillBytes += static_cast<int64_t>(got);
+  heldStart = 0;
+  heldLength = static_cast<int64_t>(got);
+  size = heldLength;
+  const bool ended = heldLength < first;
+  if (!ended && heldLength < limit) return CopyToAnonymousFile(input, limit);
+  // One byte more tells whether the input goes on past the limit.
+  if (!ended) truncated = std::fread(cache, 1, 1, input) == 1;
+  heldOnly = true;
+  wholeTried = true;
+  return true;
+}
+
+// An archive in a pipe held whole is walked from a file: the bytes held go to an anonymous one.
+void ImageFile::CopyHeld() {
+  std::FILE* copy = platform::CreateAnonymousFile(failure.error);
+  if (copy == nullptr) return;
+  const size_t length = static_cast<size_t>(heldLength);
+  platform::ClearStreamError();
+  if (std::fwrite(held, 1, length, copy) != length || std::fflush(copy) != 0) {
+    (void)std::fclose(copy);
+    return;
+  }
+  stream = copy;
+  ownsStream = true;
+  base = 0;
+  heldOnly = false;
+}
+
+// The blocks' memory serves as the copy's buffer after what is held, so memory stays the same
+// whatever the input's size. The copy ends at `limit`, past which no read can ever reach:
+// endless input (a device of zeros, `yes`) cannot fill the temporary folder.
 bool ImageFile::CopyToAnonymousFile(std::FILE* input, int64_t limit) {
+  // Only what the copy took counts: one that cannot be made took nothing.
+  size = 0;
   std::FILE* copy = platform::CreateAnonymousFile(failure.error);
   if (copy == nullptr) {
     failure.kind = FailureKind::kCannotBuffer;
     return false;
   }
-  bool copied = true;
-  size = 0;
+  // A copy that runs out of room says how far it got.
+  const size_t first = static_cast<size_t>(heldLength);
+  size = static_cast<int64_t>(std::fwrite(held, 1, first, copy));
+  bool copied = size == heldLength;
   while (copied && size < limit) {
     const int64_t left = limit - size;
     const size_t wanted =
@@ -184,6 +229,7 @@ void ImageFile::Close() {
   heldStart = 0;
   heldLength = 0;
   wholeTried = false;
+  heldOnly = false;
 }
 
 // A failed read is not the end of the file: what the file holds past it is unknown, so nothing
@@ -404,6 +450,7 @@ int32_t ImageFile::Piece(int64_t at, int64_t count, const unsigned char*& bytes)
     bytes = held + (at - heldStart);
     return static_cast<int32_t>(std::min(heldStart + heldLength - at, count));
   }
+  if (heldOnly) return 0;
   const int64_t number = at / kBlockSize;
   int32_t slot = SlotOf(number);
   if (slot < 0) slot = Load(number, (at + count - 1) / kBlockSize - number + 1);

@@ -60,7 +60,7 @@ class ImageFile {
   // failing medium; it holds for the files opened after, until set again (INT64_MAX: never).
   void FailReadsFrom(int64_t offset) { failFrom = offset; }
   void Close();
-  bool IsOpen() const { return stream != nullptr || memory != nullptr; }
+  bool IsOpen() const { return stream != nullptr || memory != nullptr || heldOnly; }
 
   // Why the file could not be opened, or why a read failed after it was.
   const Failure& GetFailure() const { return failure; }
@@ -118,7 +118,9 @@ class ImageFile {
 
   bool Fail(FailureKind why, Doing doing, std::FILE* opened);
   bool Adopt(std::FILE* opened, bool owned, int64_t copyLimit);
+  bool ReadSequential(std::FILE* input, int64_t limit);
   bool CopyToAnonymousFile(std::FILE* input, int64_t limit);
+  void CopyHeld();
   void ReadFailed(int errorNumber);
   void ForgetBlocks();
   // Reads the `count` bytes from `at` on to the end of the stretch held, in one system read; a
@@ -177,6 +179,7 @@ class ImageFile {
   int64_t heldStart = 0;
   int64_t heldLength = 0;
   bool wholeTried = false;  // the file fits, and a read has passed its first block
+  bool heldOnly = false;    // a pipe held whole: no stream behind it
 
   // Blocks aligned to 4 KiB: a track of 16 sectors of 256 bytes (4352 bytes) lies on two or
   // three of them, so a track walked in any order reads each once, and the 16 blocks hold the
