@@ -91,25 +91,26 @@ bool LzhReader::ReadExtensions(int64_t at, int64_t limit, uint32_t firstSize, in
       return false;
     }
     const auto length = static_cast<int32_t>(extension - kExtensionOverhead);
-    const int32_t kept = length < kMaxRawName ? length : kMaxRawName;
-    if (type == kExtensionName || type == kExtensionFolder) {
-      unsigned char* into = type == kExtensionName ? name : folder;
-      if (!source->ReadExact(start + 1, into, kept)) return false;
-      (type == kExtensionName ? nameLength : folderLength) = kept;
-      cut = cut || kept < length;
-    }
-    // A longer name is read at its end too, for the extension it keeps.
-    if (type == kExtensionName) {
-      nameEndLength = kept < length ? kMaxKeptExtension : 0;
-      nameWhole = length;
-      if (!source->ReadExact(start + 1 + length - nameEndLength, nameEnd, nameEndLength)) {
-        return false;
-      }
+    if ((type == kExtensionName || type == kExtensionFolder) &&
+        !KeepNamePart(type == kExtensionName, start + 1, length)) {
+      return false;
     }
     total += extension;
     extension = ReadLe16(next);
   }
   return true;
+}
+
+bool LzhReader::KeepNamePart(bool isName, int64_t at, int32_t length) {
+  const int32_t kept = length < kMaxRawName ? length : kMaxRawName;
+  if (!source->ReadExact(at, isName ? name : folder, kept)) return false;
+  (isName ? nameLength : folderLength) = kept;
+  cut = cut || kept < length;
+  if (!isName) return true;
+  // A longer name is read at its end too, for the extension it keeps.
+  nameEndLength = kept < length ? kMaxKeptExtension : 0;
+  nameWhole = length;
+  return source->ReadExact(at + length - nameEndLength, nameEnd, nameEndLength);
 }
 
 bool LzhReader::ReadLevel0Or1(int32_t level, Result& failure) {

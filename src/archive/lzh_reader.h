@@ -20,6 +20,8 @@ class LzhReader final : public FormatReader {
   bool ReadLevel0Or1(int32_t level, Result& failure);
   bool ReadLevel2(Result& failure);
   bool ReadExtensions(int64_t at, int64_t limit, uint32_t firstSize, int64_t& total);
+  // Keeps the name (or the folder) of `length` bytes at `at`, as far as it is kept.
+  bool KeepNamePart(bool isName, int64_t at, int32_t length);
   void Describe(Member& member);
 
   Source* source = nullptr;

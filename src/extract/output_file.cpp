@@ -307,21 +307,26 @@ void FolderSink::JoinFolderPath(const char* base, const char* name) {
                       joined ? "" : separator, name);
 }
 
-// Enters the disk's folder under the first name no earlier disk of the run took and nothing but
-// a folder holds. The numbers an earlier disk of the same name tried are not tried again, so a
-// run of many disks of one name costs one try each.
-bool FolderSink::EnterFreeFolder(const char* base) {
-  char name[kMaxFolderName + 1];
+// The name of the disk's folder before any number, into `name`. False, with the folder's state
+// and path, when the disk's path ends in no name (a member "dir/") or none can be made of it.
+bool FolderSink::FirstFolderName(const char* base, char (&name)[kMaxFolderName + 1]) {
   if (!IsStandardInput(disk) && *FileNameOf(disk) == '\0') {
     JoinFolderPath(base, "");
     folder.state = FolderState::kNoName;
     return false;
   }
-  if (!DiskFolderName(disk, 1, name, sizeof name)) {
-    JoinFolderPath(base, "");
-    platform::DescribeErrno(ENAMETOOLONG, folder.error);
-    return false;
-  }
+  if (DiskFolderName(disk, 1, name, sizeof name)) return true;
+  JoinFolderPath(base, "");
+  platform::DescribeErrno(ENAMETOOLONG, folder.error);
+  return false;
+}
+
+// Enters the disk's folder under the first name no earlier disk of the run took and nothing but
+// a folder holds. The numbers an earlier disk of the same name tried are not tried again, so a
+// run of many disks of one name costs one try each.
+bool FolderSink::EnterFreeFolder(const char* base) {
+  char name[kMaxFolderName + 1];
+  if (!FirstFolderName(base, name)) return false;
   // Numbers are kept per folder the disk's own is made in, for the names wanted again.
   const std::string bare = std::string(place.mirror) + name;
   const auto kept = nextSuffix.find(bare);

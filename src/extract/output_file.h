@@ -219,6 +219,7 @@ class FolderSink final : public OutputSink {
   void Start(const char* startedDisk, const platform::FileIdentity& startedImage) override;
   bool HaveOutputFolder();
   bool MakeFolder();
+  bool FirstFolderName(const char* base, char (&name)[kMaxFolderName + 1]);
   bool EnterFreeFolder(const char* base);
   bool EnterMirror();
   void KeepMadeFolder(const char* name, const std::string& bare, int32_t suffix,
