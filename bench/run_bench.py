@@ -11,7 +11,10 @@ track first with their records from R16 down; each should take at most 1 s. Then
 collection of 500 disks as zips of one disk each against `unzip -p` of the same members into
 /dev/null, and 200 of them as LZH archives against `lhasa pq`. Then lists the archive bombs (LZH
 members whose trees hold one symbol each, a zip whose entries all point at one member) against
-plain archives of their sizes. Each ratio names its peer: the tool's time over the peer's.
+plain archives of their sizes. Then reads lists past the bound lists are read within (256 MiB):
+sources that never end, a file of blanks, a gzip that unpacks past it, XML nested without end;
+each refused at the bound or before, within it in memory. Each ratio names its peer: the tool's
+time over the peer's.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS LZH_WRITER [RUNS]
 (the `bench` target passes these)
@@ -24,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 PEAK_RSS = None
 # A file system in memory for the files a cut writes, where the host has one.
@@ -385,6 +389,47 @@ def bench_bombs(tool, sample, lzh_writer, work, out, runs):
         os.remove(plain)
 
 
+LIST_BOUND = 256 << 20
+
+
+def bench_lists_past_the_bound(tool, sample, work, out):
+    """Lists no real catalog comes near, each refused before any disk is read: the memory stays
+    within the bound and a few MiB, and the time is the reading of the bound at most."""
+    lists = os.path.join(work, "lists")
+    os.mkdir(lists)
+    blanks = os.path.join(lists, "blanks.dat")
+    with open(blanks, "wb") as f:
+        chunk = b" " * (1 << 20)
+        for _ in range((LIST_BOUND >> 20) + 1):
+            f.write(chunk)
+    packed = os.path.join(lists, "zeros.dat.gz")
+    with open(packed, "wb") as f:
+        z = zlib.compressobj(9, zlib.DEFLATED, 16 + 15)
+        chunk = bytes(1 << 20)
+        for _ in range((LIST_BOUND >> 20) + 16):
+            f.write(z.compress(chunk))
+        f.write(z.flush())
+    deep = os.path.join(lists, "deep.xml")
+    with open(deep, "wb") as f:
+        f.write(b"<datafile>\n" + b"<x>\n" * 1000000)
+    rows = [
+        ("--dat /dev/zero", [tool, "-l", "--dat", "/dev/zero", sample]),
+        ("yes | --dat /dev/stdin",
+         ["/bin/sh", "-c", 'yes | "$0" -l --dat /dev/stdin "$1"', tool, sample]),
+        ("257 MiB of blanks", [tool, "-l", "--dat", blanks, sample]),
+        ("a gzip unpacking to 272 MiB", [tool, "-l", "--dat", packed, sample]),
+        ("XML nested 1,000,000 deep", [tool, "-l", "--dat", deep, sample]),
+    ]
+    for name, command in rows:
+        result = subprocess.run(command, cwd=out, capture_output=True, text=True, check=False)
+        refused = result.returncode == 1 and result.stdout == "" and "d88music: " in result.stderr
+        seconds, peak = measure(name, command, 3, out, check=False)
+        print(f"list of {name}: {'refused' if refused else 'NOT refused'} in {seconds:.2f} s, peak "
+              f"memory {peak / 1024:.0f} MiB (goal: refused, peak memory <= "
+              f"{(LIST_BOUND >> 20) + 8} MiB)")
+    shutil.rmtree(lists)
+
+
 def main():
     global PEAK_RSS
     tool, baseline, writer, PEAK_RSS, lzh_writer = sys.argv[1:6]
@@ -425,6 +470,7 @@ def main():
 
         bench_archives(tool, sample, lzh_writer, work, out, runs)
         bench_bombs(tool, sample, lzh_writer, work, out, runs)
+        bench_lists_past_the_bound(tool, sample, work, out)
         bench_many_disks(tool, baseline, sample, work, out, runs)
         bench_shared_names(tool, sample, work, runs)
         bench_shelf(tool, baseline, sample, work, runs)
