@@ -1,5 +1,5 @@
-# Makes the text files of the Windows zip: the manual written for Windows, the README in
-# English and in Japanese, and the licence, with the version filled in, CR LF line ends, and a
+# Makes the text files of the Windows zip: the manual written for Windows and the README, each
+# in English and in Japanese, and the licence, with the version filled in, CR LF line ends, and a
 # UTF-8 byte order mark on any text that is not pure ASCII, so that Notepad and Get-Content in
 # Windows PowerShell 5.1 read it as UTF-8 rather than in the system's code page. Run with
 # -DSOURCE_DIR, -DBINARY_DIR and -DVERSION.
@@ -17,7 +17,8 @@ endfunction()
 
 set(out "${BINARY_DIR}/windows-docs")
 file(MAKE_DIRECTORY "${out}")
-foreach(pair "packaging/d88music-windows.txt:d88music.txt" "packaging/README-windows.txt:README.txt"
+foreach(pair "packaging/d88music-windows.txt:d88music.txt"
+             "packaging/d88music-ja.txt:d88music-ja.txt" "packaging/README-windows.txt:README.txt"
              "packaging/README-windows-ja.txt:README-ja.txt" "LICENSE:LICENSE.txt")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 source)
