@@ -73,6 +73,15 @@ std::string NotThere() {
   return error.text;
 }
 
+// The system's reason as the listing's fixed English holds it: in double quotes when it is in
+// the system's own language (not ASCII).
+std::string Listed(const std::string& reason) {
+  for (const char c : reason) {
+    if (static_cast<unsigned char>(c) >= 0x80) return "\"" + reason + "\"";
+  }
+  return reason;
+}
+
 // The disks of the fixture folder: three game disks told apart by their marks, one D88 image
 // that is no game disk, and a file that stands where a disk's folder would go.
 void WriteDisks(const ScratchDir& dir) {
@@ -380,7 +389,7 @@ TEST(SeveralDisks, ListingGivesEveryDiskItsVerdict) {
       "images: 1, game disks: 1, files complete: 13 of 13, with marked sectors: 0\n";
   const std::string verdicts[] = {
       "broken.d88: not a good dump: MUS03 missing track 39 C19 H1 R12\n",
-      "missing.d88: not read: cannot open: " + NotThere() + "\n",
+      "missing.d88: not read: cannot open: " + Listed(NotThere()) + "\n",
       "plain.d88: no game disk (1 image)\n",
       "a.d88: good dump\n",
       "tiny.d88: no disk image: shorter than a header (100 bytes)\n",
