@@ -164,17 +164,17 @@ TEST(Diagnostics, OpenFailuresInBothLanguages) {
        FailedDisk("shelf/b.d88", FailureKind::kChangedMidRun, Doing::kOpening),
        "d88music: shelf/b.d88: changed during the run: it is no longer what its folder listed; "
        "not read\n",
-       u8"d88music: shelf/b.d88: 実行中に変更されました: "
-       u8"フォルダーの一覧にあったものではなくなっています。読み込みません\n"},
+       u8"d88music: shelf/b.d88: 実行中に変更されたため、読み込みません (フォルダーを調べたときの"
+       u8"ファイルではなくなっています)\n"},
       {"damaged archive", Member(FailureKind::kDamagedArchive, archive::Damage::kStream),
        "d88music: games.zip/game.d88: damaged archive: its packed data does not unpack\n",
-       u8"d88music: games.zip/game.d88: 壊れたアーカイブです: 圧縮データを展開できません\n"},
+       u8"d88music: games.zip/game.d88: 圧縮ファイルが壊れています: 圧縮データを解凍できません\n"},
       {"folder holding none", NotD88(DiskSource::kFolder, ForeignFormat::kNone, 1),
        "d88music: x: is a folder holding no disk image (files in it: 1)\n",
-       u8"d88music: x: ディスクイメージを含んでいないフォルダーです (中のファイル: 1 個)\n"},
+       u8"d88music: x: ディスクイメージが入っていないフォルダーです (中のファイル: 1 個)\n"},
       {"archive holding none", NotD88(DiskSource::kArchive, ForeignFormat::kZip, 3),
        "d88music: x: is a zip archive holding no disk image (files in it: 3)\n",
-       u8"d88music: x: zip アーカイブで、ディスクイメージを含んでいません (中のファイル: 3 個)\n"},
+       u8"d88music: x: zip ファイルで、ディスクイメージが入っていません (中のファイル: 3 個)\n"},
   };
   for (const StderrCase& c : cases) {
     EXPECT_EQ(Capture([&] { PrintOpenFailure(c.disk); }).err, c.english) << c.what;
