@@ -51,12 +51,12 @@ class FileFacts {
     bool crc32 = true;
   };
   Hashes Asked(bool sha1, bool md5);
-  void Feed(const Hashes& hashes, const unsigned char* bytes, size_t length);
+  static void Feed(const Hashes& hashes, const unsigned char* bytes, size_t length);
   static bool Feeds(const Hashes& hashes);
 
-  BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to, const Hashes& hashes);
-  void TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hashes, uint32_t& crc,
-                    DiskReport& disk);
+  static BytesRead ReadBytes(D88Reader& reader, int64_t from, int64_t to, const Hashes& hashes);
+  static void TakeTrailing(D88Reader& reader, int64_t from, const Hashes& hashes, uint32_t& crc,
+                           DiskReport& disk);
 
   // By image: the CRC-32, SHA-1 and MD5 of its bytes as the file holds them, and how many
   // bytes that is (-1: the image holds none of its own).
