@@ -92,6 +92,39 @@ TEST(CutNarration, FileWarningsNameTheFileAndInARunOfSeveralItsDisk) {
             "cutting ... MUS00\ncutting ... MUS01\n");
 }
 
+// In Japanese, what went wrong with a file gives its reason first, and every sector address
+// in one style.
+TEST(CutNarration, FileWarningsInJapaneseGiveTheReasonFirst) {
+  ImageReport image = d88test::GameImage(FileOutcome::kWritten);
+  image.fileCount = 3;
+  FileReport& unread = image.files[0];
+  unread.outcome = FileOutcome::kNotWritten;
+  unread.fromDisk = 0;
+  unread.run.end = RunEnd::kMissing;
+  unread.run.stop = SectorAddress{44, 22, 0, 1, 1};
+  FileReport& thin = image.files[1];
+  thin.outcome = FileOutcome::kNotWritten;
+  thin.fromDisk = 0;
+  thin.run.end = RunEnd::kShort;
+  thin.run.stop = SectorAddress{36, 18, 0, 1, 1};
+  thin.run.stopHeld = 26;
+  thin.run.stopStep = 256;
+  FileReport& padded = image.files[2];
+  padded.fromDisk = 2816;
+  padded.size = 3072;
+  padded.run.end = RunEnd::kMissing;
+  padded.run.stop = SectorAddress{39, 19, 1, 12, 1};
+  const d88test::InJapanese japanese;
+  EXPECT_EQ(
+      Narrated(Audience::kConsole, Disks::kOne, CutDisk("game.d88", "out/game"), image).err,
+      u8"d88music: DRIVER: 先頭のセクター (トラック 44 (C 22, H 0, R 1)) を読み込めないため、"
+      u8"書き出しませんでした\n"
+      u8"d88music: MUS00: 先頭のセクター (トラック 36 (C 18, H 0, R 1)) に 26 / 256 バイト"
+      u8"しかないため、書き出しませんでした\n"
+      u8"d88music: MUS01: 2816 / 3072 バイトしか読み込めませんでした (トラック 39 (C 19, H 1, "
+      u8"R 12) のセクターがないため)。残りは 0 で埋めて書き出します\n");
+}
+
 TEST(CutNarration, NoGameDiskCountsItsImagesOneAndMany) {
   for (const int32_t images : {1, 2}) {
     DiskReport disk = d88test::ReadDisk("data.d88");
