@@ -596,6 +596,13 @@ TEST_F(ArchiveTest, GzipIsOneMemberNamedAfterTheFile) {
     EXPECT_EQ(walk.members[0].data, data) << c.name;
     EXPECT_EQ(walk.end, Step::kEnd) << c.name;
   }
+  // A stored name longer than is read keeps its first bytes: its end, and so its extension, is
+  // not at hand, and no dot among the bytes read is taken for one.
+  const std::string longName = std::string(1000, 'a') + ".x" + std::string(1000, 'a') + ".d88";
+  const Walk cut = WalkArchive(d88test::Gzip(data, longName), ForeignFormat::kGzip, nullptr);
+  ASSERT_EQ(cut.members.size(), 1U);
+  EXPECT_TRUE(cut.members[0].member.nameCut);
+  EXPECT_EQ(cut.members[0].member.name, longName.substr(0, kMaxRawName));
   // No name anywhere: an empty one, for the run to name after the archive.
   const Walk nameless = WalkArchive(d88test::Gzip(data), ForeignFormat::kGzip, nullptr);
   ASSERT_EQ(nameless.members.size(), 1U);

@@ -71,7 +71,12 @@ bool GzipReader::ReadStoredName(Member& member) {
   while (length < got && name[length] != 0) ++length;
   if (length == got && got <= kMaxRawName) return false;  // no end to the name
   const NameEncoding encoding = IsUtf8(name, length) ? NameEncoding::kUtf8 : NameEncoding::kCp932;
-  SetMemberName(name, length, encoding, member);
+  // No end within the bytes read: the name goes on past them, and its end is not at hand.
+  RawName raw;
+  raw.bytes = name;
+  raw.held = length;
+  raw.length = length == got ? length + 1 : length;
+  SetMemberName(raw, encoding, member);
   return true;
 }
 

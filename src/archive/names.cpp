@@ -117,14 +117,20 @@ void KeepRawName(const RawName& raw, NameEncoding encoding, Member& member) {
     if (held > 0) std::memcpy(member.rawName, raw.bytes, static_cast<size_t>(held));
     return;
   }
-  const bool endHeld = raw.end != nullptr && held < length;
-  const unsigned char* end = endHeld ? raw.end : raw.bytes + held - kMaxKeptExtension;
-  const int32_t endLength = endHeld ? raw.endLength : kMaxKeptExtension;
+  // The extension is looked for only where the name's end is at hand: held, or given apart.
+  const unsigned char* end = raw.end;
+  int32_t endLength = raw.end != nullptr ? raw.endLength : 0;
+  if (held == length) {
+    end = raw.bytes + held - kMaxKeptExtension;
+    endLength = kMaxKeptExtension;
+  }
   const int32_t extension = ExtensionLength(end, endLength);
   const int32_t head = WholeCharactersWithin(raw.bytes, held < kMaxRawName ? held : kMaxRawName,
                                              kMaxRawName - extension, encoding);
   std::memcpy(member.rawName, raw.bytes, static_cast<size_t>(head));
-  std::memcpy(member.rawName + head, end + endLength - extension, static_cast<size_t>(extension));
+  if (extension > 0) {
+    std::memcpy(member.rawName + head, end + endLength - extension, static_cast<size_t>(extension));
+  }
   member.rawNameLength = head + extension;
 }
 
