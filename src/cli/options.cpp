@@ -11,7 +11,6 @@ namespace d88music {
 namespace {
 
 enum class Option {
-  kNone,
   kHelp,
   kVersion,
   kList,
@@ -45,22 +44,29 @@ constexpr LongOption kLongOptions[] = {
     {"fixdat", Option::kFixDat, true},
 };
 
-Option ShortOption(char letter) {
+// The option of a short option's letter; false for a letter that names none.
+bool ShortOption(char letter, Option& option) {
   switch (letter) {
     case 'h':
-      return Option::kHelp;
+      option = Option::kHelp;
+      return true;
     case 'V':
-      return Option::kVersion;
+      option = Option::kVersion;
+      return true;
     case 'l':
-      return Option::kList;
+      option = Option::kList;
+      return true;
     case 'v':
-      return Option::kVerbose;
+      option = Option::kVerbose;
+      return true;
     case 'q':
-      return Option::kQuiet;
+      option = Option::kQuiet;
+      return true;
     case 'd':
-      return Option::kDirectory;
+      option = Option::kDirectory;
+      return true;
     default:
-      return Option::kNone;
+      return false;
   }
 }
 
@@ -98,36 +104,34 @@ bool Apply(Option option, const char* folder, ParsedCommandLine& parsed) {
       return false;
     case Option::kList:
       parsed.options.list = true;
-      return true;
+      break;
     case Option::kJson:
       parsed.options.list = true;
       parsed.options.json = true;
-      return true;
+      break;
     case Option::kJsonLines:
       parsed.options.list = true;
       parsed.options.jsonLines = true;
-      return true;
+      break;
     case Option::kVerbose:
       parsed.options.verbose = true;
-      return true;
+      break;
     case Option::kQuiet:
       parsed.options.quiet = true;
-      return true;
+      break;
     case Option::kDirectory:
       parsed.options.directory = folder;
-      return true;
+      break;
     case Option::kDat:
       // Matching against a list is a listing's.
       parsed.options.list = true;
       parsed.options.dats.push_back(folder);
-      return true;
+      break;
     case Option::kMissing:
       parsed.options.missing = true;
-      return true;
+      break;
     case Option::kFixDat:
       parsed.options.fixdat = folder;
-      return true;
-    case Option::kNone:
       break;
   }
   return true;
@@ -189,8 +193,8 @@ bool ReadLongOption(int argc, const char* const* argv, int& index, ParsedCommand
 bool ReadShortOptions(int argc, const char* const* argv, int& index, ParsedCommandLine& parsed,
                       ListingOption& listing) {
   for (const char* letter = argv[index] + 1; *letter != '\0'; ++letter) {
-    const Option option = ShortOption(*letter);
-    if (option == Option::kNone) return Fail(parsed, Command::kUnknownOption, "", 0, *letter);
+    Option option = Option::kHelp;
+    if (!ShortOption(*letter, option)) return Fail(parsed, Command::kUnknownOption, "", 0, *letter);
     const bool wordsListing = option == Option::kVerbose || option == Option::kQuiet;
     if (wordsListing && listing.problem == nullptr && listing.letter == '\0') {
       listing.letter = *letter;
