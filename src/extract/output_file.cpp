@@ -348,13 +348,12 @@ bool FolderSink::EnterFreeFolder(const char* base) {
     const platform::Entered entered = output.EnterSubfolder(name, identity, folder.error);
     if (entered == platform::Entered::kFailed) return false;
     if (entered == platform::Entered::kLink || entered == platform::Entered::kNotFolder) {
-      if (folder.taken == NameTaken::kNone) folder.taken = NameTaken::kByFile;
+      NoteTaken(NameTaken::kByFile);
       continue;
     }
     ++foldersMet;
     if (!identity.known || taken.Insert(identity)) {
-      if (entered == platform::Entered::kMade) KeepMadeFolder(name, bare, next, identity);
-      if (next > 1 && folder.taken == NameTaken::kNone) folder.taken = NameTaken::kByEarlierDisk;
+      TookFolder(name, bare, next, entered == platform::Entered::kMade, identity);
       if (next > 1 || kept != nextSuffix.end()) nextSuffix[bare] = next + 1;
       return true;
     }
@@ -365,6 +364,18 @@ bool FolderSink::EnterFreeFolder(const char* base) {
   output.LeaveSubfolder();
   folder.state = FolderState::kNoFreeName;
   return false;
+}
+
+void FolderSink::NoteTaken(NameTaken why) {
+  if (folder.taken == NameTaken::kNone) folder.taken = why;
+}
+
+// The folder named with the number `suffix` is the disk's: kept to be removed if the run made it
+// and it stays empty, and a number past 1 says an earlier disk of the run holds the name.
+void FolderSink::TookFolder(const char* name, const std::string& bare, int32_t suffix, bool madeNow,
+                            const platform::FileIdentity& identity) {
+  if (madeNow) KeepMadeFolder(name, bare, suffix, identity);
+  if (suffix > 1) NoteTaken(NameTaken::kByEarlierDisk);
 }
 
 void FolderSink::KeepMadeFolder(const char* name, const std::string& bare, int32_t suffix,

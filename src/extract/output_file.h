@@ -221,6 +221,10 @@ class FolderSink final : public OutputSink {
   bool MakeFolder();
   bool FirstFolderName(const char* base, char (&name)[kMaxFolderName + 1]);
   bool EnterFreeFolder(const char* base);
+  // Why the disk's folder takes a numbered name: the first reason met stands.
+  void NoteTaken(NameTaken why);
+  void TookFolder(const char* name, const std::string& bare, int32_t suffix, bool madeNow,
+                  const platform::FileIdentity& identity);
   bool EnterMirror();
   void KeepMadeFolder(const char* name, const std::string& bare, int32_t suffix,
                       const platform::FileIdentity& identity);
