@@ -13,14 +13,16 @@ collection of 500 disks as zips of one disk each against `unzip -p` of the same 
 members whose trees hold one symbol each, a zip whose entries all point at one member) against
 plain archives of their sizes. Then reads lists past the bound lists are read within (256 MiB):
 sources that never end, a file of blanks, a gzip that unpacks past it, XML nested without end;
-each refused at the bound or before, within it in memory. Each ratio names its peer: the tool's
-time over the peer's.
+each refused at the bound or before, within it in memory. Then the peak memory of a run over 1,
+5,000 and 100,000 disks, given by name and in one folder, listed and cut. Each ratio names its
+peer: the tool's time over the peer's.
 
 Usage: run_bench.py TOOL BASELINE SAMPLE_WRITER PEAK_RSS LZH_WRITER [RUNS]
 (the `bench` target passes these)
 """
 import os
 import random
+import struct
 import shutil
 import statistics
 import subprocess
@@ -430,6 +432,62 @@ def bench_lists_past_the_bound(tool, sample, work, out):
     shutil.rmtree(lists)
 
 
+def plain_disk():
+    """A 2D disk image of the game disk's size (80 tracks of 16 sectors of 256 zero bytes) that
+    holds no game disk: read whole by a listing, passed over by a cut."""
+    tracks, sectors = 80, 16
+    track_size = sectors * (16 + 256)
+    header = bytearray(0x2B0)
+    header[0:5] = b"PLAIN"
+    struct.pack_into("<I", header, 0x1C, 0x2B0 + tracks * track_size)
+    body = bytearray()
+    for track in range(tracks):
+        struct.pack_into("<I", header, 0x20 + 4 * track, 0x2B0 + track * track_size)
+        for r in range(1, sectors + 1):
+            body += struct.pack("<BBBBHBBB5xH", track // 2, track % 2, r, 1, sectors, 0, 0, 0,
+                                256) + bytes(256)
+    return bytes(header + body)
+
+
+def bench_memory_by_disks(tool, sample, work):
+    """The peak memory of a run as its disks grow: 1 game disk; 5,000 game disks given by name and
+    the same in one folder; a folder of 100,000 hard links to a few disks (one game disk in a
+    thousand, so that the cut writes 1,300 files rather than 1.3 million). Each listed and cut,
+    once: memory does not vary from run to run as time does."""
+    root = os.path.join(work, "memory")
+    os.mkdir(root)
+    plains = []
+    for k in range(4):  # a file system may cap the links to one file (ext4: 65,000)
+        path = os.path.join(root, f"plain{k}.d88")
+        with open(path, "wb") as f:
+            f.write(plain_disk())
+        plains.append(path)
+    five = os.path.join(root, "five")
+    os.mkdir(five)
+    names = [f"disk{i:04d}.d88" for i in range(5000)]
+    for name in names:
+        os.link(sample, os.path.join(five, name))
+    hundred = os.path.join(root, "hundred")
+    os.mkdir(hundred)
+    games = os.path.join(root, "game.d88")
+    shutil.copyfile(sample, games)
+    for i in range(100000):
+        source = games if i % 1000 == 0 else plains[i % 4]
+        os.link(source, os.path.join(hundred, f"disk{i:06d}.d88"))
+    quiet = ["/bin/sh", "-c", 'exec "$0" "$@" >/dev/null']
+    rows = [("1 disk", five, [names[0]]), ("5,000 by name", five, names),
+            ("5,000 in a folder", root, ["five"]), ("100,000 in a folder", root, ["hundred"])]
+    peaks = []
+    for what, cwd, disks in rows:
+        _, listed = run_once(quiet + [tool, "-lq"] + disks, cwd)
+        out = os.path.join(root, "out")
+        _, cut = run_once([tool, "-d", out] + disks, cwd)
+        shutil.rmtree(out, ignore_errors=True)
+        peaks.append(f"{what}: -lq {listed / 1024:.2f}, cut {cut / 1024:.2f}")
+    print("peak memory by disks, in MiB: " + "; ".join(peaks) + " (goal: each under 4 MB)")
+    shutil.rmtree(root)
+
+
 def main():
     global PEAK_RSS
     tool, baseline, writer, PEAK_RSS, lzh_writer = sys.argv[1:6]
@@ -474,6 +532,7 @@ def main():
         bench_many_disks(tool, baseline, sample, work, out, runs)
         bench_shared_names(tool, sample, work, runs)
         bench_shelf(tool, baseline, sample, work, runs)
+        bench_memory_by_disks(tool, sample, work)
 
         crafted = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_crafted.py")
         subprocess.run([sys.executable, crafted, work], check=True)

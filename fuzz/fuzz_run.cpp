@@ -11,7 +11,8 @@
 //           with -d of a folder to be made; bit 3 Japanese; bits 4-5 the locale; bit 6 the
 //           SHA-1s; bit 7 a DAT file given
 //   byte 1: bits 0-1 the disks less one; bit 2 the first in a zip, bit 3 in gzip, bit 4 in LZH;
-//           bit 5 the folder of the disks given instead of each; bit 6 a missing disk too;
+//           bit 5 the folder of the disks given instead of each (then -d out lies inside it,
+//           and a disk stands beside the subfolder of its name); bit 6 a missing disk too;
 //           bit 7 the first disk on standard input
 //   byte 2: bit 0 -d out; bit 1 -d of a file; bit 2 a file where the first disk's folder goes;
 //           bit 3 the first disk named MUS03 in the current folder; bit 4 another disk of the
@@ -224,6 +225,8 @@ void LayDisks(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
     Write("in/texts/games.zip", d88test::BuildZip({{"inner.d88", disk, 0}}));
   }
   if ((control[4] & 0x08) != 0) LayUnlistable();
+  // The walk mirrors in/sub below the output folder: the disk beside it takes another name.
+  if ((control[1] & 0x20) != 0 && count > 2) Write("in/sub.d88", disk);
   if ((control[1] & 0x20) != 0) plan.disks.assign(1, "in");
   if ((control[1] & 0x40) != 0) plan.disks.push_back("in/missing.d88");
   if ((control[4] & 0x80) != 0) {
@@ -236,7 +239,8 @@ void LayDisks(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& p
 // The output folder and what stands in the way in it, as byte 2 says.
 void LayOutput(const uint8_t* control, const uint8_t* bytes, size_t size, Plan& plan) {
   const bool makeOne = (control[0] & 7) == 7;
-  if ((control[2] & 0x01) != 0) plan.directoryText = "out";
+  // A walk skips the output folder inside the folder it walks.
+  if ((control[2] & 0x01) != 0) plan.directoryText = (control[1] & 0x20) != 0 ? "in/out" : "out";
   if (makeOne) plan.directoryText = "new/deeper";
   if ((control[2] & 0x02) != 0) {
     Write("plain", std::string("x"));

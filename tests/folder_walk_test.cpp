@@ -214,7 +214,7 @@ TEST(FolderWalk, ADisksFolderNeverTakesANameTheWalkMirrors) {
 TEST(FolderWalk, AFolderOfManyPiecesIsWalkedInNameOrder) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.Path("shelf"));
-  const size_t count = 2 * d88music::FolderWalk::kPieceNames + 7;
+  const size_t count = d88music::FolderWalk::kPieceNames + 7;
   std::vector<std::string> expected;
   for (size_t i = 0; i < count; ++i) {
     // Made in an order far from the names': the step is prime to the count.

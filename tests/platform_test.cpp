@@ -1,5 +1,5 @@
 // The platform layer: the console's character set, the output folder and its temporary files,
-// and file identity.
+// file identity, and the walk's listing and opening of entries relative to their folder.
 #include "platform/platform.h"
 
 #ifdef _WIN32
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform_internal.h"
 #include "tool_runner.h"
@@ -186,6 +188,60 @@ TEST(FileIdentity, FollowsHardAndSymbolicLinks) {
   (void)std::fclose(image);
 }
 #endif
+
+// Keeps each entry a listing gives, as the walk takes them.
+class Listed final : public FolderEntries {
+ public:
+  bool Wants(const char* /*name*/) override { return true; }
+  void Take(const char* name, const EntryFacts& facts) override {
+    entries.emplace_back(name, facts);
+  }
+  std::vector<std::pair<std::string, EntryFacts>> entries;
+};
+
+// A walk lists a folder by its handle, with what each entry is (where the listing does not say,
+// DescribeEntry does), and opens an entry relative to it only while it is what was listed: a
+// file replaced by another, or a folder by a file, is changed, and nothing of it is opened.
+TEST(WalkFolder, OpensOnlyWhatTheListingSaw) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("shelf/sub"));
+  dir.Write("shelf/game.d88", Bytes(700, 1));
+  dir.Write("shelf/sub/inner.d88", Bytes(10, 2));
+  dir.Write("other.d88", Bytes(5, 3));
+  WalkFolder shelf;
+  SystemError error;
+  ASSERT_TRUE(OpenWalkFolder(dir.File("shelf").c_str(), shelf, error)) << error.text;
+  Listed listed;
+  ASSERT_TRUE(ListWalkFolder(shelf, listed, error)) << error.text;
+  ASSERT_EQ(listed.entries.size(), 2u);
+  FileIdentity file;
+  FileIdentity folder;
+  for (auto& [name, facts] : listed.entries) {
+    if (!facts.known) DescribeEntry(shelf, name.c_str(), facts);
+    (name == "game.d88" ? file : folder) = facts.identity;
+    EXPECT_EQ(facts.kind, name == "game.d88" ? EntryKind::kFile : EntryKind::kFolder) << name;
+  }
+  EXPECT_TRUE(SameFile(file, IdentifyPath(dir.File("shelf/game.d88").c_str())));
+
+  std::FILE* stream = nullptr;
+  ASSERT_EQ(OpenWalkFile(shelf, "game.d88", file, stream, error), Reached::kOpened) << error.text;
+  EXPECT_EQ(std::fgetc(stream), 1);
+  (void)std::fclose(stream);
+  WalkFolder sub;
+  ASSERT_EQ(OpenWalkSubfolder(shelf, "sub", folder, sub, error), Reached::kOpened) << error.text;
+  EXPECT_TRUE(SameFile(sub.identity, folder));
+  CloseWalkFolder(sub);
+  // The folder listed is not the file, nor the file the folder.
+  EXPECT_EQ(OpenWalkFile(shelf, "sub", folder, stream, error), Reached::kChanged);
+  EXPECT_EQ(OpenWalkSubfolder(shelf, "game.d88", file, sub, error), Reached::kChanged);
+
+  std::filesystem::rename(dir.Path("other.d88"), dir.Path("shelf/game.d88"));
+  EXPECT_EQ(OpenWalkFile(shelf, "game.d88", file, stream, error), Reached::kChanged);
+  EXPECT_EQ(stream, nullptr);
+  std::filesystem::remove(dir.Path("shelf/game.d88"));
+  EXPECT_EQ(OpenWalkFile(shelf, "game.d88", file, stream, error), Reached::kFailed);
+  CloseWalkFolder(shelf);
+}
 
 }  // namespace
 }  // namespace d88music::platform

@@ -553,8 +553,9 @@ bool IsListed(HANDLE handle, bool folder, const FileIdentity& listed) {
 }
 
 // Opens the entry at `path` itself, a reparse point never followed. INVALID_HANDLE_VALUE with
-// the reason; `changed` when the system says it is no longer a file or folder as asked.
-HANDLE OpenEntry(const wchar_t* path, DWORD access, DWORD flags, SystemError& error,
+// the reason; `changed` when what stands there now is not a `folder` (or a file) as asked, or is
+// a reparse point: the system refuses such an open with a reason of its own.
+HANDLE OpenEntry(const wchar_t* path, DWORD access, DWORD flags, bool folder, SystemError& error,
                  bool& changed) {
   HANDLE handle = CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
@@ -562,7 +563,11 @@ HANDLE OpenEntry(const wchar_t* path, DWORD access, DWORD flags, SystemError& er
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD reason = GetLastError();
     DescribeWin32(reason, error);
-    changed = reason == ERROR_DIRECTORY || reason == ERROR_CANT_ACCESS_FILE;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      changed = isFolder != folder || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
   }
   return handle;
 }
@@ -603,8 +608,8 @@ Reached OpenWalkSubfolder(const WalkFolder& parent, const char* name, const File
                           WalkFolder& folder, SystemError& error) {
   if (!EntryPath(parent, name, entryPathScratch, error)) return Reached::kFailed;
   bool changed = false;
-  HANDLE handle =
-      OpenEntry(entryPathScratch, FILE_LIST_DIRECTORY, FILE_FLAG_BACKUP_SEMANTICS, error, changed);
+  HANDLE handle = OpenEntry(entryPathScratch, FILE_LIST_DIRECTORY, FILE_FLAG_BACKUP_SEMANTICS, true,
+                            error, changed);
   if (handle == INVALID_HANDLE_VALUE) return changed ? Reached::kChanged : Reached::kFailed;
   if (!IsListed(handle, true, listed)) {
     CloseHandle(handle);
@@ -668,7 +673,8 @@ void DescribeEntry(const WalkFolder& folder, const char* name, EntryFacts& facts
   SystemError ignored;
   if (!EntryPath(folder, name, entryPathScratch, ignored)) return;
   bool changed = false;
-  HANDLE handle = OpenEntry(entryPathScratch, 0, FILE_FLAG_BACKUP_SEMANTICS, ignored, changed);
+  HANDLE handle =
+      OpenEntry(entryPathScratch, 0, FILE_FLAG_BACKUP_SEMANTICS, true, ignored, changed);
   if (handle == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(handle, &information) != 0) {
@@ -683,7 +689,8 @@ Reached OpenWalkFile(const WalkFolder& folder, const char* name, const FileIdent
   stream = nullptr;
   if (!EntryPath(folder, name, entryPathScratch, error)) return Reached::kFailed;
   bool changed = false;
-  HANDLE handle = OpenEntry(entryPathScratch, GENERIC_READ, FILE_ATTRIBUTE_NORMAL, error, changed);
+  HANDLE handle =
+      OpenEntry(entryPathScratch, GENERIC_READ, FILE_ATTRIBUTE_NORMAL, false, error, changed);
   if (handle == INVALID_HANDLE_VALUE) return changed ? Reached::kChanged : Reached::kFailed;
   if (!IsListed(handle, false, listed)) {
     CloseHandle(handle);

@@ -6,15 +6,9 @@
 
 namespace d88music {
 
-namespace {
-
-bool ByName(const std::string& a, const std::string& b) { return a < b; }
-
-}  // namespace
-
 // Takes the next names of a folder past `after`: the smallest ones, at most kPieceNames of
-// them. The candidates are kept in twice that room and cut back to the smallest whenever it is
-// full, so a folder of any size costs one pass per piece and a bounded memory.
+// them. Once the piece is full it is a heap with its largest name on top, which each smaller name
+// met replaces: a folder of any size costs one pass per piece and the room of one piece.
 class FolderWalk::Collect final : public platform::FolderEntries {
  public:
   Collect(std::vector<Entry>& into, const std::string& past, bool bounded)
@@ -22,38 +16,37 @@ class FolderWalk::Collect final : public platform::FolderEntries {
 
   bool Wants(const char* name) override {
     if (!fromStart && !(after < name)) return false;
-    if (cut && !(name < piece[kPieceNames - 1].name)) {
+    if (piece.size() == kPieceNames && !(name < piece.front().name)) {
       left = true;
       return false;
     }
     return true;
   }
   void Take(const char* name, const platform::EntryFacts& facts) override {
-    piece.push_back(Entry{name, facts});
-    if (piece.size() == 2 * kPieceNames) CutBack();
+    if (piece.size() < kPieceNames) {
+      piece.push_back(Entry{name, facts});
+      if (piece.size() == kPieceNames) std::make_heap(piece.begin(), piece.end(), ByName);
+      return;
+    }
+    // The largest name goes to a later piece; the new one takes its place.
+    std::pop_heap(piece.begin(), piece.end(), ByName);
+    piece.back().name = name;
+    piece.back().facts = facts;
+    std::push_heap(piece.begin(), piece.end(), ByName);
+    left = true;
   }
   // The piece in name order; true when names past it remain.
   bool Finish() {
-    if (piece.size() > kPieceNames) CutBack();
-    std::sort(piece.begin(), piece.end(),
-              [](const Entry& a, const Entry& b) { return ByName(a.name, b.name); });
+    std::sort(piece.begin(), piece.end(), ByName);
     return left;
   }
 
  private:
-  void CutBack() {
-    const auto last = piece.begin() + static_cast<std::ptrdiff_t>(kPieceNames - 1);
-    std::nth_element(piece.begin(), last, piece.end(),
-                     [](const Entry& a, const Entry& b) { return ByName(a.name, b.name); });
-    piece.resize(kPieceNames);
-    cut = true;
-    left = true;
-  }
+  static bool ByName(const Entry& a, const Entry& b) { return a.name < b.name; }
 
   std::vector<Entry>& piece;
   const std::string& after;
   const bool fromStart;
-  bool cut = false;   // the piece holds kPieceNames: only smaller names get in
   bool left = false;  // a name was left out for a later piece
 };
 

@@ -31,7 +31,7 @@ enum class WalkStep {
 // folder of the chain; descriptors stay bounded whatever the depth.
 class FolderWalk final : public MirroredNames {
  public:
-  static constexpr size_t kPieceNames = 2048;
+  static constexpr size_t kPieceNames = 4096;
   static constexpr size_t kHeldFolders = 8;
 
   FolderWalk() = default;
