@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -186,6 +189,46 @@ TEST(FileIdentity, FollowsHardAndSymbolicLinks) {
   EXPECT_FALSE(SameFile(identity, folder.Identify("other.d88")));
   EXPECT_FALSE(SameFile(identity, folder.Identify("missing")));
   (void)std::fclose(image);
+}
+
+// Makes ".MUS01.CCCCCC" the pending file, as a write does, and holds interrupts `depth` deep;
+// `signal` comes while they are held. Says "held" before each release while the file is still
+// there, and "released" if the process outlives the last release.
+void SignalWhileHeld(const ScratchDir& dir, int signal, int depth) {
+  InstallInterruptHandlers();
+  OutputFolder folder;
+  OpenFolder(folder, dir);
+  SystemError error;
+  NativeFile file;
+  for (int i = 0; i < depth; ++i) HoldInterrupts();
+  if (CreateNewInFolder(folder.Hold(), ".MUS01.CCCCCC", file, error) != Created::kCreated) return;
+  (void)std::snprintf(pendingName, sizeof pendingName, "%s", ".MUS01.CCCCCC");
+  pendingFolder = &folder.Hold();
+  pendingExists = 1;
+  (void)raise(signal);
+  for (int i = 0; i < depth; ++i) {
+    if (dir.Names() == std::vector<std::string>{".MUS01.CCCCCC"}) std::fputs("held\n", stderr);
+    ReleaseInterrupts();
+  }
+  std::fputs("released\n", stderr);
+  std::_Exit(0);
+}
+
+// An interrupt that comes while the pending file changes waits for the last release, then
+// removes that file and ends the process as the signal would.
+TEST(InterruptDeathTest, OneThatComesWhileHeldActsAtTheLastRelease) {
+  struct Case {
+    int signal;
+    int depth;
+    const char* said;
+  };
+  for (const Case c : {Case{SIGTERM, 1, "^held\n$"}, Case{SIGINT, 2, "^held\nheld\n$"},
+                       Case{SIGRTMIN + 1, 1, "^held\n$"}}) {
+    SCOPED_TRACE("signal " + std::to_string(c.signal) + ", held " + std::to_string(c.depth));
+    ScratchDir dir;
+    EXPECT_EXIT(SignalWhileHeld(dir, c.signal, c.depth), testing::KilledBySignal(c.signal), c.said);
+    EXPECT_TRUE(dir.Names().empty());
+  }
 }
 #endif
 

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -96,8 +97,6 @@ bool SameNameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-sigset_t maskBeforeHold;
-
 FileIdentity IdentityOf(const struct stat& status) {
   FileIdentity identity;
   identity.known = true;
@@ -106,13 +105,47 @@ FileIdentity IdentityOf(const struct stat& status) {
   return identity;
 }
 
-extern "C" void OnInterrupt(int signal) {
+// Above zero while the pending file and its name change together: an interrupt that comes then
+// waits in deferredSignal until ReleaseInterrupts, so a hold costs no system call.
+volatile std::sig_atomic_t holding = 0;
+volatile std::sig_atomic_t deferredSignal = 0;
+
+// Removes the pending file and ends the process as `signal` would; every other interrupt is
+// blocked by then (the handler's mask, or ReleaseInterrupts), so only one acts.
+void EndBy(int signal) {
   if (pendingExists != 0) (void)unlinkat(pendingFolder->folderFd, pendingName, 0);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   (void)sigaction(signal, &fallback, nullptr);
-  // Delivered with the default action as soon as the handler returns.
   (void)raise(signal);
+  // Outside the handler the signal is blocked with the others: it is delivered here.
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  (void)sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+// A fault of the tool's own code: returning from the handler would run the faulting
+// instruction again, which then meets the default action.
+bool IsOwnFault(int signal, const siginfo_t* info) {
+  const bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGILL ||
+                     signal == SIGFPE || signal == SIGTRAP || signal == SIGSYS;
+  return fault && info != nullptr && info->si_code > 0 && info->si_code != SI_KERNEL;
+}
+
+extern "C" void OnInterrupt(int signal, siginfo_t* info, void* /*context*/) {
+  if (holding > 0) {
+    if (IsOwnFault(signal, info)) {
+      struct sigaction fallback {};
+      fallback.sa_handler = SIG_DFL;
+      (void)sigaction(signal, &fallback, nullptr);
+      return;
+    }
+    if (deferredSignal == 0) deferredSignal = signal;
+    return;
+  }
+  // Delivered with the default action as soon as the handler returns.
+  EndBy(signal);
 }
 
 // Creates a file by a new name at `path` (its random part at `randomAt`) and unlinks it at once.
@@ -135,9 +168,20 @@ char anonymousFolder[kMaxPath];
 
 }  // namespace
 
-void HoldInterrupts() { (void)sigprocmask(SIG_BLOCK, &interrupts, &maskBeforeHold); }
+void HoldInterrupts() {
+  holding = holding + 1;
+  // What the hold covers stays after it, as the handler sees it.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
-void ReleaseInterrupts() { (void)sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+void ReleaseInterrupts() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  holding = holding - 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (holding > 0 || deferredSignal == 0) return;
+  (void)sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+  EndBy(deferredSignal);
+}
 
 void ClearStreamError() { errno = 0; }
 
@@ -686,8 +730,10 @@ void InstallInterruptHandlers() {
   }
   // One interrupt at a time: a second waits until the first has ended the process.
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
+  action.sa_sigaction = OnInterrupt;
   action.sa_mask = interrupts;
+  // A call that an interrupt held back came in the middle of goes on as if none had.
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
   for (int signal = 1; signal <= LastSignal(); ++signal) {
     if (sigismember(&interrupts, signal) != 1) continue;
     if (sigaction(signal, &action, nullptr) != 0) sigdelset(&interrupts, signal);
