@@ -100,10 +100,10 @@ const IdentitySet::Volume* IdentitySet::Find(uint64_t volume) const {
 bool IdentitySet::Contains(const platform::FileIdentity& file) const {
   const Volume* kept = Find(file.volume);
   if (kept == nullptr) return false;
-  for (const std::vector<uint64_t>& piece : kept->pieces) {
-    if (std::binary_search(piece.begin(), piece.end(), file.index)) return true;
-  }
-  return false;
+  return std::any_of(kept->pieces.begin(), kept->pieces.end(),
+                     [&file](const std::vector<uint64_t>& piece) {
+                       return std::binary_search(piece.begin(), piece.end(), file.index);
+                     });
 }
 
 bool IdentitySet::Insert(const platform::FileIdentity& file) {

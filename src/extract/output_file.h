@@ -145,7 +145,7 @@ class OutputSink {
   }
   // True for a folder the run writes into (the output folder, a disk's own folder): a walk
   // never enters it, so that what a cut writes is never read as a disk.
-  virtual bool IsOutputFolder(const platform::FileIdentity& /*folder*/) { return false; }
+  virtual bool IsOutputFolder(const platform::FileIdentity& /*candidate*/) { return false; }
   // A new disk begins: `diskImage` is the file being read, which is never replaced.
   void StartDisk(const char* disk, const platform::FileIdentity& diskImage,
                  const DiskPlace& where = DiskPlace{}) {
@@ -213,7 +213,7 @@ class FolderSink final : public OutputSink {
   }
   FileOutcome Write(const char* name, const unsigned char* data, int32_t length,
                     WriteFailure& failure) override;
-  bool IsOutputFolder(const platform::FileIdentity& folder) override;
+  bool IsOutputFolder(const platform::FileIdentity& candidate) override;
 
  private:
   void Start(const char* startedDisk, const platform::FileIdentity& startedImage) override;

@@ -244,7 +244,9 @@ bool FolderWalk::Mirrors(const char* name) const {
   if (chain.empty() || chain.back().folder.handle == -1) return false;
   platform::EntryFacts facts;
   platform::DescribeEntry(chain.back().folder, name, facts);
-  return facts.kind == platform::EntryKind::kFolder;
+  // The output folder and the run's own folders are not walked, so not mirrored either.
+  if (facts.kind != platform::EntryKind::kFolder) return false;
+  return output == nullptr || !output->IsOutputFolder(facts.identity);
 }
 
 }  // namespace d88music

@@ -39,10 +39,10 @@ class FolderWalk final : public MirroredNames {
   FolderWalk(const FolderWalk&) = delete;
   FolderWalk& operator=(const FolderWalk&) = delete;
 
-  // Starts the walk at the folder `root` (as given); `source` counts the links and the entries
-  // that are neither file nor folder, and `output` tells the run's own folders, never entered
+  // Starts the walk at the folder `root` (as given); `report` counts the links and the entries
+  // that are neither file nor folder, and `sink` tells the run's own folders, never entered
   // (null: none).
-  void Start(const char* root, SourceReport& source, OutputSink* output);
+  void Start(const char* root, SourceReport& report, OutputSink* sink);
   WalkStep Next();
   // The file or folder of the last step, its path as the walk reached it.
   const char* Path() const { return path.c_str(); }
