@@ -111,6 +111,9 @@ TEST_F(CutFileDirect, LengthEndingInsideASectorCutsJustThoseBytes) {
   EXPECT_EQ(file.start.c, 5);
   EXPECT_EQ(file.start.h, 0);
   EXPECT_EQ(file.start.n, kGameDiskSizeCode);
+  // The listing's CRC-32 is that of the bytes the cut wrote; the cut itself takes none.
+  run.action = Action::kList;
+  ASSERT_TRUE(Cut("PART", 10, 1, 1000));
   EXPECT_EQ(file.crc32, ZlibCrc(expected));
 }
 
@@ -127,6 +130,9 @@ TEST_F(CutFileDirect, ShortRunNamesTheFirstSectorItCouldNotRead) {
   d88test::Bytes expected = d88test::SampleRun(79, 9, 2048);
   expected.resize(3072, 0);
   EXPECT_EQ(dir.Read("out/TAIL"), expected);
+  // The zeros past what the disk gave count in the listing's CRC-32 as in the file.
+  run.action = Action::kList;
+  EXPECT_FALSE(Cut("TAIL", 79, 9, 3072));
   EXPECT_EQ(file.crc32, ZlibCrc(expected));
 }
 

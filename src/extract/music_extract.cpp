@@ -34,6 +34,23 @@ void WriteFile(const Extraction& run, FileReport& file) {
   file.outcome = run.output->Write(file.name, transferBuffer, file.size, file.failure);
 }
 
+// The file's hashes, which only a listing shows: a cut writes the bytes and takes none.
+void TakeHashes(const Extraction& run, FileReport& file) {
+  file.crc32 = Crc32(transferBuffer, file.size);
+  if (run.sha1) {
+    static platform::Sha1 hash;
+    hash.Start();
+    hash.Update(transferBuffer, static_cast<size_t>(file.size));
+    file.sha1Known = hash.Finish(file.sha1);
+  }
+  if (run.md5) {
+    static platform::Md5 hash;
+    hash.Start();
+    hash.Update(transferBuffer, static_cast<size_t>(file.size));
+    file.md5Known = hash.Finish(file.md5);
+  }
+}
+
 FileReport& NextFile(ImageReport& report) { return report.files[report.fileCount++]; }
 
 // Every marked sector of every file of the game disk is kept by name; checked while compiling.
@@ -86,20 +103,8 @@ bool CutFile(D88Reader& reader, const Extraction& run, const char* name, const M
   }
   // The short sector's bytes stay; never let data of an earlier read stand in for the rest.
   std::memset(transferBuffer + file.fromDisk, 0, static_cast<size_t>(file.size - file.fromDisk));
-  file.crc32 = Crc32(transferBuffer, file.size);
-  if (run.sha1) {
-    static platform::Sha1 hash;
-    hash.Start();
-    hash.Update(transferBuffer, static_cast<size_t>(file.size));
-    file.sha1Known = hash.Finish(file.sha1);
-  }
-  if (run.md5) {
-    static platform::Md5 hash;
-    hash.Start();
-    hash.Update(transferBuffer, static_cast<size_t>(file.size));
-    file.md5Known = hash.Finish(file.md5);
-  }
   if (run.action == Action::kList) {
+    TakeHashes(run, file);
     file.outcome = FileOutcome::kListed;
   } else {
     WriteFile(run, file);

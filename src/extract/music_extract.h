@@ -41,7 +41,7 @@ struct FileReport {
   // written. Complete when it equals `size`.
   int32_t fromDisk = 0;
   SectorRun run;           // where the run stopped and why, and its marked sectors
-  uint32_t crc32 = 0;      // of the `size` bytes a cut writes, when one would be written
+  uint32_t crc32 = 0;      // of the `size` bytes a cut would write; a listing takes it
   bool sha1Known = false;  // when the run asks for SHA-1s
   uint8_t sha1[platform::kSha1Size] = {};
   bool md5Known = false;  // when the run asks for MD5s
