@@ -323,7 +323,8 @@ bool FolderSink::FirstFolderName(const char* base, char (&name)[kMaxFolderName +
 
 // Enters the disk's folder under the first name no earlier disk of the run took and nothing but
 // a folder holds. The numbers an earlier disk of the same name tried are not tried again, so a
-// run of many disks of one name costs one try each.
+// run of many disks of one name costs one try each (two for the second: a name taken once is not
+// kept, and is found taken).
 bool FolderSink::EnterFreeFolder(const char* base) {
   char name[kMaxFolderName + 1];
   if (!FirstFolderName(base, name)) return false;
