@@ -388,6 +388,7 @@ TEST(Extraction, UsersOwnFilesAndLinksBesideTheOutputAreNeverTouched) {
   EXPECT_EQ(dir.Names(), Listing(SampleFiles(0), {"DRIVER.tmp", "MUS01.tmp", "game.d88"}));
 }
 
+// The current folder, and the same folder given by -d, whose names a listing may give.
 TEST(Extraction, TheDiskImageIsNeverAnOutput) {
   const Bytes image = d88test::BuildImage(d88test::SampleDisk());
   struct Case {
@@ -395,10 +396,13 @@ TEST(Extraction, TheDiskImageIsNeverAnOutput) {
     const char* imageName;  // the name the image is given to the tool by
     const char* linkName;   // a second name of the same file, if any
     const char* output;     // the output it must not become
+    bool given;             // the folder is given by -d
   };
   const Case cases[] = {
-      {"image named DRIVER", "DRIVER", nullptr, "DRIVER"},
-      {"image linked as MUS03", "game.d88", "MUS03", "MUS03"},
+      {"image named DRIVER", "DRIVER", nullptr, "DRIVER", false},
+      {"image linked as MUS03", "game.d88", "MUS03", "MUS03", false},
+      {"image named DRIVER, -d .", "DRIVER", nullptr, "DRIVER", true},
+      {"image linked as MUS03, -d .", "game.d88", "MUS03", "MUS03", true},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -406,7 +410,8 @@ TEST(Extraction, TheDiskImageIsNeverAnOutput) {
     if (c.linkName != nullptr) {
       std::filesystem::create_hard_link(dir.path() / c.imageName, dir.path() / c.linkName);
     }
-    const RunResult result = RunTool(dir, {c.imageName});
+    const RunResult result =
+        c.given ? RunTool(dir, {"-d", ".", c.imageName}) : RunTool(dir, {c.imageName});
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_EQ(result.out, ImageOutput(0)) << c.what;
     EXPECT_EQ(result.err, std::string("d88music: ") + c.output +

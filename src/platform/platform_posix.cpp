@@ -11,6 +11,7 @@
 #include <nettle/sha1.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,18 +35,53 @@ namespace d88music::platform {
 // The output folder, open for the run, and the folder the files go to now: the output folder
 // itself or a disk's folder inside it. The interrupt handler removes the pending file relative
 // to folderFd, with nothing that is not async-signal-safe.
+struct FolderHold;
+
+// A name of the folder the files go to, as its listing gave it.
+struct ListedName {
+  char name[kMaxOutputName + 1];
+  unsigned char type;  // DT_REG, DT_LNK, ...
+  uint64_t index;      // the inode number
+};
+
+// The names of the folder the files go to that a file of the tool could take, from one listing
+// taken at the first file: on a file system whose listing gives each file's own inode number, a
+// plain file found there is known without a look-up of its own, and a name missing from it is
+// free. A link, or anything but a plain file, is still looked up (and followed) by name.
+struct FolderListing {
+  static constexpr int32_t kNames = 64;
+  bool taken = false;   // of the folder folderFd is now
+  bool usable = false;  // taken whole, on a file system whose listing can be trusted
+  int32_t count = 0;
+  uint64_t volume = 0;
+  // folderFd was just opened, on `volume`: it lists from its start with no seek or look-up.
+  bool fresh = false;
+  ListedName names[kNames];
+  // The file system last checked, by the folder's volume, and whether it can be trusted.
+  bool checked = false;
+  uint64_t checkedVolume = 0;
+  bool trusted = false;
+};
+
 struct FolderHold {
   int outputFd = AT_FDCWD;
   int folderFd = AT_FDCWD;
   // The output folder as opened, when outputFd is a folder nested in it, and the nested ones.
   int rootFd = AT_FDCWD;
   int nestedFds[kMaxNestedFolders];
+  FolderListing listing;
 };
 
 namespace {
 
 // The longest path the system takes, terminator included.
 constexpr size_t kMaxPath = PATH_MAX;
+
+// The f_type statfs gives of the file systems whose listing ListsTrueInodes trusts.
+constexpr uint64_t kTmpfsMagic = 0x01021994;
+constexpr uint64_t kExt4Magic = 0xEF53;  // ext2 and ext3 too
+constexpr uint64_t kXfsMagic = 0x58465342;
+constexpr uint64_t kBtrfsMagic = 0x9123683E;
 
 // The signals whose default action does not end the process, and those that cannot be caught;
 // every other signal the system has, from 1 up to the last real-time one, ends it, and so is an
@@ -161,6 +198,118 @@ int CreateUnnamed(char* path, size_t randomAt, SystemError& error) {
   }
   DescribeErrno(errno, error);
   return -1;
+}
+
+// File systems whose listing gives each file the inode number a look-up of it gives: not a
+// union or network one, where the two may differ.
+bool ListsTrueInodes(int fd) {
+#ifdef __linux__
+  struct statfs facts {};
+  if (fstatfs(fd, &facts) != 0) return false;
+  switch (static_cast<uint64_t>(facts.f_type)) {
+    case kTmpfsMagic:
+    case kExt4Magic:
+    case kXfsMagic:
+    case kBtrfsMagic:
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+// Keeps one entry of a listing; false when the listing holds more names than it keeps.
+bool KeepListed(FolderListing& listing, const char* name, unsigned char type, uint64_t index) {
+  const size_t length = std::strlen(name);
+  if (length > kMaxOutputName) return true;
+  if (listing.count >= FolderListing::kNames) return false;
+  ListedName& kept = listing.names[listing.count++];
+  std::memcpy(kept.name, name, length + 1);
+  kept.type = type;
+  kept.index = index;
+  return true;
+}
+
+// Reads the listing of the folder `fd`, which stands at its start; false when it could not be
+// read whole or holds more names than it keeps.
+bool ReadListing(int fd, FolderListing& listing) {
+  alignas(8) unsigned char buffer[8192];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) return false;
+    for (ssize_t at = 0; at < got;) {
+      uint64_t index = 0;
+      unsigned short length = 0;
+      unsigned char type = DT_UNKNOWN;
+      const unsigned char* entry = buffer + at;
+      std::memcpy(&index, entry + offsetof(struct dirent64, d_ino), sizeof index);
+      std::memcpy(&length, entry + offsetof(struct dirent64, d_reclen), sizeof length);
+      std::memcpy(&type, entry + offsetof(struct dirent64, d_type), sizeof type);
+      const char* name = reinterpret_cast<const char*>(entry + offsetof(struct dirent64, d_name));
+      if (length == 0 || !KeepListed(listing, name, type, index)) return false;
+      at += length;
+    }
+  }
+}
+
+// Lists the folder the files go to once, at its first file.
+void TakeListing(FolderHold& hold) {
+  FolderListing& listing = hold.listing;
+  listing.taken = true;
+  listing.usable = false;
+  listing.count = 0;
+  const int fd = hold.folderFd;
+  const bool fresh = listing.fresh;
+  listing.fresh = false;
+  if (fd == AT_FDCWD) return;
+  if (!fresh) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || lseek(fd, 0, SEEK_SET) != 0) return;
+    listing.volume = static_cast<uint64_t>(status.st_dev);
+  }
+  if (!listing.checked || listing.checkedVolume != listing.volume) {
+    listing.checked = true;
+    listing.checkedVolume = listing.volume;
+    listing.trusted = ListsTrueInodes(fd);
+  }
+  if (!listing.trusted) return;
+  listing.usable = ReadListing(fd, listing);
+}
+
+// The identity of NAME as the listing has it: true for a plain file it holds (by its inode
+// number) or a name it lacks (none); false when NAME must be looked up.
+bool FromListing(FolderHold& hold, const char* name, FileIdentity& identity) {
+  if (!hold.listing.taken) TakeListing(hold);
+  const FolderListing& listing = hold.listing;
+  if (!listing.usable) return false;
+  for (int32_t i = 0; i < listing.count; ++i) {
+    const ListedName& kept = listing.names[i];
+    if (std::strcmp(kept.name, name) != 0) continue;
+    if (kept.type != DT_REG) return false;
+    identity.known = true;
+    identity.volume = listing.volume;
+    identity.index = kept.index;
+    return true;
+  }
+  identity = FileIdentity{};
+  return true;
+}
+
+// A name the run renamed a file onto is looked up again if it is needed: the listing knows it
+// by the inode it replaced, or not at all.
+void ForgetListed(FolderHold& hold, const char* name) {
+  FolderListing& listing = hold.listing;
+  if (!listing.usable) return;
+  for (int32_t i = 0; i < listing.count; ++i) {
+    if (std::strcmp(listing.names[i].name, name) != 0) continue;
+    listing.names[i].type = DT_UNKNOWN;
+    return;
+  }
+  if (!KeepListed(listing, name, DT_UNKNOWN, 0)) listing.usable = false;
 }
 
 // The folder of the anonymous copy of a stream, for messages.
@@ -532,6 +681,8 @@ FolderOpened OutputFolder::Open(const char* directory, SystemError& error) {
   if (hold.outputFd != AT_FDCWD) (void)close(hold.outputFd);
   hold.outputFd = AT_FDCWD;
   hold.folderFd = AT_FDCWD;
+  hold.listing.taken = false;
+  hold.listing.fresh = false;
   hold.rootFd = AT_FDCWD;
   if (directory == nullptr) return FolderOpened::kOpened;
   // The folder, a separator and the longest temporary name, as one path.
@@ -544,6 +695,8 @@ FolderOpened OutputFolder::Open(const char* directory, SystemError& error) {
   }
   hold.outputFd = fd;
   hold.folderFd = fd;
+  hold.listing.taken = false;
+  hold.listing.fresh = false;
   hold.rootFd = fd;
   return FolderOpened::kOpened;
 }
@@ -602,6 +755,10 @@ Entered OutputFolder::EnterSubfolder(const char* name, FileIdentity& identity, S
   // No temporary file is pending between two files, but the handler reads folderFd.
   HoldInterrupts();
   hold.folderFd = fd;
+  hold.listing.taken = false;
+  hold.listing.fresh = false;
+  hold.listing.fresh = true;
+  hold.listing.volume = identity.volume;
   ReleaseInterrupts();
   return made ? Entered::kMade : Entered::kEntered;
 }
@@ -622,6 +779,8 @@ void OutputFolder::LeaveNested() {
   HoldInterrupts();
   hold.outputFd = hold.rootFd;
   hold.folderFd = hold.rootFd;
+  hold.listing.taken = false;
+  hold.listing.fresh = false;
   ReleaseInterrupts();
   while (nested_ > 0) (void)close(hold.nestedFds[--nested_]);
 }
@@ -640,11 +799,15 @@ void OutputFolder::LeaveSubfolder() {
   const int fd = hold.folderFd;
   HoldInterrupts();
   hold.folderFd = hold.outputFd;
+  hold.listing.taken = false;
+  hold.listing.fresh = false;
   ReleaseInterrupts();
   (void)close(fd);
 }
 
 FileIdentity OutputFolder::Identify(const char* name) {
+  FileIdentity listed;
+  if (FromListing(Hold(), name, listed)) return listed;
   struct stat status {};
   if (fstatat(Hold().folderFd, name, &status, 0) != 0) return FileIdentity{};
   return IdentityOf(status);
@@ -707,7 +870,10 @@ bool CloseNative(NativeFile file, SystemError& error) {
 }
 
 bool RenameInFolder(FolderHold& folder, const char* from, const char* to, SystemError& error) {
-  if (renameat(folder.folderFd, from, folder.folderFd, to) == 0) return true;
+  if (renameat(folder.folderFd, from, folder.folderFd, to) == 0) {
+    ForgetListed(folder, to);
+    return true;
+  }
   DescribeErrno(errno, error);
   return false;
 }
