@@ -67,11 +67,17 @@ namespace {
 // interrupt can tell.
 bool CreateTemporary(FolderHold& folder, const char* name, NativeFile& file, SystemError& error,
                      bool& refused) {
-  const int length = std::snprintf(pendingName, sizeof pendingName, ".%s.XXXXXX", name);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof pendingName) {
+  // ".NAME." and the random characters, put together by hand: it is done for every file.
+  const size_t nameLength = std::strlen(name);
+  const size_t length = 1 + nameLength + 1 + kRandomCharacters;
+  if (length >= sizeof pendingName) {
     DescribeErrno(ENAMETOOLONG, error);
     return false;
   }
+  pendingName[0] = '.';
+  std::memcpy(pendingName + 1, name, nameLength);
+  pendingName[1 + nameLength] = '.';
+  pendingName[length] = '\0';
   char* random = pendingName + length - kRandomCharacters;
   HoldInterrupts();
   Created created = Created::kNameTaken;

@@ -150,7 +150,9 @@ volatile std::sig_atomic_t deferredSignal = 0;
 // Removes the pending file and ends the process as `signal` would; every other interrupt is
 // blocked by then (the handler's mask, or ReleaseInterrupts), so only one acts.
 void EndBy(int signal) {
-  if (pendingExists != 0) (void)unlinkat(pendingFolder->folderFd, pendingName, 0);
+  if (pendingExists != 0 && pendingFolder != nullptr) {
+    (void)unlinkat(pendingFolder->folderFd, pendingName, 0);
+  }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   (void)sigaction(signal, &fallback, nullptr);
