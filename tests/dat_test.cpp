@@ -787,6 +787,47 @@ TEST(DatFile, ASourceThatNeverEndsIsRefusedAtTheLimit) {
 }
 #endif
 
+#ifndef _WIN32
+// A list through a pipe reads as the file it comes from: every format, a byte-order mark, and
+// lists longer than one piece of the reading, whose start cannot be read twice.
+TEST(DatFile, AListThroughAPipeReadsAsItsFile) {
+  std::vector<GameSpec> games;
+  for (int i = 0; i < 2000; ++i) {
+    games.push_back({"game" + std::to_string(i),
+                     "Game " + std::to_string(i),
+                     {{"game" + std::to_string(i) + ".d88", std::to_string(1000 + i), "0000abcd",
+                       "", "", ""}}});
+  }
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"clrmamepro", WriteDat(Format::kClrMamePro, "list", games)},
+      {"Logiqx", WriteDat(Format::kLogiqx, "list", games)},
+      {"software list with a BOM", "\xEF\xBB\xBF" + WriteDat(Format::kSoftwareList, "list", games)},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.label);
+    ScratchDir dir;
+    const std::string path = dir.Write("list.dat", Bytes(test.text.begin(), test.text.end()));
+    const std::string fifo = dir.File("fifo.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string writer = "cat '" + path + "' > '" + fifo + "' &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    Set piped;
+    Error error;
+    ASSERT_TRUE(ReadDatFile(fifo, piped, error)) << error.detail;
+    Set whole;
+    ASSERT_TRUE(ReadDatFile(path, whole, error)) << error.detail;
+    ASSERT_EQ(piped.entries().size(), games.size());
+    for (size_t i = 0; i < games.size(); ++i) {
+      EXPECT_EQ(piped.entries()[i].size, whole.entries()[i].size);
+      EXPECT_EQ(piped.entries()[i].crc32, whole.entries()[i].crc32);
+    }
+  }
+}
+#endif
+
 // A file that gives no entry is used, and warned about: no disk can match it.
 TEST(DatFile, AListWithNoEntryIsWarnedAbout) {
   const char* const texts[] = {

@@ -171,6 +171,51 @@ bool ReadArchivedDats(std::FILE* file, ForeignFormat format, const std::string& 
   return read;
 }
 
+// A pipe's bytes cannot be read again: the `text` read of it so far and the rest of it go into
+// an anonymous file (`limit` bytes in all at the most), which the XML reader reads from its start.
+std::FILE* CopyOfPipe(std::FILE* file, const std::string& path, int64_t limit,
+                      const std::string& text, Error& error) {
+  platform::SystemError reason;
+  std::FILE* copy = platform::CreateAnonymousFile(reason);
+  if (copy == nullptr) {
+    error = Error{Fault::kCannotRead, path, 0, reason.text};
+    return nullptr;
+  }
+  bool copied = std::fwrite(text.data(), 1, text.size(), copy) == text.size();
+  auto left = static_cast<uint64_t>(limit) - text.size();
+  char buffer[1 << 16];
+  errno = 0;
+  for (size_t got = sizeof buffer; copied && got == sizeof buffer;) {
+    got = std::fread(buffer, 1, sizeof buffer, file);
+    if (got > left) {
+      (void)std::fclose(copy);
+      error = PastLimit(path, limit);
+      return nullptr;
+    }
+    left -= got;
+    copied = std::fwrite(buffer, 1, got, copy) == got;
+  }
+  // A failed read of the pipe or write of the copy: its reason is the system's last.
+  copied = copied && std::ferror(file) == 0 && std::fflush(copy) == 0;
+  if (copied) return copy;
+  platform::DescribeErrno(errno != 0 ? errno : EIO, reason);
+  (void)std::fclose(copy);
+  error = Error{Fault::kCannotRead, path, 0, reason.text};
+  return nullptr;
+}
+
+// An XML list from the file already open and begun: read again from its start, or, when it is
+// a pipe, from a copy of all it gives. The path is never opened a second time.
+bool ReadXmlOpened(std::FILE* file, const std::string& path, int64_t limit, const std::string& text,
+                   Set& set, Error& error) {
+  if (std::fseek(file, 0, SEEK_SET) == 0) return ReadXmlDatStream(file, path, limit, set, error);
+  std::FILE* copy = CopyOfPipe(file, path, limit, text, error);
+  if (copy == nullptr) return false;
+  const bool read = ReadXmlDatStream(copy, path, limit, set, error);
+  (void)std::fclose(copy);
+  return read;
+}
+
 }  // namespace
 
 bool ReadDatFile(const std::string& path, Set& set, Error& error, int64_t limit) {
@@ -188,10 +233,10 @@ bool ReadDatFile(const std::string& path, Set& set, Error& error, int64_t limit)
   } else {
     read = ReadText(file, path, limit, text, error);
     if (read && FirstCharacter(text) == '<') {
-      (void)std::fclose(file);
-      return ReadXmlDat(path, limit, set, error);
+      read = ReadXmlOpened(file, path, limit, text, set, error);
+    } else if (read) {
+      read = ReadClrMamePro(text.data(), text.size(), path, set, error);
     }
-    if (read) read = ReadClrMamePro(text.data(), text.size(), path, set, error);
   }
   (void)std::fclose(file);
   return read;

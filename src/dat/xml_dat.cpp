@@ -143,15 +143,14 @@ class XmlDat final : public platform::XmlEvents {
   GameText game_;
 };
 
-// The XML read by `read` (from a file by its path, or from an open one, `limit` bytes at the
-// most) into `set`, as the list `name`. `unread`: the fault of a reading that could not start.
-template <typename Read>
-bool ReadXml(const std::string& name, Fault unread, int64_t limit, Set& set, Error& error,
-             Read read) {
+}  // namespace
+
+bool ReadXmlDatStream(std::FILE* file, const std::string& name, int64_t limit, Set& set,
+                      Error& error) {
   const size_t first = set.BeginFile();
   XmlDat dat(name, set, error);
   platform::XmlFailure failure;
-  switch (read(dat, failure)) {
+  switch (platform::ReadXmlStream(file, static_cast<uint64_t>(limit), dat, failure)) {
     case platform::XmlRead::kRead:
       break;
     case platform::XmlRead::kStopped:
@@ -165,28 +164,12 @@ bool ReadXml(const std::string& name, Fault unread, int64_t limit, Set& set, Err
         error = Error{Fault::kXmlStalled, name, failure.line, ""};
         return false;
       }
-      error =
-          Error{failure.line == 0 ? unread : Fault::kXml, name, failure.line, failure.message.text};
+      // A reading that could not start is the file's fault, not its XML's.
+      error = Error{failure.line == 0 ? Fault::kCannotRead : Fault::kXml, name, failure.line,
+                    failure.message.text};
       return false;
   }
   return set.EndFile(first, dat.listName(), name, error);
-}
-
-}  // namespace
-
-bool ReadXmlDat(const std::string& path, int64_t limit, Set& set, Error& error) {
-  return ReadXml(
-      path, Fault::kCannotOpen, limit, set, error, [&](XmlDat& dat, platform::XmlFailure& failure) {
-        return platform::ReadXmlFile(path.c_str(), static_cast<uint64_t>(limit), dat, failure);
-      });
-}
-
-bool ReadXmlDatStream(std::FILE* file, const std::string& name, int64_t limit, Set& set,
-                      Error& error) {
-  return ReadXml(name, Fault::kCannotRead, limit, set, error,
-                 [&](XmlDat& dat, platform::XmlFailure& failure) {
-                   return platform::ReadXmlStream(file, static_cast<uint64_t>(limit), dat, failure);
-                 });
 }
 
 }  // namespace d88music::dat

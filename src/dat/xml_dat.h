@@ -9,12 +9,10 @@
 
 namespace d88music::dat {
 
-// Reads the XML file `path` (UTF-8), a software list or a Logiqx DAT, `limit` bytes of it at the
-// most, into `set`. False, with the fault and its line, when it cannot be read, is neither,
-// holds a malformed field or passes the limit.
-bool ReadXmlDat(const std::string& path, int64_t limit, Set& set, Error& error);
-// The same from `file`, open and at its start (a copy taken out of an archive), which `name`
-// names in messages; the caller closes it.
+// Reads the XML in `file` (open; read from its first byte), a software list or a Logiqx DAT,
+// `limit` bytes of it at the most, into `set`; `name` names it in messages and the caller closes
+// it. False, with the fault and its line, when it cannot be read, is neither, holds a malformed
+// field or passes the limit.
 bool ReadXmlDatStream(std::FILE* file, const std::string& name, int64_t limit, Set& set,
                       Error& error);
 

@@ -471,12 +471,10 @@ struct XmlFailure {
   bool pastLimit = false;
 };
 
-// Reads the XML file `path` (UTF-8) through `events`, `limit` bytes of it at the most: kRead
-// when it was read to its end, kStopped when an event asked to stop, kFailed with the reason in
-// `failure`. An external document type is never fetched.
-XmlRead ReadXmlFile(const char* path, uint64_t limit, XmlEvents& events, XmlFailure& failure);
-// The same over `file` (a copy taken out of an archive) from its first byte; the caller keeps
-// and closes it. A failure's line is 0 when the reading could not start.
+// Reads the XML in `file` from its first byte through `events`, `limit` bytes of it at the most:
+// kRead when it was read to its end, kStopped when an event asked to stop, kFailed with the
+// reason in `failure` (its line 0 when the reading could not start). An external document type
+// is never fetched. The caller keeps and closes the file.
 XmlRead ReadXmlStream(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFailure& failure);
 
 }  // namespace d88music::platform

@@ -1218,13 +1218,4 @@ XmlRead ReadXmlStream(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFai
   return ParseFile(file, limit, events, failure);
 }
 
-XmlRead ReadXmlFile(const char* path, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
-  failure = XmlFailure{};
-  std::FILE* file = OpenForReading(path, failure.message);
-  if (file == nullptr) return XmlRead::kFailed;
-  const XmlRead result = ParseFile(file, limit, events, failure);
-  (void)std::fclose(file);
-  return result;
-}
-
 }  // namespace d88music::platform

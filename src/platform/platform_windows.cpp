@@ -1631,18 +1631,6 @@ class CountedEvents final : public XmlEvents {
   uint64_t count_ = 0;
 };
 
-// One reading of the file at `path`, opened afresh.
-XmlRead ReadPathOnce(const char* path, bool blankSubset, uint64_t limit, XmlEvents& events,
-                     XmlFailure& failure, HRESULT& status) {
-  failure = XmlFailure{};
-  status = S_OK;
-  std::FILE* file = OpenForReading(path, failure.message);
-  if (file == nullptr) return XmlRead::kFailed;
-  const XmlRead result = ReadOnce(file, blankSubset, limit, events, failure, status);
-  (void)std::fclose(file);
-  return result;
-}
-
 // One reading of `file` from its first byte.
 XmlRead ReadStreamOnce(std::FILE* file, bool blankSubset, uint64_t limit, XmlEvents& events,
                        XmlFailure& failure, HRESULT& status) {
@@ -1675,13 +1663,6 @@ XmlRead ReadXmlStream(std::FILE* file, uint64_t limit, XmlEvents& events, XmlFai
   return ReadEitherWay(events, failure,
                        [file, limit](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
                          return ReadStreamOnce(file, blank, limit, to, why, status);
-                       });
-}
-
-XmlRead ReadXmlFile(const char* path, uint64_t limit, XmlEvents& events, XmlFailure& failure) {
-  return ReadEitherWay(events, failure,
-                       [path, limit](bool blank, XmlEvents& to, XmlFailure& why, HRESULT& status) {
-                         return ReadPathOnce(path, blank, limit, to, why, status);
                        });
 }
 
