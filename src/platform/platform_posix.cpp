@@ -32,11 +32,6 @@
 
 namespace d88music::platform {
 
-// The output folder, open for the run, and the folder the files go to now: the output folder
-// itself or a disk's folder inside it. The interrupt handler removes the pending file relative
-// to folderFd, with nothing that is not async-signal-safe.
-struct FolderHold;
-
 // A name of the folder the files go to, as its listing gave it.
 struct ListedName {
   char name[kMaxOutputName + 1];
@@ -63,6 +58,9 @@ struct FolderListing {
   bool trusted = false;
 };
 
+// The output folder, open for the run, and the folder the files go to now: the output folder
+// itself or a disk's folder inside it. The interrupt handler removes the pending file relative
+// to folderFd, with nothing that is not async-signal-safe.
 struct FolderHold {
   int outputFd = AT_FDCWD;
   int folderFd = AT_FDCWD;
