@@ -158,8 +158,15 @@ void Exercise(const Plan& plan, const std::vector<unsigned char>& stream, const 
     if (folder >= 0 && next >= 0) (void)dup2(folder, next);
     if (folder >= 0) (void)close(folder);
     unsigned char byte = 0;
-    Check(file.ReadAt(0, &byte, 1) == 0);
-    Check(file.GetFailure().kind == d88music::FailureKind::kCannotRead || file.GetSize() == 0);
+    const int32_t got = file.ReadAt(0, &byte, 1);
+    // A file read whole as it was opened needs its descriptor no more: its bytes stay its own.
+    // Any other read fails.
+    if (got == 1) {
+      Check(!stream.empty() && byte == stream[0]);
+    } else {
+      Check(got == 0);
+      Check(file.GetFailure().kind == d88music::FailureKind::kCannotRead || file.GetSize() == 0);
+    }
     file.Close();
     return;
   }
