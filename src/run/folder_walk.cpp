@@ -24,6 +24,11 @@ class FolderWalk::Collect final : public platform::FolderEntries {
   }
   void Take(const char* name, const platform::EntryFacts& facts) override {
     if (piece.size() < kPieceNames) {
+      // A large folder's piece takes its full room at once: grown by doubling, it would hold
+      // the old room and the new one together, half a piece more at the peak.
+      if (piece.size() == piece.capacity() && piece.size() >= kSmallPiece) {
+        piece.reserve(kPieceNames);
+      }
       piece.push_back(Entry{name, facts});
       if (piece.size() == kPieceNames) std::make_heap(piece.begin(), piece.end(), ByName);
       return;
@@ -42,6 +47,7 @@ class FolderWalk::Collect final : public platform::FolderEntries {
   }
 
  private:
+  static constexpr size_t kSmallPiece = 256;
   static bool ByName(const Entry& a, const Entry& b) { return a.name < b.name; }
 
   std::vector<Entry>& piece;
