@@ -51,7 +51,7 @@ int32_t SectorIndex::Add(const Record& record) {
   const int32_t node = used++;
   records[node] = record;
   records[node].next = kNone;
-  slots[slot] = node + 1;
+  slots[slot] = static_cast<uint16_t>(node + 1);
   return node;
 }
 

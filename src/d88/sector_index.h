@@ -53,10 +53,13 @@ class SectorIndex {
   static constexpr int kSlotBits = 16;
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
   static_assert(kSlots * 5 >= size_t{8} * kCapacity, "the slots keep the table 5/8 full");
+  static_assert(kCapacity < 0xFFFF, "a slot holds any node + 1");
   size_t SlotOf(int64_t position) const;
 
   Record records[kCapacity];
-  int32_t slots[kSlots] = {};  // node + 1; 0 marks an empty slot
+  // node + 1; 0 marks an empty slot. Two bytes a slot: a disk's few hundred headers fall on
+  // every page of the table, so its size is what a run keeps resident.
+  uint16_t slots[kSlots] = {};
   int32_t used = 0;
   uint64_t key = 0x9E3779B97F4A7C15ULL;  // odd: a multiplier for multiply-shift hashing
 };
