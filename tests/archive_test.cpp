@@ -380,7 +380,8 @@ void Patch16(Bytes& bytes, size_t at, uint16_t value) {
 
 // A field that reaches past the room it is given is damage, never a member read from bytes that
 // are not its own: a zip64 block longer than the extra field that holds it, a local extra field
-// that puts the data past the file's end, a deflated member whose packed size is 5 bytes short.
+// that puts the data past the file's end (even for an empty member), a deflated member whose packed
+// size is 5 bytes short.
 TEST_F(ArchiveTest, ZipFieldsThatReachPastTheirRoomAreDamage) {
   const Bytes data = d88test::SampleData(20000, 5);
   ZipMember wide{"a.d88", data, 8};
@@ -392,6 +393,9 @@ TEST_F(ArchiveTest, ZipFieldsThatReachPastTheirRoomAreDamage) {
   Patch16(localExtra, 28, 0xFFFF);
   Bytes storedExtra = d88test::BuildZip({{"a.d88", data, 0}});
   Patch16(storedExtra, 28, 0xFFFF);
+  // An empty member copies nothing, so nothing after the local header stops it.
+  Bytes emptyExtra = d88test::BuildZip({{"a.d88", {}, 0}});
+  Patch16(emptyExtra, 28, 0xFFFF);
   Bytes packedShort = d88test::BuildZip({{"a.d88", data, 8}});
   const size_t directory = DirectoryAt(packedShort);
   const uint32_t packed = packedShort[18] | (packedShort[19] << 8) | (packedShort[20] << 16) |
@@ -405,6 +409,7 @@ TEST_F(ArchiveTest, ZipFieldsThatReachPastTheirRoomAreDamage) {
       {"a zip64 block past its extra field", zip64Block},
       {"a local extra field past the end", localExtra},
       {"a stored member's local extra field past the end", storedExtra},
+      {"an empty member's local extra field past the end", emptyExtra},
       {"a packed size 5 bytes short", packedShort},
   };
   for (const auto& c : cases) {

@@ -373,7 +373,9 @@ bool ZipReader::CheckLocalHeader(int64_t& dataAt, Result& result) {
     }
   }
   dataAt = at + kLocalSize + nameLength + ReadLe16(local + kLocalExtraLength);
-  if (static_cast<uint64_t>(source->Size() - dataAt) < packed) {
+  // The data's start is held to the file before the room left is taken: past the end, the
+  // difference would wrap to a room that holds any size.
+  if (dataAt > source->Size() || static_cast<uint64_t>(source->Size() - dataAt) < packed) {
     SetDamaged(Damage::kSizes, Doing::kExtracting, result);
     return false;
   }
