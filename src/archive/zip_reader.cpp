@@ -202,8 +202,9 @@ bool ZipReader::FindEnd(Result& failure) {
   }
   directoryEnd = directoryAt + directorySize;
   // The directory lies before the end record; every entry takes at least its 46 fixed bytes.
-  if (directoryAt < 0 || directorySize < 0 || directoryEnd > endAt ||
-      entries > static_cast<uint64_t>(directorySize / kCentralSize)) {
+  // Its offset and size cannot be below 0: they are read from 32 bits, or from 64 that
+  // ReadZip64End held within the file.
+  if (directoryEnd > endAt || entries > static_cast<uint64_t>(directorySize / kCentralSize)) {
     source->FailWith(Damage::kLayout, Doing::kWalking, failure);
     return false;
   }
@@ -311,6 +312,8 @@ Step ZipReader::Next(Member& member, Result& failure) {
   const int32_t kept = nameLength < kMaxRawName ? nameLength : kMaxRawName;
   // A longer name is read at its end too, for the extension it keeps.
   const int32_t endKept = nameLength > kMaxRawName ? kMaxKeptExtension : 0;
+  // The name lies before `after`, within the directory that Open held to the file: only a read
+  // that fails stops here.
   if (!source->ReadExact(nameAt, name, kept) ||
       !source->ReadExact(nameAt + nameLength - endKept, end, endKept)) {
     source->FailWith(Damage::kLayout, Doing::kWalking, failure);
