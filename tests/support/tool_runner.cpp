@@ -168,8 +168,14 @@ RunResult RunIn(const std::string& environment, const ScratchDir& dir,
   for (const std::string& argument : arguments) command += L" " + Quote(argument);
   if (!stdinPath.empty()) command += L" <" + Quote(stdinPath);
   command += L" >" + Quote(outPath) + (combined ? L" 2>&1" : L" 2>" + Quote(errPath));
-  // cmd strips one pair of quotes around the whole line.
-  result.status = _wsystem((L"\"" + command + L"\"").c_str());
+  // cmd strips one pair of quotes around the whole line. -1 is no status of the tool's: the
+  // shell itself could not be started (wine, on a loaded machine, now and then), so it is
+  // started again.
+  const std::wstring line = L"\"" + command + L"\"";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    result.status = _wsystem(line.c_str());
+    if (result.status != -1) break;
+  }
 #else
   std::string command =
       "cd " + Quote(dir.path().u8string()) + " && " + environment + " " + Quote(D88MUSIC_BINARY);
