@@ -153,11 +153,6 @@ class D88Reader {
   int32_t ReadRun(const SectorAddress& start, const SectorRange& range, unsigned char* buffer,
                   int32_t length, SectorRun& run);
 
-  // Copies up to `count` bytes of the file as it holds them from `offset` on, for a checksum of
-  // a whole image; gives the number copied (fewer at the end of the file or after a failure).
-  int32_t ReadFileBytes(int64_t offset, unsigned char* buffer, int32_t count) {
-    return file.ReadAt(offset, buffer, count);
-  }
   // Points `bytes` at up to `count` bytes of the file from `offset` on, as they stand in memory
   // until the next read, and gives how many: a walk through the file in order, for its hashes,
   // reads each byte once however large the file.

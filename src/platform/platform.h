@@ -40,11 +40,9 @@ std::FILE* OpenForReading(const char* path, SystemError& error);
 // Standard input, switched to binary where the system tells text from binary.
 std::FILE* StandardInput();
 
-enum class StreamKind { kSeekable, kDirectory, kSequential };
-
 // What an open stream reads: a file or device that can be read at any offset, a directory, or a
 // stream that can only be read once from its start (a pipe, a FIFO, a terminal).
-StreamKind KindOfStream(std::FILE* stream);
+enum class StreamKind { kSeekable, kDirectory, kSequential };
 
 // A new anonymous file for reading and writing, in the system's temporary folder; it is gone
 // when closed, or when the process ends, and no interrupt can leave it behind.

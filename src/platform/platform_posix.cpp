@@ -354,14 +354,6 @@ std::FILE* OpenForReading(const char* path, SystemError& error) {
 
 std::FILE* StandardInput() { return stdin; }
 
-StreamKind KindOfStream(std::FILE* stream) {
-  struct stat status {};
-  if (fstat(fileno(stream), &status) != 0) return StreamKind::kSequential;
-  if (S_ISDIR(status.st_mode)) return StreamKind::kDirectory;
-  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return StreamKind::kSeekable;
-  return StreamKind::kSequential;
-}
-
 // Made unnamed (O_TMPFILE) where the system can; otherwise named and unlinked at once, with
 // interrupts held, so that no interrupt can leave the copy behind.
 namespace {
@@ -508,13 +500,22 @@ FileIdentity IdentifyStream(std::FILE* stream) {
   return IdentityOf(status);
 }
 
+namespace {
+
+StreamKind StreamKindOf(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return StreamKind::kDirectory;
+  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return StreamKind::kSeekable;
+  return StreamKind::kSequential;
+}
+
+}  // namespace
+
 bool ExamineStream(std::FILE* stream, StreamFacts& facts) {
   facts = StreamFacts{};
   struct stat status {};
   if (fstat(fileno(stream), &status) != 0) return true;
   facts.identity = IdentityOf(status);
-  if (S_ISDIR(status.st_mode)) facts.kind = StreamKind::kDirectory;
-  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) facts.kind = StreamKind::kSeekable;
+  facts.kind = StreamKindOf(status);
   if (facts.kind != StreamKind::kSeekable) return true;
   // A file's size came with the look; a device's is found at its end.
   if (!S_ISREG(status.st_mode)) return ExtentOfStream(stream, facts.start, facts.end);

@@ -317,6 +317,8 @@ std::FILE* StandardInput() {
   return stdin;
 }
 
+namespace {
+
 StreamKind KindOfStream(std::FILE* stream) {
   HANDLE handle = HandleOf(stream);
   if (handle == INVALID_HANDLE_VALUE) return StreamKind::kSequential;
@@ -328,6 +330,8 @@ StreamKind KindOfStream(std::FILE* stream) {
   }
   return StreamKind::kSeekable;
 }
+
+}  // namespace
 
 std::FILE* CreateAnonymousFile(SystemError& error) {
   const DWORD folderLength = GetTempPathW(kMaxWidePath, scratchWidePath);
